@@ -1,0 +1,104 @@
+#pragma once
+// Components: the behaviour attached to objects. The engine calls the lifecycle steps:
+//   Awake      when the object first exists and is active in the hierarchy (a copy of a hidden
+//              template: when first shown). Runs once.
+//   OnEnable   each time the component becomes enabled and its object active; OnDisable the reverse.
+//   Start      just before the first Update (Behaviour only).
+//   Update, LateUpdate   every frame while enabled and active (Behaviour only).
+//   contacts   trigger begin/stay/end and solid begin/end, from the physics step.
+//   pointer    press/release/enter/leave on UI objects.
+//   OnDestroy  when the object is finally destroyed (end of frame).
+// A component is cloned with its object; COMPONENT_CLONE(T) defines the copy.
+#include <memory>
+#include <string>
+
+#include "platform/routine.h"
+
+class Object;
+class Engine;
+class Collider;
+class RefMap;
+
+struct Collision {
+  Collider* collider = nullptr;       // the other collider
+  Collider* otherCollider = nullptr;  // this side's collider
+  Object* gameObject() const;         // the other collider's object
+};
+
+struct PointerEvent {
+  int pointerId = -1;  // -1 the mouse, else the touch's finger id
+  float x = 0, y = 0;  // screen pixels
+};
+
+#define COMPONENT_CLONE(T) \
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<T>(*this); }
+
+class Component {
+ public:
+  Component() = default;
+  // A copy belongs to no object yet and has run no lifecycle step.
+  Component(const Component& other) : enabled_(other.enabled_) {}
+  Component& operator=(const Component&) = delete;
+  virtual ~Component() = default;
+
+  virtual std::unique_ptr<Component> Clone() const = 0;
+  // After a copy of a whole hierarchy, references into the template's hierarchy are redirected to
+  // the matching objects of the copy.
+  virtual void RemapReferences(const RefMap&) {}
+
+  // Lower values run earlier in every lifecycle step of the same frame (default 0).
+  virtual int ExecutionOrder() const { return 0; }
+  virtual bool IsBehaviour() const { return false; }
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  // The world transform of the object (or of an ancestor) was changed by code.
+  virtual void OnTransformChanged() {}
+
+  virtual void OnTriggerEnter(Collider&) {}
+  virtual void OnTriggerStay(Collider&) {}
+  virtual void OnTriggerExit(Collider&) {}
+  virtual void OnCollisionEnter(const Collision&) {}
+  virtual void OnCollisionExit(const Collision&) {}
+
+  virtual void OnPointerDown(const PointerEvent&) {}
+  virtual void OnPointerUp(const PointerEvent&) {}
+  virtual void OnPointerEnter(const PointerEvent&) {}
+  virtual void OnPointerExit(const PointerEvent&) {}
+  // Whether this component takes pointer presses (so the release comes back to it).
+  virtual bool HandlesPointer() const { return false; }
+
+  Object& object() const { return *object_; }
+  Object* gameObject() const { return object_; }
+  Engine& engine() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled and on an object that is active in the hierarchy.
+  bool isActiveAndEnabled() const;
+
+  // Starts a timed routine owned by this component; it runs at once up to its first wait.
+  void StartRoutine(Routine routine);
+  // Ends every routine of this component.
+  void StopAllRoutines();
+
+ private:
+  friend class Object;
+  friend class Engine;
+  Object* object_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool onEnableCalled_ = false;  // OnEnable ran and OnDisable has not
+  bool started_ = false;
+};
+
+// A component with per-frame steps; only these are visited every frame.
+class Behaviour : public Component {
+ public:
+  bool IsBehaviour() const override { return true; }
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+};

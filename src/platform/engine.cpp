@@ -1,0 +1,543 @@
+#include "platform/engine.h"
+
+#include <algorithm>
+
+#include "platform/audio.h"
+#include "platform/camera.h"
+#include "platform/physics.h"
+#include "platform/render_world.h"
+#include "platform/ui.h"
+
+namespace {
+// Waits end in the first frame whose game time reaches them; the slack absorbs the rounding of
+// summed frame times (15 frames of 1/60 s are 0.25 s).
+constexpr double kTimeSlack = 1e-7;
+}  // namespace
+
+Engine::Engine(const EngineOptions& options) : options_(options), random_(options.seed) {
+  physics_ = std::make_unique<Physics>(*this);
+  ui_ = std::make_unique<Ui>(*this);
+  audio_ = std::make_unique<Audio>(*this, options.audioDevice && !options.headless);
+  renderWorld_ = std::make_unique<RenderWorld>(*this);
+}
+
+Engine::~Engine() {
+  // Objects first (their components unregister from the services), then the services.
+  for (Object* root : Roots()) DestroyNow(root);
+  for (auto& r : routines_) {
+    if (r->handle) r->handle.destroy();
+  }
+  routines_.clear();
+  routineById_.clear();
+  renderWorld_.reset();
+  audio_.reset();
+  ui_.reset();
+  physics_.reset();
+}
+
+// ---------------------------------------------------------------- objects
+
+Object* Engine::NewObject(std::string name) {
+  uint32_t index;
+  if (!freeSlots_.empty()) {
+    index = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    index = static_cast<uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  Slot& slot = slots_[index];
+  slot.object.reset(new Object(*this, std::move(name), index, slot.generation, nextCreationOrder_++));
+  ++liveCount_;
+  return slot.object.get();
+}
+
+Object* Engine::Resolve(uint32_t index, uint32_t generation) const {
+  if (index >= slots_.size()) return nullptr;
+  const Slot& s = slots_[index];
+  return s.generation == generation ? s.object.get() : nullptr;
+}
+
+Object* Engine::CreateObject(std::string name, Object* parent) {
+  Object* o = NewObject(std::move(name));
+  if (parent) {
+    o->parent_ = parent;
+    parent->children_.push_back(o);
+    o->activeInHierarchy_ = parent->activeInHierarchy_;
+  }
+  return o;
+}
+
+Object* Engine::CopyHierarchy(const Object& from, Object* parent, RefMap& map) {
+  Object* o = NewObject(from.name);
+  map.Add(&from, o);
+  o->tag = from.tag;
+  o->layer = from.layer;
+  o->localPosition_ = from.localPosition_;
+  o->localScale_ = from.localScale_;
+  o->localRotation_ = from.localRotation_;
+  o->activeSelf_ = from.activeSelf_;
+  o->parent_ = parent;
+  if (parent) parent->children_.push_back(o);
+  o->activeInHierarchy_ = (parent ? parent->activeInHierarchy_ : true) && o->activeSelf_;
+  for (const auto& c : from.components_) o->Attach(c->Clone());
+  for (const Object* child : from.children_) CopyHierarchy(*child, o, map);
+  return o;
+}
+
+Object* Engine::Instantiate(const Object& templ, Object* parent) {
+  RefMap map;
+  ++building_;
+  Object* copy = CopyHierarchy(templ, parent, map);
+  copy->name += "(Clone)";
+  std::vector<Object*> all;
+  std::vector<Object*> stack{copy};
+  while (!stack.empty()) {
+    Object* o = stack.back();
+    stack.pop_back();
+    all.push_back(o);
+    for (const auto& c : o->components_) c->RemapReferences(map);
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+  }
+  --building_;
+  if (building_ == 0 && copy->activeInHierarchy_) {
+    std::vector<Object*> active;
+    for (Object* o : all) {
+      if (o->activeInHierarchy_) active.push_back(o);
+    }
+    Activate(active);
+  }
+  return copy;
+}
+
+Object* Engine::Instantiate(const Object& templ, Vec3 position, Object* parent) {
+  // Place the copy before its creation steps run, so they see the final position.
+  ++building_;
+  Object* copy = Instantiate(templ, parent);
+  copy->SetPosition(position);
+  --building_;
+  if (building_ == 0 && copy->activeInHierarchy_) {
+    std::vector<Object*> active;
+    std::vector<Object*> stack{copy};
+    while (!stack.empty()) {
+      Object* o = stack.back();
+      stack.pop_back();
+      if (o->activeInHierarchy_) active.push_back(o);
+      for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    }
+    Activate(active);
+  }
+  return copy;
+}
+
+void Engine::Destroy(Object* object, float delay) {
+  if (!object) return;
+  if (delay <= 0) object->destroyPending_ = true;
+  pendingDestroys_.push_back({object->ref(), gameTime_ + std::max(0.0f, delay)});
+}
+
+void Engine::DestroyImmediate(Object* object) {
+  if (object) DestroyNow(object);
+}
+
+void Engine::DontDestroyOnLoad(Object* object) {
+  if (!object) return;
+  object->SetParent(nullptr);
+  object->persistent_ = true;
+}
+
+void Engine::DestroyNow(Object* object) {
+  // Hide first so every OnDisable runs while the whole hierarchy still exists.
+  if (object->activeInHierarchy_) {
+    std::vector<Object*> changed;
+    object->activeSelf_ = false;
+    object->RecomputeActive(object->parent_ ? object->parent_->activeInHierarchy_ : true, changed);
+    Deactivate(changed);
+  }
+  std::vector<Object*> order;  // children before parents
+  std::vector<std::pair<Object*, size_t>> stack{{object, 0}};
+  while (!stack.empty()) {
+    auto& [o, next] = stack.back();
+    if (next < o->children_.size()) {
+      Object* c = o->children_[next++];
+      stack.push_back({c, 0});
+    } else {
+      order.push_back(o);
+      stack.pop_back();
+    }
+  }
+  for (Object* o : order) {
+    StopRoutines(*o);
+    for (const auto& c : o->components_) {
+      if (c->awoken_) c->OnDestroy();
+    }
+  }
+  if (object->parent_) std::erase(object->parent_->children_, object);
+  object->parent_ = nullptr;
+  for (Object* o : order) {
+    Slot& slot = slots_[o->index_];
+    ++slot.generation;
+    std::unique_ptr<Object> owned = std::move(slot.object);
+    freeSlots_.push_back(o->index_);
+    --liveCount_;
+    owned.reset();
+  }
+}
+
+std::vector<Object*> Engine::FindObjectsWithTag(std::string_view tag) const {
+  std::vector<Object*> out;
+  for (const Slot& s : slots_) {
+    if (s.object && s.object->activeInHierarchy_ && s.object->tag == tag) out.push_back(s.object.get());
+  }
+  std::sort(out.begin(), out.end(),
+            [](const Object* a, const Object* b) { return a->creationOrder_ < b->creationOrder_; });
+  return out;
+}
+
+Object* Engine::FindWithTag(std::string_view tag) const {
+  auto all = FindObjectsWithTag(tag);
+  return all.empty() ? nullptr : all.front();
+}
+
+Object* Engine::FindByName(std::string_view name) const {
+  const Object* best = nullptr;
+  for (const Slot& s : slots_) {
+    const Object* o = s.object.get();
+    if (o && o->activeInHierarchy_ && o->name == name &&
+        (!best || o->creationOrder_ < best->creationOrder_)) {
+      best = o;
+    }
+  }
+  return const_cast<Object*>(best);
+}
+
+std::vector<Object*> Engine::Roots() const {
+  std::vector<Object*> out;
+  for (const Slot& s : slots_) {
+    if (s.object && !s.object->parent_) out.push_back(s.object.get());
+  }
+  std::sort(out.begin(), out.end(),
+            [](const Object* a, const Object* b) { return a->creationOrder_ < b->creationOrder_; });
+  return out;
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void Engine::ComponentAttached(Component& c) {
+  if (c.IsBehaviour()) {
+    auto* b = static_cast<Behaviour*>(&c);
+    const int order = b->ExecutionOrder();
+    auto pos = std::upper_bound(behaviours_.begin(), behaviours_.end(), order,
+                                [](int o, const Ref<Behaviour>& r) {
+                                  const Behaviour* x = r.get();
+                                  return x && o < x->ExecutionOrder();
+                                });
+    behaviours_.insert(pos, Ref<Behaviour>(b));
+  }
+  if (building_ == 0 && c.object().activeInHierarchy_) RunCreationSteps(c.object());
+}
+
+void Engine::RunCreationSteps(Object& o) {
+  for (size_t i = 0; i < o.components_.size(); ++i) {
+    Component* c = o.components_[i].get();
+    if (!o.activeInHierarchy_) return;
+    if (!c->awoken_) {
+      c->awoken_ = true;
+      c->Awake();
+    }
+    if (o.activeInHierarchy_ && c->enabled_ && !c->onEnableCalled_) {
+      c->onEnableCalled_ = true;
+      c->OnEnable();
+    }
+  }
+}
+
+void Engine::Activate(const std::vector<Object*>& changed) {
+  if (building_ > 0) return;
+  std::vector<ObjRef> refs(changed.begin(), changed.end());
+  for (const ObjRef& r : refs) {
+    if (Object* o = r.get()) RunCreationSteps(*o);
+  }
+}
+
+void Engine::Deactivate(const std::vector<Object*>& changed) {
+  for (Object* o : changed) {
+    StopRoutines(*o);
+    for (const auto& c : o->components_) {
+      if (c->onEnableCalled_) {
+        c->onEnableCalled_ = false;
+        c->OnDisable();
+      }
+    }
+  }
+}
+
+void Engine::ComponentEnabledChanged(Component& c) {
+  Object& o = c.object();
+  if (building_ > 0) return;
+  if (c.enabled_ && o.activeInHierarchy_) {
+    if (!c.awoken_) {
+      RunCreationSteps(o);
+    } else if (!c.onEnableCalled_) {
+      c.onEnableCalled_ = true;
+      c.OnEnable();
+    }
+  } else if (!c.enabled_ && c.onEnableCalled_) {
+    c.onEnableCalled_ = false;
+    c.OnDisable();
+  }
+}
+
+void Engine::BeginBuild() { ++building_; }
+
+void Engine::EndBuild() {
+  if (building_ == 0 || --building_ > 0) return;
+  struct Pending {
+    int order;
+    uint64_t creation;
+    size_t index;
+    Component* c;
+  };
+  std::vector<Pending> pending;
+  for (const Slot& s : slots_) {
+    Object* o = s.object.get();
+    if (!o || !o->activeInHierarchy_) continue;
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      Component* c = o->components_[i].get();
+      if (!c->awoken_ || (c->enabled_ && !c->onEnableCalled_)) {
+        pending.push_back({c->ExecutionOrder(), o->creationOrder_, i, c});
+      }
+    }
+  }
+  std::sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) {
+    if (a.order != b.order) return a.order < b.order;
+    if (a.creation != b.creation) return a.creation < b.creation;
+    return a.index < b.index;
+  });
+  std::vector<Ref<Component>> refs;
+  refs.reserve(pending.size());
+  for (const Pending& p : pending) refs.emplace_back(p.c);
+  for (const Ref<Component>& r : refs) {
+    Component* c = r.get();
+    if (!c || !c->object().activeInHierarchy_) continue;
+    if (!c->awoken_) {
+      c->awoken_ = true;
+      c->Awake();
+    }
+    if (c->object().activeInHierarchy_ && c->enabled_ && !c->onEnableCalled_) {
+      c->onEnableCalled_ = true;
+      c->OnEnable();
+    }
+  }
+}
+
+// ---------------------------------------------------------------- scenes
+
+void Engine::RegisterScene(const std::string& name, SceneBuilder builder) {
+  scenes_[name] = std::move(builder);
+}
+
+void Engine::LoadScene(const std::string& name) { pendingScene_ = name; }
+
+bool Engine::LoadSceneNow(const std::string& name) {
+  auto it = scenes_.find(name);
+  if (it == scenes_.end()) return false;
+  for (Object* root : Roots()) {
+    if (!root->persistent_) DestroyNow(root);
+  }
+  std::erase_if(pendingDestroys_, [](const PendingDestroy& p) { return !p.object; });
+  sceneName_ = name;
+  BeginBuild();
+  it->second(*this);
+  EndBuild();
+  return true;
+}
+
+// ---------------------------------------------------------------- frame
+
+void Engine::Frame(double realDt) {
+  inFrame_ = true;
+  ++frameCount_;
+  unscaledDeltaTime_ = static_cast<float>(realDt);
+  deltaTime_ = static_cast<float>(realDt * timeScale_);
+  realTime_ += realDt;
+  gameTime_ += static_cast<double>(deltaTime_);
+
+  ui_->DispatchPointerEvents();
+
+  fixedAccumulator_ += deltaTime_;
+  int steps = 0;
+  while (fixedAccumulator_ + kTimeSlack >= kFixedStep) {
+    fixedAccumulator_ -= kFixedStep;
+    if (steps++ < 10) physics_->FixedStep(kFixedStep);  // a long stall does not spiral
+  }
+  if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
+
+  RunUpdates(false);
+  RunRoutines();
+  RunUpdates(true);
+  audio_->Update();
+  if (onRender) onRender();
+  ProcessDestroys();
+  if (!pendingScene_.empty()) {
+    const std::string next = std::exchange(pendingScene_, {});
+    LoadSceneNow(next);
+  }
+  input_.EndFrame();
+  inFrame_ = false;
+}
+
+void Engine::RunUpdates(bool late) {
+  const size_t n = behaviours_.size();
+  if (!late) {
+    for (size_t i = 0; i < n && i < behaviours_.size(); ++i) {
+      Behaviour* b = behaviours_[i].get();
+      if (b && !b->started_ && b->awoken_ && b->isActiveAndEnabled()) {
+        b->started_ = true;
+        b->Start();
+      }
+    }
+  }
+  size_t dead = 0;
+  for (size_t i = 0; i < n && i < behaviours_.size(); ++i) {
+    Behaviour* b = behaviours_[i].get();
+    if (!b) {
+      ++dead;
+      continue;
+    }
+    if (!b->started_ || !b->isActiveAndEnabled()) continue;
+    if (late) {
+      b->LateUpdate();
+    } else {
+      b->Update();
+    }
+  }
+  if (dead > 64 && dead * 2 > behaviours_.size()) {
+    std::erase_if(behaviours_, [](const Ref<Behaviour>& r) { return !r; });
+  }
+}
+
+void Engine::ProcessDestroys() {
+  if (pendingDestroys_.empty()) return;
+  std::vector<PendingDestroy> due;
+  std::vector<PendingDestroy> later;
+  for (const PendingDestroy& p : pendingDestroys_) {
+    (p.dueTime <= gameTime_ + kTimeSlack ? due : later).push_back(p);
+  }
+  pendingDestroys_ = std::move(later);
+  for (const PendingDestroy& p : due) {
+    if (Object* o = p.object.get()) DestroyNow(o);
+  }
+}
+
+void Engine::SetScreenSize(int w, int h) {
+  options_.screenWidth = w;
+  options_.screenHeight = h;
+}
+
+Camera* Engine::mainCamera() const {
+  Object* o = FindWithTag("MainCamera");
+  return o ? o->GetComponent<Camera>() : nullptr;
+}
+
+Vec2 Engine::ScreenToWorld(Vec2 screen) const {
+  const Camera* cam = mainCamera();
+  return cam ? cam->ScreenToWorld(screen) : screen;
+}
+
+Vec2 Engine::WorldToScreen(Vec2 world) const {
+  const Camera* cam = mainCamera();
+  return cam ? cam->WorldToScreen(world) : world;
+}
+
+// ---------------------------------------------------------------- routines
+
+void Engine::StartRoutine(Component& owner, Routine routine) {
+  Routine::Handle h = routine.Release();
+  if (!h) return;
+  if (!owner.gameObject() || !owner.object().activeInHierarchy_ || owner.object().destroyPending_) {
+    h.destroy();  // a hidden or dying object runs no routines
+    return;
+  }
+  auto entry = std::make_unique<RoutineEntry>();
+  entry->id = nextRoutineId_++;
+  entry->handle = h;
+  entry->owner = &owner;
+  entry->ownerObject = owner.gameObject();
+  RoutineEntry* e = entry.get();
+  routineById_[e->id] = e;
+  owner.object().routineIds_.push_back(e->id);
+  routines_.push_back(std::move(entry));
+  ResumeRoutine(*e);
+}
+
+void Engine::ResumeRoutine(RoutineEntry& e) {
+  e.running = true;
+  e.handle.resume();
+  e.running = false;
+  if (e.handle.done() || e.killed) {
+    e.killed = true;
+    e.handle.destroy();
+    e.handle = {};
+  } else {
+    e.wakeTime = gameTime_ + e.handle.promise().waitSeconds;
+  }
+}
+
+void Engine::RunRoutines() {
+  const size_t n = routines_.size();
+  for (size_t i = 0; i < n; ++i) {
+    RoutineEntry* e = routines_[i].get();
+    if (e->killed || e->running || !e->handle) continue;
+    if (e->wakeTime <= gameTime_ + kTimeSlack) ResumeRoutine(*e);
+  }
+  CompactRoutines();
+}
+
+void Engine::CompactRoutines() {
+  std::erase_if(routines_, [this](const std::unique_ptr<RoutineEntry>& e) {
+    if (!e->killed || e->running) return false;
+    if (e->handle) e->handle.destroy();
+    routineById_.erase(e->id);
+    if (Object* o = e->ownerObject.get()) std::erase(o->routineIds_, e->id);
+    return true;
+  });
+}
+
+void Engine::StopRoutines(Object& owner) {
+  for (uint64_t id : owner.routineIds_) {
+    auto it = routineById_.find(id);
+    if (it == routineById_.end()) continue;
+    RoutineEntry* e = it->second;
+    e->killed = true;
+    if (!e->running && e->handle) {
+      e->handle.destroy();
+      e->handle = {};
+    }
+  }
+  owner.routineIds_.clear();
+  if (!inFrame_) CompactRoutines();
+}
+
+void Engine::StopRoutines(Component& owner) {
+  if (!owner.gameObject()) return;
+  Object& o = owner.object();
+  std::erase_if(o.routineIds_, [&](uint64_t id) {
+    auto it = routineById_.find(id);
+    if (it == routineById_.end()) return true;
+    RoutineEntry* e = it->second;
+    if (e->owner != &owner) return false;
+    e->killed = true;
+    if (!e->running && e->handle) {
+      e->handle.destroy();
+      e->handle = {};
+    }
+    return true;
+  });
+}
+
+size_t Engine::routineCount() const {
+  size_t n = 0;
+  for (const auto& e : routines_) n += e->killed ? 0 : 1;
+  return n;
+}

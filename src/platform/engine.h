@@ -1,0 +1,196 @@
+#pragma once
+// The engine: owns every object, runs the frame, keeps game time and timed routines, loads scenes.
+//
+// Frame order: input (UI pointer events) -> fixed physics steps of 0.02 s game time (contacts
+// dispatched after each step) -> Start/Update -> routines whose wait has ended -> LateUpdate ->
+// render -> pending destruction -> pending scene load.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/math_types.h"
+#include "platform/object.h"
+#include "platform/platform_info.h"
+#include "platform/random.h"
+#include "platform/routine.h"
+
+class Physics;
+class Ui;
+class Audio;
+class Camera;
+class RenderWorld;
+class SettingsStore;
+
+struct EngineOptions {
+  bool headless = true;      // no window, no audio device
+  bool audioDevice = false;  // open a real audio device
+  int screenWidth = 1280;
+  int screenHeight = 720;
+  uint64_t seed = 1;
+  PlatformKind platform = PlatformKind::Desktop;
+};
+
+class Engine {
+ public:
+  static constexpr float kFixedStep = 0.02f;
+
+  explicit Engine(const EngineOptions& options = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // --- objects ---
+  // A new active object at the scene root (or under parent), at the parent's origin.
+  Object* CreateObject(std::string name, Object* parent = nullptr);
+  // Deep copy of a template with its children and components, named name + "(Clone)", with the
+  // template's activation state, at a world position under parent (nullptr: root).
+  Object* Instantiate(const Object& templ, Vec3 position, Object* parent = nullptr);
+  Object* Instantiate(const Object& templ, Object* parent = nullptr);
+  // Destroys at the end of this frame, or once `delay` seconds of game time have passed.
+  void Destroy(Object* object, float delay = 0);
+  // Destroys at once, with its children (scene loads and tests).
+  void DestroyImmediate(Object* object);
+  void DontDestroyOnLoad(Object* object);
+  // Every active object with the tag, in creation order.
+  std::vector<Object*> FindObjectsWithTag(std::string_view tag) const;
+  Object* FindWithTag(std::string_view tag) const;
+  Object* FindByName(std::string_view name) const;  // first active object of that name
+  // Root objects in creation order.
+  std::vector<Object*> Roots() const;
+  size_t objectCount() const { return liveCount_; }
+
+  // --- scenes ---
+  using SceneBuilder = std::function<void(Engine&)>;
+  void RegisterScene(const std::string& name, SceneBuilder builder);
+  // Loads at the end of the current frame; LoadSceneNow loads at once (start-up and tests).
+  void LoadScene(const std::string& name);
+  bool LoadSceneNow(const std::string& name);
+  const std::string& sceneName() const { return sceneName_; }
+  // While building, creation steps wait; they run for the whole scene when the build ends, in
+  // execution order, then creation order.
+  void BeginBuild();
+  void EndBuild();
+
+  // --- time ---
+  // Runs one frame of `realDt` seconds of real time.
+  void Frame(double realDt);
+  float deltaTime() const { return deltaTime_; }  // game time of this frame
+  float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+  double time() const { return gameTime_; }  // game time since start
+  double realTime() const { return realTime_; }
+  float timeScale() const { return timeScale_; }
+  void SetTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+  uint64_t frameCount() const { return frameCount_; }
+
+  // --- routines ---
+  size_t routineCount() const;
+
+  // --- services ---
+  Input& input() { return input_; }
+  const Input& input() const { return input_; }
+  Physics& physics() { return *physics_; }
+  Ui& ui() { return *ui_; }
+  Audio& audio() { return *audio_; }
+  RenderWorld& renderWorld() { return *renderWorld_; }
+  Random& random() { return random_; }
+  SettingsStore* store() const { return store_; }
+  void SetStore(SettingsStore* store) { store_ = store; }
+
+  // The camera of the object tagged "MainCamera" (nullptr when there is none).
+  Camera* mainCamera() const;
+  Vec2 ScreenToWorld(Vec2 screen) const;
+  Vec2 WorldToScreen(Vec2 world) const;
+  Vec2 screenSize() const { return {float(options_.screenWidth), float(options_.screenHeight)}; }
+  void SetScreenSize(int w, int h);
+
+  // --- platform ---
+  PlatformKind platform() const { return options_.platform; }
+  bool headless() const { return options_.headless; }
+  const EngineOptions& options() const { return options_; }
+  void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+  int targetFrameRate() const { return targetFrameRate_; }
+  void Quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+  // Called between LateUpdate and destruction when set (drawing).
+  std::function<void()> onRender;
+
+  // --- used by components and handles ---
+  Object* Resolve(uint32_t index, uint32_t generation) const;
+  void StartRoutine(Component& owner, Routine routine);
+  void StopRoutines(Component& owner);
+  void StopRoutines(Object& owner);
+  void ComponentEnabledChanged(Component& c);
+  void ComponentAttached(Component& c);
+
+ private:
+  struct Slot {
+    std::unique_ptr<Object> object;
+    uint32_t generation = 1;
+  };
+  struct RoutineEntry {
+    uint64_t id = 0;
+    Routine::Handle handle;
+    Component* owner = nullptr;
+    ObjRef ownerObject;
+    double wakeTime = 0;
+    bool killed = false;
+    bool running = false;
+  };
+  struct PendingDestroy {
+    ObjRef object;
+    double dueTime;
+  };
+
+  Object* NewObject(std::string name);
+  Object* CopyHierarchy(const Object& from, Object* parent, RefMap& map);
+  void Activate(const std::vector<Object*>& changed);
+  void Deactivate(const std::vector<Object*>& changed);
+  void RunCreationSteps(Object& o);
+  void DestroyNow(Object* object);
+  void ResumeRoutine(RoutineEntry& e);
+  void RunRoutines();
+  void CompactRoutines();
+  void RunUpdates(bool late);
+  void ProcessDestroys();
+  void OnHierarchyActivity(Object& root, bool wasActive);
+
+  friend class Object;
+  EngineOptions options_;
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> freeSlots_;
+  size_t liveCount_ = 0;
+  uint64_t nextCreationOrder_ = 1;
+  std::vector<Ref<Behaviour>> behaviours_;  // in attach order; cleared entries compacted lazily
+  size_t deadBehaviours_ = 0;
+  std::vector<std::unique_ptr<RoutineEntry>> routines_;
+  std::unordered_map<uint64_t, RoutineEntry*> routineById_;
+  uint64_t nextRoutineId_ = 1;
+  std::vector<PendingDestroy> pendingDestroys_;
+  std::map<std::string, SceneBuilder> scenes_;
+  std::string sceneName_;
+  std::string pendingScene_;
+  int building_ = 0;
+  bool inFrame_ = false;
+
+  double gameTime_ = 0;
+  double realTime_ = 0;
+  float deltaTime_ = 0;
+  float unscaledDeltaTime_ = 0;
+  float timeScale_ = 1;
+  double fixedAccumulator_ = 0;
+  uint64_t frameCount_ = 0;
+  int targetFrameRate_ = 60;
+  bool quitRequested_ = false;
+
+  Input input_;
+  Random random_;
+  SettingsStore* store_ = nullptr;
+  std::unique_ptr<Physics> physics_;
+  std::unique_ptr<Ui> ui_;
+  std::unique_ptr<Audio> audio_;
+  std::unique_ptr<RenderWorld> renderWorld_;
+};

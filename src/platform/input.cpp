@@ -1,0 +1,56 @@
+#include "platform/input.h"
+
+#include <algorithm>
+
+namespace {
+constexpr std::array<std::string_view, static_cast<size_t>(Key::Count)> kKeyNames = {
+    "left", "right", "up", "down", "d", "space", "escape", "enter", "f11", "f12"};
+}
+
+std::optional<Key> KeyFromName(std::string_view name) {
+  for (size_t i = 0; i < kKeyNames.size(); ++i) {
+    if (kKeyNames[i] == name) return static_cast<Key>(i);
+  }
+  return std::nullopt;
+}
+
+std::string_view KeyName(Key key) { return kKeyNames[static_cast<size_t>(key)]; }
+
+Vec2 Input::joystick() const {
+  if (screenJoystick_) return *screenJoystick_;
+  return gamepadStick_;
+}
+
+void Input::SetMouseButton(bool down) {
+  if (down && !mouseHeld_) mouseDown_ = true;
+  if (!down && mouseHeld_) mouseUp_ = true;
+  mouseHeld_ = down;
+}
+
+void Input::SetKey(Key k, bool down) {
+  const size_t i = Index(k);
+  if (down && !held_[i]) down_[i] = true;
+  if (!down && held_[i]) up_[i] = true;
+  held_[i] = down;
+}
+
+void Input::SetTouch(const Touch& t) {
+  for (Touch& existing : touches_) {
+    if (existing.fingerId == t.fingerId) {
+      existing = t;
+      return;
+    }
+  }
+  touches_.push_back(t);
+}
+
+void Input::EndFrame() {
+  mouseDown_ = mouseUp_ = false;
+  down_.fill(false);
+  up_.fill(false);
+  gamepadSouthDown_ = false;
+  std::erase_if(touches_, [](const Touch& t) {
+    return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+  });
+  for (Touch& t : touches_) t.phase = TouchPhase::Stationary;
+}

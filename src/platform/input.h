@@ -1,0 +1,62 @@
+#pragma once
+// Per-frame input state. The program fills it from SDL events or from a script before each frame;
+// the engine and the game only read it. Screen positions are pixels, origin at the top-left corner.
+#include <array>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/math_types.h"
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  int fingerId = 0;
+  TouchPhase phase = TouchPhase::Began;
+  Vec2 position;  // screen pixels
+};
+
+enum class Key { Left, Right, Up, Down, D, Space, Escape, Enter, F11, F12, Count };
+
+// Script and dump names of keys: "left", "right", "up", "down", "d", "space", "escape", "enter",
+// "f11", "f12".
+std::optional<Key> KeyFromName(std::string_view name);
+std::string_view KeyName(Key key);
+
+class Input {
+ public:
+  // --- read by the game ---
+  const std::vector<Touch>& touches() const { return touches_; }
+  Vec2 mousePosition() const { return mousePosition_; }
+  bool mouseHeld() const { return mouseHeld_; }
+  bool mouseDown() const { return mouseDown_; }  // left button went down this frame
+  bool mouseUp() const { return mouseUp_; }      // left button went up this frame
+  bool GetKey(Key k) const { return held_[Index(k)]; }
+  bool GetKeyDown(Key k) const { return down_[Index(k)]; }
+  bool GetKeyUp(Key k) const { return up_[Index(k)]; }
+  // The virtual joystick: the on-screen stick while a pointer drags it, else the gamepad stick.
+  Vec2 joystick() const;
+  bool gamepadSouthDown() const { return gamepadSouthDown_; }
+
+  // --- written by the program ---
+  void SetMousePosition(Vec2 p) { mousePosition_ = p; }
+  void SetMouseButton(bool down);
+  void SetKey(Key k, bool down);
+  // Adds the touch, or updates the one with the same finger id.
+  void SetTouch(const Touch& t);
+  void SetScreenJoystick(std::optional<Vec2> axes) { screenJoystick_ = axes; }
+  void SetGamepadStick(Vec2 axes) { gamepadStick_ = axes; }
+  void SetGamepadSouthDown(bool v) { gamepadSouthDown_ = v; }
+  // Clears the "this frame" flags and ended touches; touches still held become stationary.
+  void EndFrame();
+
+ private:
+  static constexpr size_t Index(Key k) { return static_cast<size_t>(k); }
+  std::vector<Touch> touches_;
+  Vec2 mousePosition_;
+  bool mouseHeld_ = false, mouseDown_ = false, mouseUp_ = false;
+  std::array<bool, static_cast<size_t>(Key::Count)> held_{}, down_{}, up_{};
+  std::optional<Vec2> screenJoystick_;
+  Vec2 gamepadStick_;
+  bool gamepadSouthDown_ = false;
+};

@@ -1,0 +1,201 @@
+#include "platform/object.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/engine.h"
+
+namespace {
+Vec2 Rotate(Vec2 p, float degrees) {
+  if (degrees == 0) return p;
+  const float r = degrees * std::numbers::pi_v<float> / 180.0f;
+  const float c = std::cos(r), s = std::sin(r);
+  return {p.x * c - p.y * s, p.x * s + p.y * c};
+}
+float SafeDiv(float a, float b) { return b == 0 ? 0 : a / b; }
+}  // namespace
+
+ObjRef::ObjRef(const Object* object) {
+  if (!object) return;
+  engine_ = object->engine_;
+  index_ = object->index_;
+  generation_ = object->generation_;
+}
+
+Object* ObjRef::get() const { return engine_ ? engine_->Resolve(index_, generation_) : nullptr; }
+
+Object* RefMap::Map(Object* o) const {
+  if (!o) return nullptr;
+  auto it = map_.find(o);
+  return it == map_.end() ? o : it->second;
+}
+
+Object::Object(Engine& engine, std::string n, uint32_t index, uint32_t generation, uint64_t order)
+    : name(std::move(n)), engine_(&engine), index_(index), generation_(generation),
+      creationOrder_(order) {}
+
+Object::~Object() = default;
+
+Object* Object::ChildAt(std::initializer_list<int> path) const {
+  const Object* o = this;
+  for (int i : path) {
+    if (i < 0) return nullptr;
+    o = o->child(static_cast<size_t>(i));
+    if (!o) return nullptr;
+  }
+  return const_cast<Object*>(o);
+}
+
+Object* Object::Find(std::string_view path) const {
+  const Object* o = this;
+  while (!path.empty() && o) {
+    const size_t slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    const Object* next = nullptr;
+    for (Object* c : o->children_) {
+      if (c->name == part) {
+        next = c;
+        break;
+      }
+    }
+    o = next;
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return const_cast<Object*>(o);
+}
+
+void Object::SetParent(Object* newParent, bool keepWorld) {
+  if (newParent == parent_) return;
+  for (Object* p = newParent; p; p = p->parent_) {
+    if (p == this) return;  // would make a cycle
+  }
+  const Vec3 world = position();
+  const Vec3 worldScale = lossyScale();
+  const float worldRot = rotation();
+  if (parent_) std::erase(parent_->children_, this);
+  parent_ = newParent;
+  if (parent_) parent_->children_.push_back(this);
+  if (keepWorld) {
+    const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
+    localScale_ = {SafeDiv(worldScale.x, ps.x), SafeDiv(worldScale.y, ps.y), localScale_.z};
+    localRotation_ = worldRot - (parent_ ? parent_->rotation() : 0);
+    SetPosition(world);
+  }
+  const bool was = activeInHierarchy_;
+  std::vector<Object*> changed;
+  RecomputeActive(parent_ ? parent_->activeInHierarchy_ : true, changed);
+  if (!changed.empty()) {
+    if (was) {
+      engine_->Deactivate(changed);
+    } else {
+      engine_->Activate(changed);
+    }
+  }
+  NotifyTransformChanged();
+}
+
+int Object::SiblingIndex() const {
+  if (!parent_) return 0;
+  auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
+  return static_cast<int>(it - parent_->children_.begin());
+}
+
+void Object::RecomputeActive(bool parentActive, std::vector<Object*>& changed) {
+  const bool now = parentActive && activeSelf_;
+  if (now != activeInHierarchy_) {
+    activeInHierarchy_ = now;
+    changed.push_back(this);
+  }
+  for (Object* c : children_) c->RecomputeActive(now, changed);
+}
+
+void Object::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  std::vector<Object*> changed;
+  RecomputeActive(parent_ ? parent_->activeInHierarchy_ : true, changed);
+  if (changed.empty()) return;
+  if (active) {
+    engine_->Activate(changed);
+  } else {
+    engine_->Deactivate(changed);
+  }
+}
+
+void Object::SetLocalPosition(Vec3 p) {
+  localPosition_ = p;
+  NotifyTransformChanged();
+}
+
+void Object::SetLocalScale(Vec3 s) {
+  localScale_ = s;
+  NotifyTransformChanged();
+}
+
+void Object::SetLocalRotation(float degrees) {
+  localRotation_ = degrees;
+  NotifyTransformChanged();
+}
+
+Vec2 Object::TransformPoint(Vec2 p) const {
+  const Vec2 scaled{p.x * localScale_.x, p.y * localScale_.y};
+  const Vec2 inParent = Rotate(scaled, localRotation_) + localPosition_.xy();
+  return parent_ ? parent_->TransformPoint(inParent) : inParent;
+}
+
+Vec2 Object::InverseTransformPoint(Vec2 world) const {
+  const Vec2 inParent = parent_ ? parent_->InverseTransformPoint(world) : world;
+  const Vec2 unrotated = Rotate(inParent - localPosition_.xy(), -localRotation_);
+  return {SafeDiv(unrotated.x, localScale_.x), SafeDiv(unrotated.y, localScale_.y)};
+}
+
+Vec3 Object::position() const {
+  if (!parent_) return localPosition_;
+  const Vec2 p = parent_->TransformPoint(localPosition_.xy());
+  return {p.x, p.y, parent_->position().z + localPosition_.z};
+}
+
+void Object::SetPosition(Vec3 world) {
+  if (!parent_) {
+    localPosition_ = world;
+  } else {
+    const Vec2 p = parent_->InverseTransformPoint(world.xy());
+    localPosition_ = {p.x, p.y, world.z - parent_->position().z};
+  }
+  NotifyTransformChanged();
+}
+
+void Object::SetPoseFromPhysics(Vec2 world, float degrees) {
+  const float z = localPosition_.z;
+  if (!parent_) {
+    localPosition_ = {world.x, world.y, z};
+    localRotation_ = degrees;
+  } else {
+    const Vec2 p = parent_->InverseTransformPoint(world);
+    localPosition_ = {p.x, p.y, z};
+    localRotation_ = degrees - parent_->rotation();
+  }
+}
+
+Vec3 Object::lossyScale() const {
+  if (!parent_) return localScale_;
+  const Vec3 p = parent_->lossyScale();
+  return {p.x * localScale_.x, p.y * localScale_.y, p.z * localScale_.z};
+}
+
+float Object::rotation() const {
+  return parent_ ? parent_->rotation() + localRotation_ : localRotation_;
+}
+
+void Object::Attach(std::unique_ptr<Component> component) {
+  Component* raw = component.get();
+  raw->object_ = this;
+  components_.push_back(std::move(component));
+  engine_->ComponentAttached(*raw);
+}
+
+void Object::NotifyTransformChanged() {
+  for (const auto& c : components_) c->OnTransformChanged();
+  for (Object* c : children_) c->NotifyTransformChanged();
+}

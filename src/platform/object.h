@@ -1,0 +1,198 @@
+#pragma once
+// Scene objects: named, tagged, layered, active or hidden, with ordered children, a transform and
+// components. Objects are owned by the Engine; code keeps ObjRef (a weak handle) across frames.
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/math_types.h"
+
+class Engine;
+class Object;
+
+// Weak handle to an object: reads as none once the object has been destroyed.
+class ObjRef {
+ public:
+  ObjRef() = default;
+  ObjRef(const Object* object);  // NOLINT: implicit from a live object or nullptr
+  Object* get() const;
+  Object* operator->() const { return get(); }
+  Object& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  bool operator==(const ObjRef& o) const {
+    return engine_ == o.engine_ && index_ == o.index_ && generation_ == o.generation_;
+  }
+
+ private:
+  Engine* engine_ = nullptr;
+  uint32_t index_ = 0;
+  uint32_t generation_ = 0;
+};
+
+// Weak handle to a component: none once its object is destroyed.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(T* component) : object_(component ? component->gameObject() : nullptr), ptr_(component) {}  // NOLINT
+  T* get() const { return object_.get() ? ptr_ : nullptr; }
+  T* operator->() const { return get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  bool operator==(const Ref& o) const { return object_ == o.object_ && ptr_ == o.ptr_; }
+
+ private:
+  ObjRef object_;
+  T* ptr_ = nullptr;
+};
+
+// Template object -> copy object, filled while a hierarchy is copied.
+class RefMap {
+ public:
+  void Add(const Object* from, Object* to) { map_[from] = to; }
+  // The copy's object for a template object, or the same object when it lies outside the template.
+  Object* Map(Object* o) const;
+  ObjRef Map(const ObjRef& r) const { return ObjRef(Map(r.get())); }
+  template <class T>
+  Ref<T> Map(const Ref<T>& r) const;
+
+ private:
+  std::unordered_map<const Object*, Object*> map_;
+};
+
+class Object {
+ public:
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  ~Object();
+
+  std::string name;
+  std::string tag;
+  int layer = 0;
+
+  Engine& engine() const { return *engine_; }
+  ObjRef ref() const { return ObjRef(this); }
+
+  // --- hierarchy ---
+  Object* parent() const { return parent_; }
+  size_t childCount() const { return children_.size(); }
+  Object* child(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+  const std::vector<Object*>& children() const { return children_; }
+  // Follows child indexes from this object; nullptr when any index is out of range.
+  Object* ChildAt(std::initializer_list<int> path) const;
+  // Follows child names separated by '/'.
+  Object* Find(std::string_view path) const;
+  // Moves under a new parent (nullptr: the scene root), at the end of its children; the world
+  // position stays when keepWorld is true.
+  void SetParent(Object* parent, bool keepWorld = true);
+  int SiblingIndex() const;
+
+  // --- activation ---
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void SetActive(bool active);
+
+  // --- transform: position (x, y, depth z), rotation about z in degrees, scale ---
+  Vec3 localPosition() const { return localPosition_; }
+  Vec3 localScale() const { return localScale_; }
+  float localRotation() const { return localRotation_; }
+  void SetLocalPosition(Vec3 p);
+  void SetLocalScale(Vec3 s);
+  void SetLocalRotation(float degrees);
+  Vec3 position() const;  // world
+  void SetPosition(Vec3 world);
+  Vec3 lossyScale() const;
+  float rotation() const;
+  Vec2 TransformPoint(Vec2 local) const;
+  Vec2 InverseTransformPoint(Vec2 world) const;
+  // Used by physics to write a body's pose without echoing it back as a code change.
+  void SetPoseFromPhysics(Vec2 world, float degrees);
+
+  // --- components ---
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args) {
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = owned.get();
+    Attach(std::move(owned));
+    return raw;
+  }
+  template <class T>
+  T* GetComponent() const {
+    for (const auto& c : components_) {
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : components_) {
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
+    return out;
+  }
+  template <class T>
+  T* GetComponentInChildren() const {
+    if (auto* t = GetComponent<T>()) return t;
+    for (Object* c : children_) {
+      if (auto* t = c->GetComponentInChildren<T>()) return t;
+    }
+    return nullptr;
+  }
+  template <class T>
+  T* GetComponentInParent() const {
+    for (const Object* o = this; o; o = o->parent_) {
+      if (auto* t = o->GetComponent<T>()) return t;
+    }
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // --- lifetime ---
+  bool destroyPending() const { return destroyPending_; }
+  bool persistent() const { return persistent_; }
+  uint64_t creationOrder() const { return creationOrder_; }
+
+ private:
+  friend class Engine;
+  friend class ObjRef;
+  friend class Component;
+  Object(Engine& engine, std::string name, uint32_t index, uint32_t generation, uint64_t order);
+  void Attach(std::unique_ptr<Component> component);
+  void NotifyTransformChanged();
+  void RecomputeActive(bool parentActive, std::vector<Object*>& changed);
+
+  Engine* engine_;
+  uint32_t index_;
+  uint32_t generation_;
+  uint64_t creationOrder_;
+  Object* parent_ = nullptr;
+  std::vector<Object*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  Vec3 localPosition_;
+  Vec3 localScale_{1, 1, 1};
+  float localRotation_ = 0;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool destroyPending_ = false;
+  bool persistent_ = false;
+  std::vector<uint64_t> routineIds_;
+};
+
+template <class T>
+Ref<T> RefMap::Map(const Ref<T>& r) const {
+  T* c = r.get();
+  if (!c) return {};
+  Object* to = Map(c->gameObject());
+  if (to == c->gameObject()) return r;
+  // Same component position on the copy.
+  const auto& from = c->gameObject()->components();
+  for (size_t i = 0; i < from.size(); ++i) {
+    if (from[i].get() == c) return Ref<T>(dynamic_cast<T*>(to->components()[i].get()));
+  }
+  return {};
+}

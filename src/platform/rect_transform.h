@@ -1,0 +1,32 @@
+#pragma once
+// Screen-space layout of a UI object. Positions are in reference pixels of a 1280x720 canvas that
+// scales with the screen height; screen rectangles are pixels with the origin at the top-left.
+//
+// The anchors are fractions of the parent's rectangle (0,0 = its top-left corner, 1,1 = its
+// bottom-right); the pivot is a fraction of this rectangle. With equal anchors the rectangle has
+// size `size` and its pivot sits `offset` from the anchor point; with spread anchors it stretches
+// and `size` is added to the spread. The object's scale scales the rectangle about its pivot.
+#include "platform/component.h"
+#include "platform/math_types.h"
+
+class RectTransform : public Component {
+ public:
+  COMPONENT_CLONE(RectTransform)
+  static constexpr float kReferenceHeight = 720;
+
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 offset;  // reference pixels, y down
+  Vec2 size{100, 100};
+
+  // The rectangle on screen, in pixels.
+  Rect ScreenRect() const;
+  // Pixels per reference pixel on the current screen.
+  float CanvasScale() const;
+  bool ContainsScreenPoint(Vec2 p) const { return ScreenRect().Contains(p); }
+};
+
+// Sets the common layouts in one call.
+void Anchor(RectTransform& rt, Vec2 anchor, Vec2 offset, Vec2 size, Vec2 pivot = {0.5f, 0.5f});
+void Stretch(RectTransform& rt);  // fills the parent
