@@ -1,1 +1,33 @@
-int main() { return 0; }
+// blockyard: the game, its headless runner, and the settings store tool.
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/app_options.h"
+#include "app/data_paths.h"
+#include "app/game_app.h"
+#include "app/store_tool.h"
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "store") == 0) {
+    std::string storePath = DefaultStorePath();
+    std::vector<std::string> args;
+    for (int i = 2; i < argc; ++i) {
+      if (std::strcmp(argv[i], "--store") == 0) {
+        if (i + 1 >= argc) {
+          std::cerr << "--store needs a file\n";
+          return 2;
+        }
+        storePath = argv[++i];
+      } else {
+        args.emplace_back(argv[i]);
+      }
+    }
+    return RunStoreTool(storePath, args, std::cout, std::cerr);
+  }
+  AppOptions options;
+  if (auto status = ParseAppOptions(argc, argv, options)) return *status;
+  GameApp app(std::move(options));
+  return app.Run();
+}

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/diagnostics.h"
 #include "platform/input.h"
 #include "platform/math_types.h"
 #include "platform/object.h"
@@ -97,6 +98,7 @@ class Engine {
   Audio& audio() { return *audio_; }
   RenderWorld& renderWorld() { return *renderWorld_; }
   Random& random() { return random_; }
+  Diagnostics& diagnostics() { return diagnostics_; }
   SettingsStore* store() const { return store_; }
   void SetStore(SettingsStore* store) { store_ = store; }
 
@@ -188,6 +190,7 @@ class Engine {
 
   Input input_;
   Random random_;
+  Diagnostics diagnostics_;
   SettingsStore* store_ = nullptr;
   std::unique_ptr<Physics> physics_;
   std::unique_ptr<Ui> ui_;

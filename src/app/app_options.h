@@ -1,0 +1,29 @@
+#pragma once
+// The program's command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/platform_info.h"
+
+struct AppOptions {
+  bool headless = false;
+  std::string scene = "Menu";
+  bool load = false;
+  std::string storePath;  // empty: the default in the data folder
+  std::optional<uint64_t> seed;
+  std::string scriptPath;
+  std::optional<double> seconds;
+  std::string dumpPath;
+  std::string screenshotPath;
+  double frameDt = 1.0 / 60.0;
+  PlatformKind platform = PlatformKind::Desktop;
+  std::string ads = "none";
+  int width = 1280;
+  int height = 720;
+  std::string contentDir;
+};
+
+// Parses argv (without the "store" tool). Returns the exit status to stop with (0 after --help),
+// or nullopt to run; messages go to stderr.
+std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& options);

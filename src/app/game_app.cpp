@@ -1,0 +1,389 @@
+#include "app/game_app.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "app/data_paths.h"
+#include "app/state_dump.h"
+#include "platform/engine.h"
+#include "platform/rect_transform.h"
+#include "platform/renderer.h"
+#include "platform/settings_store.h"
+#include "scenes/scenes.h"
+
+namespace {
+
+// The finger that `press`, `hold` and `release` use on phone platforms.
+constexpr int kScriptFinger = 10;
+
+std::optional<Key> KeyFromSdl(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    case SDLK_d: return Key::D;
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_RETURN: return Key::Enter;
+    case SDLK_F11: return Key::F11;
+    case SDLK_F12: return Key::F12;
+    default: return std::nullopt;
+  }
+}
+
+std::string ReadFile(const std::string& path, bool& ok) {
+  std::ifstream in(path, std::ios::binary);
+  ok = static_cast<bool>(in);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+uint64_t FreshSeed() {
+  return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+         static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+}
+
+}  // namespace
+
+GameApp::GameApp(AppOptions options) : options_(std::move(options)) {}
+
+GameApp::~GameApp() {
+  // The engine's objects may still hold textures of the renderer's; drop the engine first.
+  engine_.reset();
+  renderer_.reset();
+  store_.reset();
+}
+
+bool GameApp::Setup() {
+  if (!options_.scriptPath.empty()) {
+    bool ok = false;
+    const std::string text = ReadFile(options_.scriptPath, ok);
+    if (!ok) {
+      std::cerr << options_.scriptPath << ": cannot read the script\n";
+      return false;
+    }
+    ScriptParseResult parsed = ParseScript(text);
+    if (!parsed.error.empty()) {
+      std::cerr << options_.scriptPath << ": " << parsed.error << "\n";
+      return false;
+    }
+    script_ = std::move(parsed.commands);
+  }
+
+  const std::string storePath = options_.storePath.empty() ? DefaultStorePath() : options_.storePath;
+  std::string message;
+  store_ = SettingsStore::Open(storePath, &message);
+  if (!message.empty()) std::cerr << message << "\n";
+  if (!store_) return false;
+
+  EngineOptions eo;
+  eo.headless = options_.headless;
+  eo.audioDevice = !options_.headless;
+  eo.screenWidth = options_.width;
+  eo.screenHeight = options_.height;
+  eo.seed = options_.seed.value_or(FreshSeed());
+  eo.platform = options_.platform;
+  engine_ = std::make_unique<Engine>(eo);
+  engine_->SetStore(store_.get());
+
+  SceneSetup setup;
+  setup.contentDir = options_.contentDir.empty() ? std::string(BLOCKYARD_CONTENT_DIR) : options_.contentDir;
+  setup.seed = eo.seed;
+  setup.ads = options_.ads;
+  std::string error;
+  if (!RegisterScenes(*engine_, setup, &error)) {
+    std::cerr << error << "\n";
+    return false;
+  }
+  if (options_.scene == "Level") {
+    // As the menu's Play and Load buttons would.
+    store_->SetInt("globalLoaded", options_.load ? 1 : 0);
+  }
+  if (!engine_->LoadSceneNow(options_.scene)) {
+    std::cerr << "--scene: no scene named '" << options_.scene << "'\n";
+    return false;
+  }
+  return true;
+}
+
+int GameApp::Run() {
+  if (!Setup()) return 1;
+  return options_.headless ? RunHeadless() : RunWindowed();
+}
+
+// ---------------------------------------------------------------- headless
+
+int GameApp::RunHeadless() {
+  // Without --seconds the run lasts as long as its script, or one second without one.
+  const std::optional<double> limit =
+      options_.seconds ? options_.seconds : (script_.empty() ? std::optional<double>(1.0) : std::nullopt);
+  while (true) {
+    if (!StepScript()) return 1;
+    if (scriptQuit_ || engine_->quitRequested()) break;
+    const bool scriptDone = scriptPos_ >= script_.size() && pressReleasePending_ == 0;
+    if (limit ? elapsed_ >= *limit - 1e-9 : scriptDone) break;
+    engine_->Frame(options_.frameDt);
+    elapsed_ += options_.frameDt;
+  }
+  return Finish() ? 0 : 1;
+}
+
+bool GameApp::Finish() {
+  bool ok = true;
+  if (!options_.dumpPath.empty()) ok = Dump(options_.dumpPath) && ok;
+  if (!options_.screenshotPath.empty()) ok = Screenshot(options_.screenshotPath) && ok;
+  return ok;
+}
+
+// ---------------------------------------------------------------- script
+
+bool GameApp::StepScript() {
+  if (pressReleasePending_ > 0) {
+    if (--pressReleasePending_ == 0 && !PointerAtObject(pressName_, false, pressLine_)) return false;
+  }
+  while (scriptPos_ < script_.size() && pressReleasePending_ == 0 && !scriptQuit_) {
+    if (elapsed_ + 1e-9 < scriptResumeAt_) return true;
+    const ScriptCommand& c = script_[scriptPos_++];
+    if (!RunCommand(c)) return false;
+  }
+  return true;
+}
+
+Vec2 GameApp::ToScreen(const ScriptCommand& c) const {
+  return c.screen ? c.point : engine_->WorldToScreen(c.point);
+}
+
+bool GameApp::RunCommand(const ScriptCommand& c) {
+  Input& in = engine_->input();
+  using K = ScriptCommand::Kind;
+  using A = ScriptCommand::Action;
+  switch (c.kind) {
+    case K::Wait:
+      scriptResumeAt_ = elapsed_ + c.seconds;
+      return true;
+    case K::Key:
+      in.SetKey(c.key, c.action == A::Down);
+      return true;
+    case K::Mouse:
+      in.SetMousePosition(ToScreen(c));
+      if (c.action != A::Move) in.SetMouseButton(c.action == A::Down);
+      return true;
+    case K::Click:
+      in.SetMousePosition(ToScreen(c));
+      in.SetMouseButton(true);
+      in.SetMouseButton(false);
+      return true;
+    case K::Touch:
+      in.SetTouch({c.fingerId, c.phase, ToScreen(c)});
+      return true;
+    case K::Joystick:
+      in.SetScreenJoystick(c.point);
+      return true;
+    case K::Gamepad:
+      in.SetGamepadStick(c.point);
+      return true;
+    case K::GamepadJump:
+      in.SetGamepadSouthDown(true);
+      return true;
+    case K::Press:
+      if (!PointerAtObject(c.text, true, c.line)) return false;
+      pressName_ = c.text;
+      pressLine_ = c.line;
+      pressReleasePending_ = 1;  // released in the next frame, as a finger would
+      return true;
+    case K::Hold: return PointerAtObject(c.text, true, c.line);
+    case K::Release: return PointerAtObject(c.text, false, c.line);
+    case K::Screenshot: return Screenshot(c.text);
+    case K::Dump: return Dump(c.text);
+    case K::Quit: scriptQuit_ = true; return true;
+  }
+  return true;
+}
+
+bool GameApp::PointerAtObject(const std::string& name, bool down, int line) {
+  Object* o = engine_->FindByName(name);
+  if (!o) {
+    std::cerr << options_.scriptPath << ": line " << line << ": no shown object named '" << name
+              << "'\n";
+    return false;
+  }
+  Vec2 p;
+  if (const auto* rt = o->GetComponent<RectTransform>()) {
+    const Rect r = rt->ScreenRect();
+    p = {r.x + r.w / 2, r.y + r.h / 2};
+  } else {
+    p = engine_->WorldToScreen(o->position().xy());
+  }
+  Input& in = engine_->input();
+  if (IsPhone(engine_->platform())) {
+    in.SetTouch({kScriptFinger, down ? TouchPhase::Began : TouchPhase::Ended, p});
+  } else {
+    in.SetMousePosition(p);
+    in.SetMouseButton(down);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- output
+
+bool GameApp::Screenshot(const std::string& path) {
+  if (!renderer_) {
+    std::string error;
+    renderer_ = Renderer::CreateOffscreen(options_.width, options_.height, &error);
+    if (!renderer_) {
+      std::cerr << "screenshot " << path << ": " << error << "\n";
+      return false;
+    }
+  }
+  const std::string error = renderer_->Screenshot(*engine_, path);
+  if (!error.empty()) {
+    std::cerr << "screenshot " << path << ": " << error << "\n";
+    return false;
+  }
+  return true;
+}
+
+bool GameApp::Dump(const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  out << DumpState(*engine_) << "\n";
+  if (!out) {
+    std::cerr << "dump " << path << ": cannot write the file\n";
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- window
+
+int GameApp::RunWindowed() {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+    std::cerr << "cannot start the window system: " << SDL_GetError()
+              << " (try --headless)\n";
+    return 1;
+  }
+  std::string error;
+  renderer_ = Renderer::CreateWindowed("Blockyard", options_.width, options_.height, &error);
+  if (!renderer_) {
+    std::cerr << "cannot open a window: " << error << " (try --headless)\n";
+    SDL_Quit();
+    return 1;
+  }
+  Renderer* renderer = renderer_.get();
+  engine_->onRender = [this, renderer] {
+    renderer->Render(*engine_);
+    renderer->Present();
+  };
+  SDL_GameController* pad = nullptr;
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  bool running = true;
+  while (running) {
+    Input& in = engine_->input();
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+      switch (ev.type) {
+        case SDL_QUIT: running = false; break;
+        case SDL_WINDOWEVENT:
+          if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            engine_->SetScreenSize(ev.window.data1, ev.window.data2);
+          }
+          break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+          if (ev.key.repeat) break;
+          const bool down = ev.type == SDL_KEYDOWN;
+          if (auto k = KeyFromSdl(ev.key.keysym.sym)) {
+            in.SetKey(*k, down);
+            if (down && *k == Key::F11) renderer->ToggleFullscreen();
+            if (down && *k == Key::F12) {
+              const std::string path = TimestampedScreenshotPath();
+              const std::string err = renderer->Screenshot(*engine_, path);
+              std::cerr << (err.empty() ? "screenshot written: " + path : "screenshot: " + err)
+                        << "\n";
+            }
+          }
+          break;
+        }
+        case SDL_MOUSEMOTION:
+          if (ev.motion.which != SDL_TOUCH_MOUSEID) {
+            in.SetMousePosition({float(ev.motion.x), float(ev.motion.y)});
+          }
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+          if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) {
+            in.SetMousePosition({float(ev.button.x), float(ev.button.y)});
+            in.SetMouseButton(ev.type == SDL_MOUSEBUTTONDOWN);
+          }
+          break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+          const Vec2 size = engine_->screenSize();
+          const TouchPhase phase = ev.type == SDL_FINGERDOWN ? TouchPhase::Began
+                                   : ev.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                             : TouchPhase::Moved;
+          in.SetTouch({static_cast<int>(ev.tfinger.fingerId & 0x7fffffff), phase,
+                       {ev.tfinger.x * size.x, ev.tfinger.y * size.y}});
+          break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+          if (!pad) pad = SDL_GameControllerOpen(ev.cdevice.which);
+          break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+          if (pad && SDL_GameControllerGetJoystick(pad) &&
+              SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == ev.cdevice.which) {
+            SDL_GameControllerClose(pad);
+            pad = nullptr;
+            in.SetGamepadStick({});
+          }
+          break;
+        case SDL_CONTROLLERBUTTONDOWN:
+          if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_A) in.SetGamepadSouthDown(true);
+          break;
+        case SDL_CONTROLLERAXISMOTION: {
+          if (!pad) break;
+          auto axis = [&](SDL_GameControllerAxis a) {
+            const float v = SDL_GameControllerGetAxis(pad, a) / 32767.0f;
+            return v < -1 ? -1.0f : v;
+          };
+          // Stick y is down-positive; the joystick's vertical axis is up-positive.
+          in.SetGamepadStick({axis(SDL_CONTROLLER_AXIS_LEFTX), -axis(SDL_CONTROLLER_AXIS_LEFTY)});
+          break;
+        }
+        default: break;
+      }
+    }
+    if (!StepScript()) running = false;
+    if (scriptQuit_) running = false;
+    const auto now = Clock::now();
+    double dt = std::chrono::duration<double>(now - last).count();
+    last = now;
+    if (dt > 0.1) dt = 0.1;  // a stalled window does not throw the game forward
+    engine_->Frame(dt);
+    elapsed_ += dt;
+    if (engine_->quitRequested()) running = false;
+    if (options_.seconds && elapsed_ >= *options_.seconds) running = false;
+    // Hold the frame rate the game asked for; vsync may already do so.
+    const int fps = engine_->targetFrameRate();
+    if (fps > 0) {
+      const auto frameEnd = now + std::chrono::duration<double>(1.0 / fps);
+      if (Clock::now() < frameEnd) std::this_thread::sleep_until(frameEnd);
+    }
+  }
+  if (pad) SDL_GameControllerClose(pad);
+  const bool ok = Finish();
+  engine_->onRender = nullptr;
+  engine_.reset();
+  renderer_.reset();
+  SDL_Quit();
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The program: builds the engine and the scenes, then runs frames in a window or headless, feeding
+// input from SDL or from a script, and writes the state dump and screenshots.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_options.h"
+#include "app/script.h"
+
+class Engine;
+class Renderer;
+class SettingsStore;
+
+class GameApp {
+ public:
+  explicit GameApp(AppOptions options);
+  ~GameApp();
+  // Returns the exit status.
+  int Run();
+
+ private:
+  bool Setup();
+  int RunHeadless();
+  int RunWindowed();
+  // Runs script commands due now; false when a command failed (message printed).
+  bool StepScript();
+  bool RunCommand(const ScriptCommand& c);
+  Vec2 ToScreen(const ScriptCommand& c) const;
+  bool PointerAtObject(const std::string& name, bool down, int line);
+  bool Screenshot(const std::string& path);
+  bool Dump(const std::string& path);
+  bool Finish();
+
+  AppOptions options_;
+  std::unique_ptr<SettingsStore> store_;
+  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<Renderer> renderer_;
+  std::vector<ScriptCommand> script_;
+  size_t scriptPos_ = 0;
+  double scriptResumeAt_ = 0;
+  double elapsed_ = 0;  // unscaled frame time since start
+  bool scriptQuit_ = false;
+  int pressReleasePending_ = 0;  // frames until the release of a `press`
+  std::string pressName_;
+  int pressLine_ = 0;
+};

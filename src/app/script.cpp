@@ -1,0 +1,136 @@
+#include "app/script.h"
+
+#include <sstream>
+
+#include "platform/number_text.h"
+
+namespace {
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> out;
+  std::istringstream in(line);
+  std::string w;
+  while (in >> w) out.push_back(w);
+  return out;
+}
+
+std::optional<TouchPhase> PhaseFromName(const std::string& s) {
+  if (s == "began") return TouchPhase::Began;
+  if (s == "moved") return TouchPhase::Moved;
+  if (s == "stationary") return TouchPhase::Stationary;
+  if (s == "ended") return TouchPhase::Ended;
+  if (s == "cancelled" || s == "canceled") return TouchPhase::Canceled;
+  return std::nullopt;
+}
+
+// Reads "[screen] X Y" starting at word i; the point must end the line.
+bool ReadPoint(const std::vector<std::string>& w, size_t i, ScriptCommand& c, std::string& err) {
+  if (i < w.size() && w[i] == "screen") {
+    c.screen = true;
+    ++i;
+  }
+  if (w.size() != i + 2) {
+    err = "expected X Y";
+    return false;
+  }
+  auto x = ParseFloat(w[i]);
+  auto y = ParseFloat(w[i + 1]);
+  if (!x || !y) {
+    err = "X and Y must be numbers";
+    return false;
+  }
+  c.point = {*x, *y};
+  return true;
+}
+
+}  // namespace
+
+ScriptParseResult ParseScript(const std::string& text) {
+  ScriptParseResult result;
+  std::istringstream in(text);
+  std::string raw;
+  int lineNo = 0;
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    const size_t hash = raw.find('#');
+    const std::string line = hash == std::string::npos ? raw : raw.substr(0, hash);
+    const auto w = Words(line);
+    if (w.empty()) continue;
+    ScriptCommand c;
+    c.line = lineNo;
+    std::string err;
+    const std::string& verb = w[0];
+    if (verb == "wait") {
+      c.kind = ScriptCommand::Kind::Wait;
+      auto s = w.size() == 2 ? ParseFloat(w[1]) : std::nullopt;
+      if (!s || *s < 0) err = "wait needs a number of seconds, 0 or more";
+      else c.seconds = *s;
+    } else if (verb == "key") {
+      c.kind = ScriptCommand::Kind::Key;
+      auto k = w.size() == 3 ? KeyFromName(w[2]) : std::nullopt;
+      if (w.size() != 3 || (w[1] != "down" && w[1] != "up")) err = "expected key down|up NAME";
+      else if (!k) err = "unknown key '" + w[2] + "'";
+      else {
+        c.key = *k;
+        c.action = w[1] == "down" ? ScriptCommand::Action::Down : ScriptCommand::Action::Up;
+      }
+    } else if (verb == "mouse") {
+      c.kind = ScriptCommand::Kind::Mouse;
+      if (w.size() < 2) err = "expected mouse down|up|move X Y";
+      else if (w[1] == "down") c.action = ScriptCommand::Action::Down;
+      else if (w[1] == "up") c.action = ScriptCommand::Action::Up;
+      else if (w[1] == "move") c.action = ScriptCommand::Action::Move;
+      else err = "expected mouse down|up|move X Y";
+      if (err.empty()) ReadPoint(w, 2, c, err);
+    } else if (verb == "click") {
+      c.kind = ScriptCommand::Kind::Click;
+      ReadPoint(w, 1, c, err);
+    } else if (verb == "touch") {
+      c.kind = ScriptCommand::Kind::Touch;
+      auto phase = w.size() > 1 ? PhaseFromName(w[1]) : std::nullopt;
+      auto id = w.size() > 2 ? ParseInt(w[2]) : std::nullopt;
+      if (!phase) err = "expected touch began|moved|stationary|ended|cancelled ID X Y";
+      else if (!id || *id < 0) err = "touch ID must be a whole number, 0 or more";
+      else {
+        c.phase = *phase;
+        c.fingerId = *id;
+        ReadPoint(w, 3, c, err);
+      }
+    } else if (verb == "joystick" || verb == "gamepad") {
+      c.kind = verb == "joystick" ? ScriptCommand::Kind::Joystick : ScriptCommand::Kind::Gamepad;
+      if (verb == "gamepad" && w.size() == 2 && w[1] == "jump") {
+        c.kind = ScriptCommand::Kind::GamepadJump;
+      } else {
+        auto h = w.size() == 3 ? ParseFloat(w[1]) : std::nullopt;
+        auto v = w.size() == 3 ? ParseFloat(w[2]) : std::nullopt;
+        if (!h || !v || *h < -1 || *h > 1 || *v < -1 || *v > 1) {
+          err = "expected " + verb + " H V with each in [-1, 1]";
+        } else {
+          c.point = {*h, *v};
+        }
+      }
+    } else if (verb == "press" || verb == "hold" || verb == "release") {
+      c.kind = verb == "press"  ? ScriptCommand::Kind::Press
+               : verb == "hold" ? ScriptCommand::Kind::Hold
+                                : ScriptCommand::Kind::Release;
+      if (w.size() != 2) err = "expected " + verb + " NAME";
+      else c.text = w[1];
+    } else if (verb == "screenshot" || verb == "dump") {
+      c.kind = verb == "dump" ? ScriptCommand::Kind::Dump : ScriptCommand::Kind::Screenshot;
+      if (w.size() != 2) err = "expected " + verb + " FILE";
+      else c.text = w[1];
+    } else if (verb == "quit") {
+      c.kind = ScriptCommand::Kind::Quit;
+      if (w.size() != 1) err = "quit takes nothing after it";
+    } else {
+      err = "unknown command '" + verb + "'";
+    }
+    if (!err.empty()) {
+      result.commands.clear();
+      result.error = "line " + std::to_string(lineNo) + ": " + err + ": " + raw;
+      return result;
+    }
+    result.commands.push_back(std::move(c));
+  }
+  return result;
+}

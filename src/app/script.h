@@ -1,0 +1,43 @@
+#pragma once
+// Scripted input for headless and test runs: one command a line, '#' starts a comment.
+//
+//   wait S                              let S seconds of frame time pass
+//   key down|up NAME                    NAME: left right up down d space escape enter f11 f12
+//   mouse down|up|move [screen] X Y     world coordinates, or pixels with "screen"
+//   click [screen] X Y                  left button down and up in one frame
+//   touch began|moved|stationary|ended|cancelled ID [screen] X Y
+//   joystick H V                        the virtual joystick's axes, each in [-1, 1]
+//   gamepad H V                         the gamepad's left stick; "gamepad jump" presses south
+//   press NAME | hold NAME | release NAME   a real pointer on the centre of a named UI object
+//   screenshot FILE | dump FILE | quit
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/math_types.h"
+
+struct ScriptCommand {
+  enum class Kind {
+    Wait, Key, Mouse, Click, Touch, Joystick, Gamepad, GamepadJump, Press, Hold, Release,
+    Screenshot, Dump, Quit
+  };
+  enum class Action { Down, Up, Move };
+  Kind kind = Kind::Wait;
+  int line = 0;
+  double seconds = 0;
+  Key key = Key::Left;
+  Action action = Action::Down;
+  TouchPhase phase = TouchPhase::Began;
+  int fingerId = 0;
+  bool screen = false;  // X Y are pixels rather than world units
+  Vec2 point;
+  std::string text;  // object name or file
+};
+
+struct ScriptParseResult {
+  std::vector<ScriptCommand> commands;
+  std::string error;  // "line N: ..." naming the bad line; empty when the script is good
+};
+
+ScriptParseResult ParseScript(const std::string& text);

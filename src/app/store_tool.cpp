@@ -1,0 +1,120 @@
+#include "app/store_tool.h"
+
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "platform/number_text.h"
+#include "platform/settings_store.h"
+
+namespace {
+
+std::string TypeName(StoreType t) {
+  switch (t) {
+    case StoreType::Int: return "int";
+    case StoreType::Float: return "float";
+    case StoreType::Text: return "text";
+  }
+  return "text";
+}
+
+std::string ValueText(const StoreValue& v) {
+  switch (v.type) {
+    case StoreType::Int: return FormatInt(v.i);
+    case StoreType::Float: return FormatFloat(v.f);
+    case StoreType::Text: return v.text;
+  }
+  return {};
+}
+
+int Usage(std::ostream& err) {
+  err << "usage: blockyard store [--store FILE] list | get KEY | set KEY int|float|text VALUE |"
+         " delete KEY | clear | export FILE | import FILE\n";
+  return 2;
+}
+
+}  // namespace
+
+int RunStoreTool(const std::string& storePath, const std::vector<std::string>& args,
+                 std::ostream& out, std::ostream& err) {
+  if (args.empty()) return Usage(err);
+  std::string message;
+  auto store = SettingsStore::Open(storePath, &message);
+  if (!message.empty()) err << message << "\n";
+  if (!store) return 1;
+  const std::string& verb = args[0];
+  const size_t n = args.size();
+  if (verb == "list" && n == 1) {
+    for (const auto& [key, value] : store->List()) {
+      out << key << "\t" << TypeName(value.type) << "\t" << ValueText(value) << "\n";
+    }
+    return 0;
+  }
+  if (verb == "get" && n == 2) {
+    auto v = store->Get(args[1]);
+    if (!v) {
+      err << "no key '" << args[1] << "' in " << storePath << "\n";
+      return 1;
+    }
+    out << ValueText(*v) << "\n";
+    return 0;
+  }
+  if (verb == "set" && n == 4) {
+    const std::string& key = args[1];
+    const std::string& type = args[2];
+    const std::string& value = args[3];
+    bool ok = false;
+    if (type == "int") {
+      auto i = ParseInt(value);
+      if (!i) {
+        err << "'" << value << "' is not a 32-bit whole number\n";
+        return 1;
+      }
+      ok = store->SetInt(key, *i);
+    } else if (type == "float") {
+      auto f = ParseFloat(value);
+      if (!f) {
+        err << "'" << value << "' is not a number\n";
+        return 1;
+      }
+      ok = store->SetFloat(key, *f);
+    } else if (type == "text") {
+      ok = store->SetString(key, value);
+    } else {
+      err << "unknown type '" << type << "': use int, float or text\n";
+      return 1;
+    }
+    if (!ok) {
+      err << "could not write " << storePath << "\n";
+      return 1;
+    }
+    return 0;
+  }
+  if (verb == "delete" && n == 2) return store->DeleteKey(args[1]) ? 0 : 1;
+  if (verb == "clear" && n == 1) return store->DeleteAll() ? 0 : 1;
+  if (verb == "export" && n == 2) {
+    std::ofstream file(args[1], std::ios::binary);
+    file << store->ExportJson();
+    if (!file) {
+      err << "could not write " << args[1] << "\n";
+      return 1;
+    }
+    return 0;
+  }
+  if (verb == "import" && n == 2) {
+    std::ifstream file(args[1], std::ios::binary);
+    if (!file) {
+      err << "could not read " << args[1] << "\n";
+      return 1;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string error;
+    if (!store->ImportJson(text.str(), &error)) {
+      err << args[1] << ": " << error << " (the store is unchanged)\n";
+      return 1;
+    }
+    return 0;
+  }
+  return Usage(err);
+}

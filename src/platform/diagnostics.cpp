@@ -1,0 +1,34 @@
+#include "platform/diagnostics.h"
+
+#include <charconv>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "platform/number_text.h"
+
+void Diagnostics::Add(const std::string& name, Section section) {
+  for (auto& [n, s] : sections_) {
+    if (n == name) {
+      s = std::move(section);
+      return;
+    }
+  }
+  sections_.emplace_back(name, std::move(section));
+}
+
+void Diagnostics::Fill(Engine& engine, nlohmann::json& out) const {
+  for (const auto& [name, section] : sections_) {
+    nlohmann::json part = nlohmann::json::object();
+    section(engine, part);
+    out[name] = std::move(part);
+  }
+}
+
+double JsonFloat(float v) {
+  if (!std::isfinite(v)) return 0;
+  // Read the decimal text back as a double so the dump shows the short form.
+  const std::string text = FormatFloat(v);
+  double d = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
+  return ec == std::errc() && end == text.data() + text.size() ? d : static_cast<double>(v);
+}

@@ -1,0 +1,269 @@
+#include "scenes/content.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using nlohmann::json;
+
+// Reading with a path for messages; the first problem is kept and stops the load.
+struct Reader {
+  std::string file;
+  std::string error;
+
+  bool Fail(const std::string& where, const std::string& what) {
+    if (error.empty()) error = file + ": " + where + ": " + what;
+    return false;
+  }
+  bool String(const json& j, const std::string& key, std::string& out, const std::string& where,
+              bool required) {
+    if (!j.contains(key)) return required ? Fail(where + "." + key, "missing") : true;
+    if (!j[key].is_string()) return Fail(where + "." + key, "expected text");
+    out = j[key].get<std::string>();
+    return true;
+  }
+  bool Number(const json& j, const std::string& key, float& out, const std::string& where) {
+    if (!j.contains(key)) return true;
+    if (!j[key].is_number()) return Fail(where + "." + key, "expected a number");
+    out = j[key].get<float>();
+    return true;
+  }
+  bool Int(const json& j, const std::string& key, int32_t& out, const std::string& where,
+           bool required) {
+    if (!j.contains(key)) return required ? Fail(where + "." + key, "missing") : true;
+    const json& v = j[key];
+    if (!v.is_number_integer()) return Fail(where + "." + key, "expected a whole number");
+    const auto wide = v.get<int64_t>();
+    if (wide < INT32_MIN || wide > INT32_MAX) return Fail(where + "." + key, "out of range");
+    out = static_cast<int32_t>(wide);
+    return true;
+  }
+  bool Bool(const json& j, const std::string& key, bool& out, const std::string& where) {
+    if (!j.contains(key)) return true;
+    if (!j[key].is_boolean()) return Fail(where + "." + key, "expected true or false");
+    out = j[key].get<bool>();
+    return true;
+  }
+  bool Pair(const json& j, const std::string& key, Vec2& out, const std::string& where) {
+    if (!j.contains(key)) return true;
+    const json& v = j[key];
+    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
+      return Fail(where + "." + key, "expected two numbers");
+    }
+    out = {v[0].get<float>(), v[1].get<float>()};
+    return true;
+  }
+
+  bool Collider(const json& j, const std::string& where, ColliderDef& c) {
+    if (!j.is_object()) return Fail(where, "expected an object");
+    if (!String(j, "shape", c.shape, where, false)) return false;
+    if (c.shape != "box" && c.shape != "circle") return Fail(where + ".shape", "box or circle");
+    if (!Pair(j, "size", c.size, where) || !Number(j, "radius", c.radius, where) ||
+        !Pair(j, "offset", c.offset, where) || !Bool(j, "trigger", c.trigger, where)) {
+      return false;
+    }
+    if (c.size.x <= 0 || c.size.y <= 0 || c.radius <= 0) return Fail(where, "sizes must be positive");
+    return true;
+  }
+
+  bool Body(const json& j, const std::string& where, BodyDef& b) {
+    if (!j.is_object()) return Fail(where, "expected an object");
+    if (!String(j, "type", b.type, where, false)) return false;
+    if (b.type != "dynamic" && b.type != "kinematic" && b.type != "static") {
+      return Fail(where + ".type", "dynamic, kinematic or static");
+    }
+    return Number(j, "gravityScale", b.gravityScale, where) &&
+           Bool(j, "fixedRotation", b.fixedRotation, where) && Number(j, "mass", b.mass, where);
+  }
+
+  bool Template(const json& j, const std::string& where, TemplateDef& t) {
+    if (!j.is_object()) return Fail(where, "expected an object");
+    if (!String(j, "name", t.name, where, true)) return false;
+    if (t.name.empty()) return Fail(where + ".name", "must not be empty");
+    if (!String(j, "sprite", t.sprite, where, false) || !String(j, "tag", t.tag, where, false) ||
+        !Int(j, "layer", t.layer, where, false) || !Number(j, "z", t.z, where)) {
+      return false;
+    }
+    if (t.layer < 0 || t.layer > 31) return Fail(where + ".layer", "must be 0 to 31");
+    if (j.contains("tint")) {
+      const json& v = j["tint"];
+      if (!v.is_array() || v.size() != 4) return Fail(where + ".tint", "expected [r, g, b, a]");
+      float c[4];
+      for (int i = 0; i < 4; ++i) {
+        if (!v[i].is_number()) return Fail(where + ".tint", "expected [r, g, b, a]");
+        c[i] = v[i].get<float>();
+      }
+      t.tint = {c[0], c[1], c[2], c[3]};
+    }
+    if (j.contains("size")) {
+      Vec2 s;
+      if (!Pair(j, "size", s, where)) return false;
+      t.size = s;
+    }
+    if (j.contains("collider") && !j["collider"].is_null()) {
+      t.collider.emplace();
+      if (!Collider(j["collider"], where + ".collider", *t.collider)) return false;
+    }
+    if (j.contains("body") && !j["body"].is_null()) {
+      t.body.emplace();
+      if (!Body(j["body"], where + ".body", *t.body)) return false;
+    }
+    if (j.contains("item")) {
+      t.item.emplace();
+      const std::string w = where + ".item";
+      if (!j["item"].is_object()) return Fail(w, "expected an object");
+      if (!String(j["item"], "itemName", t.item->itemName, w, true) ||
+          !Int(j["item"], "itemIndex", t.item->itemIndex, w, true)) {
+        return false;
+      }
+    }
+    if (j.contains("components")) {
+      const json& list = j["components"];
+      if (!list.is_array()) return Fail(where + ".components", "expected a list");
+      for (size_t i = 0; i < list.size(); ++i) {
+        const std::string w = where + ".components[" + std::to_string(i) + "]";
+        ComponentDef c;
+        if (!list[i].is_object()) return Fail(w, "expected an object");
+        if (!String(list[i], "type", c.type, w, true)) return false;
+        c.fields = list[i];
+        t.components.push_back(std::move(c));
+      }
+    }
+    if (j.contains("children")) {
+      const json& list = j["children"];
+      if (!list.is_array()) return Fail(where + ".children", "expected a list");
+      for (size_t i = 0; i < list.size(); ++i) {
+        TemplateDef child;
+        if (!Template(list[i], where + ".children[" + std::to_string(i) + "]", child)) return false;
+        t.children.push_back(std::move(child));
+      }
+    }
+    return true;
+  }
+
+  bool Templates(const json& root, const std::string& key, std::vector<TemplateDef>& out,
+                 bool required) {
+    if (!root.contains(key)) return required ? Fail(key, "missing") : true;
+    const json& list = root[key];
+    if (!list.is_array()) return Fail(key, "expected a list");
+    for (size_t i = 0; i < list.size(); ++i) {
+      TemplateDef t;
+      if (!Template(list[i], key + "[" + std::to_string(i) + "]", t)) return false;
+      out.push_back(std::move(t));
+    }
+    return true;
+  }
+
+  bool Recipes(const json& root, const std::string& key, std::vector<RecipeDef>& out) {
+    if (!root.contains(key)) return true;
+    const json& list = root[key];
+    if (!list.is_array()) return Fail(key, "expected a list");
+    for (size_t i = 0; i < list.size(); ++i) {
+      const std::string where = key + "[" + std::to_string(i) + "]";
+      const json& r = list[i];
+      RecipeDef def;
+      if (!r.is_object() || !r.contains("create") || !r["create"].is_object()) {
+        return Fail(where + ".create", "expected an object");
+      }
+      const json& c = r["create"];
+      if (!String(c, "name", def.createName, where + ".create", true) ||
+          !Int(c, "size", def.createSize, where + ".create", true) ||
+          !Int(c, "index", def.createIndex, where + ".create", true)) {
+        return false;
+      }
+      if (def.createSize < 1) return Fail(where + ".create.size", "must be at least 1");
+      if (!r.contains("requires") || !r["requires"].is_array() || r["requires"].empty()) {
+        return Fail(where + ".requires", "expected a non-empty list");
+      }
+      for (size_t k = 0; k < r["requires"].size(); ++k) {
+        const std::string w = where + ".requires[" + std::to_string(k) + "]";
+        const json& q = r["requires"][k];
+        Ingredient ing;
+        if (!q.is_object()) return Fail(w, "expected an object");
+        if (!String(q, "name", ing.name, w, true) || !Int(q, "value", ing.value, w, true) ||
+            !Int(q, "index", ing.index, w, true)) {
+          return false;
+        }
+        if (ing.value < 1) return Fail(w + ".value", "must be at least 1");
+        def.requires_.push_back(std::move(ing));
+      }
+      out.push_back(std::move(def));
+    }
+    return true;
+  }
+};
+
+bool ParseJson(const std::string& text, const std::string& file, json& out, std::string* error) {
+  try {
+    out = json::parse(text);
+  } catch (const json::parse_error& e) {
+    if (error) *error = file + ": not valid JSON (" + e.what() + ")";
+    return false;
+  }
+  if (!out.is_object()) {
+    if (error) *error = file + ": expected an object at the top";
+    return false;
+  }
+  return true;
+}
+
+bool ReadText(const std::filesystem::path& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream s;
+  s << in.rdbuf();
+  out = s.str();
+  return true;
+}
+
+}  // namespace
+
+std::optional<Content> ParseContent(const std::string& catalogueJson, const std::string& recipesJson,
+                                    std::string* error) {
+  json catalogue, recipes;
+  if (!ParseJson(catalogueJson, "catalogue.json", catalogue, error)) return std::nullopt;
+  if (!ParseJson(recipesJson, "recipes.json", recipes, error)) return std::nullopt;
+  Content content;
+  Reader cat{"catalogue.json", {}};
+  if (!cat.Templates(catalogue, "blocks", content.blocks, true) ||
+      !cat.Templates(catalogue, "items", content.items, true) ||
+      !cat.Templates(catalogue, "animals", content.animals, false)) {
+    if (error) *error = cat.error;
+    return std::nullopt;
+  }
+  for (size_t i = 0; i < content.items.size(); ++i) {
+    const auto& item = content.items[i].item;
+    if (item && item->itemIndex != static_cast<int32_t>(i)) {
+      if (error) {
+        *error = "catalogue.json: items[" + std::to_string(i) + "].item.itemIndex: is " +
+                 std::to_string(item->itemIndex) + ", must equal its place " + std::to_string(i);
+      }
+      return std::nullopt;
+    }
+  }
+  Reader rec{"recipes.json", {}};
+  if (!rec.Recipes(recipes, "crafting", content.crafting) ||
+      !rec.Recipes(recipes, "furnace", content.furnace)) {
+    if (error) *error = rec.error;
+    return std::nullopt;
+  }
+  return content;
+}
+
+std::optional<Content> LoadContent(const std::string& folder, std::string* error) {
+  const std::filesystem::path dir(folder);
+  std::string catalogue, recipes;
+  if (!ReadText(dir / "catalogue.json", catalogue)) {
+    if (error) *error = (dir / "catalogue.json").string() + ": cannot read the file";
+    return std::nullopt;
+  }
+  if (!ReadText(dir / "recipes.json", recipes)) {
+    if (error) *error = (dir / "recipes.json").string() + ": cannot read the file";
+    return std::nullopt;
+  }
+  auto content = ParseContent(catalogue, recipes, error);
+  if (!content && error) *error = (dir / *error).string();
+  return content;
+}

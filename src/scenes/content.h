@@ -1,0 +1,99 @@
+#pragma once
+// The game's content files, read into plain data: the catalogue of kinds with their block and item
+// templates, the creature templates, and the crafting and furnace recipes. Scene builders turn
+// this data into template objects; the program itself holds no kind, sprite or recipe.
+//
+// content/catalogue.json:
+//   { "blocks":  [TEMPLATE, ...],   child i of the block templates is the kind of item index i
+//     "items":   [TEMPLATE, ...],   child i of the item templates, same index
+//     "animals": [TEMPLATE, ...] }
+// TEMPLATE: { "name": "dirt", "sprite": "dirt", "tag": "block", "layer": 0, "z": 0,
+//             "tint": [r, g, b, a], "size": [w, h] (drawn size in world units, optional),
+//             "collider": { "shape": "box"|"circle", "size": [w, h] | "radius": r,
+//                           "offset": [x, y], "trigger": false },
+//             "body": { "type": "dynamic"|"kinematic"|"static", "gravityScale": 1,
+//                       "fixedRotation": true, "mass": 1 },
+//             "item": { "itemName": "dirt", "itemIndex": 1 },
+//             "components": [ { "type": "Chest", ...fields } ],
+//             "children": [TEMPLATE, ...] }
+// content/recipes.json:
+//   { "crafting": [RECIPE, ...], "furnace": [RECIPE, ...] }
+// RECIPE: { "create": { "name": "wood2", "size": 4, "index": 3 },
+//           "requires": [ { "name": "wood", "value": 1, "index": 2 }, ... ] }
+#include <cstdint>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/math_types.h"
+
+struct ColliderDef {
+  std::string shape = "box";  // "box" or "circle"
+  Vec2 size{1.6f, 1.6f};
+  float radius = 0.5f;
+  Vec2 offset;
+  bool trigger = false;
+};
+
+struct BodyDef {
+  std::string type = "dynamic";
+  float gravityScale = 1;
+  bool fixedRotation = true;
+  float mass = 1;
+};
+
+struct ItemDef {
+  std::string itemName;
+  int32_t itemIndex = 0;
+};
+
+struct ComponentDef {
+  std::string type;
+  nlohmann::json fields;  // the whole entry, for the component's own reader
+};
+
+struct TemplateDef {
+  std::string name;
+  std::string sprite;  // empty: no sprite
+  std::string tag;
+  int layer = 0;
+  float z = 0;
+  Color tint;
+  std::optional<Vec2> size;
+  std::optional<ColliderDef> collider;
+  std::optional<BodyDef> body;
+  std::optional<ItemDef> item;
+  std::vector<ComponentDef> components;
+  std::vector<TemplateDef> children;
+};
+
+struct Ingredient {
+  std::string name;
+  int32_t value = 0;
+  int32_t index = 0;
+};
+
+struct RecipeDef {
+  std::string createName;
+  int32_t createSize = 1;
+  int32_t createIndex = 0;
+  std::vector<Ingredient> requires_;
+};
+
+struct Content {
+  std::vector<TemplateDef> blocks;
+  std::vector<TemplateDef> items;
+  std::vector<TemplateDef> animals;
+  std::vector<RecipeDef> crafting;
+  std::vector<RecipeDef> furnace;
+};
+
+// Reads catalogue.json and recipes.json from the folder. On a missing or malformed file, returns
+// nullopt and sets *error to a message naming the file and the entry ("catalogue.json:
+// blocks[3].collider.size: expected two numbers").
+std::optional<Content> LoadContent(const std::string& folder, std::string* error);
+// The same from texts (tests).
+std::optional<Content> ParseContent(const std::string& catalogueJson, const std::string& recipesJson,
+                                    std::string* error);

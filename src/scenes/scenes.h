@@ -1,0 +1,16 @@
+#pragma once
+// Registers the scenes "Menu" and "Level" with the engine, built from the content folder.
+#include <cstdint>
+#include <string>
+
+class Engine;
+
+struct SceneSetup {
+  std::string contentDir;
+  uint64_t seed = 1;
+  std::string ads = "none";
+};
+
+// Loads the content (sprites, catalogue, recipes) and registers the scene builders. On bad content
+// returns false with a message naming the file and entry.
+bool RegisterScenes(Engine& engine, const SceneSetup& setup, std::string* error);

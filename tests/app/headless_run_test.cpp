@@ -1,0 +1,161 @@
+// The program from outside: headless scripted runs, state dumps, screenshots, the store tool, and
+// bad input stopping with a message.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status = -1;
+  std::string output;  // stdout and stderr together
+};
+
+RunResult RunGame(const std::string& args) {
+  const std::string cmd = std::string(BLOCKYARD_BINARY) + " " + args + " 2>&1";
+  RunResult r;
+  FILE* pipe = popen(cmd.c_str(), "r");
+  if (!pipe) return r;
+  std::array<char, 4096> buf{};
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) r.output.append(buf.data(), n);
+  const int raw = pclose(pipe);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return r;
+}
+
+class HeadlessRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("blockyard-run-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  void Write(const std::string& name, const std::string& text) const {
+    std::ofstream(Path(name)) << text;
+  }
+  nlohmann::json ReadJson(const std::string& name) const {
+    std::ifstream in(Path(name));
+    return nlohmann::json::parse(in);
+  }
+  std::string Common() const { return "--headless --store " + Path("s.db") + " --seed 7"; }
+  fs::path dir_;
+};
+
+TEST_F(HeadlessRun, BlocksFallLandWithSoundAndTheClockRoutineTicks) {
+  const auto r = RunGame(Common() + " --scene Level --seconds 3 --dump-state " + Path("d.json"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  const auto d = ReadJson("d.json");
+  EXPECT_EQ(d["scene"], "Level");
+  EXPECT_EQ(d["frame"], 180);
+  bool sawFallenStone = false;
+  for (const auto& c : d["world"]["children"]) {
+    if (c["name"] == "stone(Clone)") {
+      // Resting on the grass row: one cell above y = 0.
+      EXPECT_NEAR(c["y"].get<double>(), 1.6, 0.05);
+      sawFallenStone = true;
+    }
+  }
+  EXPECT_TRUE(sawFallenStone);
+  int landings = 0;
+  for (const auto& s : d["sounds"]) landings += s["clip"] == "place" ? 1 : 0;
+  EXPECT_GE(landings, 5);
+  EXPECT_EQ(d["texts"]["ClockText"], "TICKS 12");  // 3 s of game time in 0.25 s ticks
+}
+
+TEST_F(HeadlessRun, SameSeedAndScriptGiveTheSameBytes) {
+  Write("play.txt", "wait 0.5\nclick 0 3\njoystick 1 0\nwait 0.5\njoystick 0 0\nwait 0.2\n");
+  const std::string args =
+      Common() + " --scene Level --script " + Path("play.txt") + " --seconds 1.5";
+  ASSERT_EQ(RunGame(args + " --dump-state " + Path("a.json") + " --screenshot " + Path("a.png")).status, 0);
+  ASSERT_EQ(RunGame(args + " --dump-state " + Path("b.json") + " --screenshot " + Path("b.png")).status, 0);
+  auto bytes = [&](const std::string& f) {
+    std::ifstream in(Path(f), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  EXPECT_EQ(bytes("a.json"), bytes("b.json"));
+  EXPECT_EQ(bytes("a.png"), bytes("b.png"));
+  EXPECT_GT(bytes("a.png").size(), 1000u);
+}
+
+TEST_F(HeadlessRun, PressingAButtonChangesSceneOnMouseAndTouchPaths) {
+  Write("menu.txt", "wait 0.1\npress PlayButton\nwait 0.2\ndump " + Path("after.json") + "\n");
+  for (const char* platform : {"desktop", "android"}) {
+    const auto r = RunGame(Common() + " --platform " + platform + " --script " + Path("menu.txt"));
+    ASSERT_EQ(r.status, 0) << platform << ": " << r.output;
+    EXPECT_EQ(ReadJson("after.json")["scene"], "Level") << platform;
+  }
+}
+
+TEST_F(HeadlessRun, BadInputStopsWithAMessageNamingIt) {
+  Write("bad.txt", "wait 0.1\n\njump high\n");
+  Write("ghost.txt", "press NoSuchButton\n");
+  struct Case {
+    std::string args;
+    std::string mentions;
+  };
+  const Case cases[] = {
+      {"--bogus", "--bogus"},
+      {"--scene Nowhere", "--scene"},
+      {"--size 12", "--size"},
+      {"--load", "--load"},
+      {"--script " + Path("bad.txt"), "line 3"},
+      {"--script " + Path("ghost.txt"), "NoSuchButton"},
+      {"--content " + Path("missing"), "missing"},
+  };
+  for (const Case& c : cases) {
+    const auto r = RunGame(Common() + " " + c.args);
+    EXPECT_NE(r.status, 0) << c.args;
+    EXPECT_NE(r.output.find(c.mentions), std::string::npos) << c.args << " said: " << r.output;
+  }
+}
+
+TEST_F(HeadlessRun, StoreToolWritesReadsExportsAndImports) {
+  const std::string store = std::string("store --store ") + Path("t.db") + " ";
+  ASSERT_EQ(RunGame(store + "set day int 3").status, 0);
+  ASSERT_EQ(RunGame(store + "set time float 7.5").status, 0);
+  ASSERT_EQ(RunGame(store + "set saveData text '0|0|0/1|1.6|0'").status, 0);
+  EXPECT_EQ(RunGame(store + "get time").output, "7.5\n");
+  EXPECT_EQ(RunGame(store + "list").output,
+            "day\tint\t3\nsaveData\ttext\t0|0|0/1|1.6|0\ntime\tfloat\t7.5\n");
+  EXPECT_NE(RunGame(store + "set day int many").status, 0);
+  EXPECT_NE(RunGame(store + "get nothing").status, 0);
+  ASSERT_EQ(RunGame(store + "export " + Path("backup.json")).status, 0);
+  ASSERT_EQ(RunGame(store + "clear").status, 0);
+  EXPECT_EQ(RunGame(store + "list").output, "");
+  ASSERT_EQ(RunGame(store + "import " + Path("backup.json")).status, 0);
+  EXPECT_EQ(RunGame(store + "get day").output, "3\n");
+  Write("broken.json", "[{\"key\": \"day\"}]");
+  const auto bad = RunGame(store + "import " + Path("broken.json"));
+  EXPECT_NE(bad.status, 0);
+  EXPECT_NE(bad.output.find("unchanged"), std::string::npos) << bad.output;
+  EXPECT_EQ(RunGame(store + "get day").output, "3\n");
+}
+
+TEST_F(HeadlessRun, ADamagedStoreIsSetAsideAndTheGameStillRuns) {
+  Write("s.db", "this is not a database, but it was someone's file");
+  const auto r = RunGame(Common() + " --scene Level --seconds 0.1");
+  EXPECT_EQ(r.status, 0) << r.output;
+  bool setAside = false;
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    if (entry.path().filename().string().rfind("s.db.damaged-", 0) == 0) setAside = true;
+  }
+  EXPECT_TRUE(setAside) << r.output;
+  EXPECT_NE(r.output.find("s.db"), std::string::npos) << r.output;
+}
+
+}  // namespace
