@@ -123,13 +123,17 @@ int GameApp::Run() {
 
 int GameApp::RunHeadless() {
   // Without --seconds the run lasts as long as its script, or one second without one.
-  const std::optional<double> limit =
-      options_.seconds ? options_.seconds : (script_.empty() ? std::optional<double>(1.0) : std::nullopt);
+  double limit = -1;  // negative: until the script ends
+  if (options_.seconds) {
+    limit = *options_.seconds;
+  } else if (script_.empty()) {
+    limit = 1.0;
+  }
   while (true) {
     if (!StepScript()) return 1;
     if (scriptQuit_ || engine_->quitRequested()) break;
     const bool scriptDone = scriptPos_ >= script_.size() && pressReleasePending_ == 0;
-    if (limit ? elapsed_ >= *limit - 1e-9 : scriptDone) break;
+    if (limit >= 0 ? elapsed_ >= limit - 1e-9 : scriptDone) break;
     engine_->Frame(options_.frameDt);
     elapsed_ += options_.frameDt;
   }
