@@ -1,0 +1,170 @@
+#include "platform/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+namespace {
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Removes an optional leading sign; returns true when it was '-'.
+bool TakeSign(std::string_view& s) {
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+    const bool negative = s.front() == '-';
+    s.remove_prefix(1);
+    return negative;
+  }
+  return false;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view lower) {
+  if (a.size() != lower.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char c = a[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+// Checks the decimal grammar digits [. digits] [e [sign] digits] (at least one mantissa digit) and
+// returns the decimal exponent of the first non-zero digit (0 for "1", -1 for "0.5", 2 for "1e2"),
+// saturated far outside the float range. Returns false when the text does not fit the grammar.
+bool ScanDecimal(std::string_view s, int64_t* exponent) {
+  constexpr int64_t kSaturate = 1'000'000;
+  size_t i = 0;
+  int64_t int_digits = 0;          // digits before '.', after leading zeros
+  int64_t leading_frac_zeros = 0;  // zeros after '.' before the first non-zero digit
+  bool seen_nonzero = false;
+  bool any_digit = false;
+  while (i < s.size() && IsDigit(s[i])) {
+    any_digit = true;
+    if (s[i] != '0') seen_nonzero = true;
+    if (seen_nonzero && int_digits < kSaturate) ++int_digits;
+    ++i;
+  }
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && IsDigit(s[i])) {
+      any_digit = true;
+      if (s[i] != '0') seen_nonzero = true;
+      if (!seen_nonzero && leading_frac_zeros < kSaturate) ++leading_frac_zeros;
+      ++i;
+    }
+  }
+  if (!any_digit) return false;
+  int64_t exp_value = 0;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    bool exp_negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+      exp_negative = s[i] == '-';
+      ++i;
+    }
+    if (i >= s.size() || !IsDigit(s[i])) return false;
+    while (i < s.size() && IsDigit(s[i])) {
+      if (exp_value < kSaturate) exp_value = exp_value * 10 + (s[i] - '0');
+      ++i;
+    }
+    if (exp_negative) exp_value = -exp_value;
+  }
+  if (i != s.size()) return false;
+  *exponent = (int_digits > 0 ? int_digits - 1 : -(leading_frac_zeros + 1)) + exp_value;
+  return true;
+}
+
+}  // namespace
+
+std::string FormatInt(int32_t v) {
+  char buf[16];
+  const auto result = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, result.ptr);
+}
+
+std::string FormatFloat(float v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
+  if (v == 0) return "0";  // also for -0, see the header
+  // "%.7g" semantics: 7 significant digits, trailing zeros removed, scientific notation when the
+  // rounded exponent is below -4 or at least 7.
+  char buf[32];
+  const auto result = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 7);
+  std::string text(buf, result.ptr);
+  const size_t e = text.find('e');
+  if (e == std::string::npos) return text;
+  std::string mantissa = text.substr(0, e);
+  std::string_view exp(text);
+  exp.remove_prefix(e + 1);
+  char sign = '+';
+  if (!exp.empty() && (exp.front() == '+' || exp.front() == '-')) {
+    sign = exp.front();
+    exp.remove_prefix(1);
+  }
+  std::string out = std::move(mantissa);
+  out += 'E';
+  out += sign;
+  if (exp.size() < 2) out += '0';
+  out += exp;
+  return out;
+}
+
+std::optional<int32_t> ParseInt(std::string_view s) {
+  s = Trim(s);
+  const bool negative = TakeSign(s);
+  if (s.empty()) return std::nullopt;
+  for (char c : s) {
+    if (!IsDigit(c)) return std::nullopt;
+  }
+  uint64_t magnitude = 0;
+  const auto result = std::from_chars(s.data(), s.data() + s.size(), magnitude);
+  if (result.ec != std::errc() || result.ptr != s.data() + s.size()) return std::nullopt;
+  if (negative) {
+    if (magnitude > uint64_t{1} << 31) return std::nullopt;
+    // -2147483648 itself: negate in 64 bits, where every step is in range.
+    return static_cast<int32_t>(-static_cast<int64_t>(magnitude));
+  }
+  if (magnitude > uint64_t{INT32_MAX}) return std::nullopt;
+  return static_cast<int32_t>(magnitude);
+}
+
+std::optional<float> ParseFloat(std::string_view s) {
+  s = Trim(s);
+  const bool negative = TakeSign(s);
+  if (s.empty()) return std::nullopt;
+  float value = 0;
+  if (!IsDigit(s.front()) && s.front() != '.') {
+    if (EqualsIgnoreCase(s, "nan")) {
+      value = std::numeric_limits<float>::quiet_NaN();
+    } else if (EqualsIgnoreCase(s, "inf") || EqualsIgnoreCase(s, "infinity")) {
+      value = std::numeric_limits<float>::infinity();
+    } else {
+      return std::nullopt;
+    }
+    return negative ? -value : value;
+  }
+  int64_t exponent = 0;
+  if (!ScanDecimal(s, &exponent)) return std::nullopt;
+  const auto result = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Too large has no float; too small rounds to zero.
+    if (exponent >= 0) return std::nullopt;
+    value = 0;
+  } else if (result.ec != std::errc() || result.ptr != s.data() + s.size()) {
+    return std::nullopt;
+  }
+  return negative ? -value : value;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// Number text for saved records and displays. Always uses '.' as the decimal separator, whatever
+// the C locale says: these functions go through std::to_chars / std::from_chars only.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Decimal digits, with a leading '-' when negative.
+std::string FormatInt(int32_t v);
+
+// The value rounded to 7 significant digits, without trailing zeros or a trailing '.'. Plain
+// decimal notation when the decimal exponent after rounding is in -4 .. 6, otherwise scientific
+// with an upper-case "E", a sign and at least two exponent digits: 4.8 -> "4.8", 12345678 ->
+// "1.234568E+07", 1.2e-6 -> "1.2E-06".
+// Negative zero is written "0": the sign of a zero means nothing in a record and "-0" only
+// confuses a reader. Non-finite values are written "NaN", "Infinity" and "-Infinity"; ParseFloat
+// reads those back.
+std::string FormatFloat(float v);
+
+// Optional surrounding white space (space, tab, CR, LF, FF, VT), an optional '+' or '-', then one
+// or more decimal digits. Anything else, and any value outside the int32_t range, is rejected.
+std::optional<int32_t> ParseInt(std::string_view s);
+
+// Like ParseInt, plus an optional decimal part (".5", "5." and "5.25" are accepted) and an
+// optional exponent (e or E, optionally signed, one or more digits). Also accepts "nan", "inf"
+// and "infinity" in any letter case, optionally signed. Rejects empty text, trailing garbage, a
+// comma as decimal separator, and values too large for a float; values too small for a float read
+// as a zero of the same sign.
+std::optional<float> ParseFloat(std::string_view s);

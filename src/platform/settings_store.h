@@ -1,0 +1,143 @@
+#pragma once
+
+// The persistent key-value settings store: the game's options and its save, in one SQLite file.
+//
+// Every value is an int32, a float or a text. Reads come from an in-memory copy of the whole
+// store, so they never touch the file. Writes go to the file first, in a transaction, and reach
+// the in-memory copy only once the transaction has committed, so after a failed write both are
+// as they were. A Batch groups writes that must land together (a save: all of it or none of it).
+//
+// The file uses SQLite's write-ahead log with synchronous=NORMAL: a commit is atomic and survives
+// the program crashing; a power cut may lose the last commits, never half of one.
+//
+// Not thread-safe: use one store from one thread. Another program writing the same file (the
+// "blockyard store" tool while the game runs) is not seen by a store already open.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+enum class StoreType { Int, Float, Text };
+
+struct StoreValue {
+  StoreType type = StoreType::Int;
+  int32_t i = 0;
+  float f = 0;
+  std::string text;
+
+  static StoreValue Int(int32_t v);
+  static StoreValue Float(float v);
+  static StoreValue Text(std::string_view v);
+  // Same type and same value; floats compare by bit pattern, so NaN equals itself and -0 != 0.
+  friend bool operator==(const StoreValue& a, const StoreValue& b);
+};
+
+// "int", "float" or "text": the names used in the file and in JSON backups.
+const char* StoreTypeName(StoreType type);
+
+class SettingsStore {
+ public:
+  // Opens or creates the store file, creating missing parent folders. A damaged or unreadable
+  // file (not a SQLite database, a database that is not a Blockyard store, rows that make no
+  // sense, a file that cannot be read) is renamed aside to "<path>.damaged-YYYYmmdd-HHMMSS"
+  // (local time; never deleted, its -wal/-journal companions move with it), a fresh store is
+  // created, and *message tells the player which file it was and where it went. A file that is
+  // fine but read-only opens, with a message saying changes will not be saved. Otherwise
+  // *message is cleared. Returns nullptr only when no store can be opened at all, with the reason
+  // in *message; that includes a file another program holds locked and a store written by a
+  // newer version of the game, which are left as they are. message may be null.
+  static std::unique_ptr<SettingsStore> Open(const std::string& path, std::string* message);
+  // A store that lives only in memory (path() is empty).
+  static std::unique_ptr<SettingsStore> OpenInMemory();
+  ~SettingsStore();
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
+
+  // Reads: the default when the key is absent or holds another type.
+  int32_t GetInt(std::string_view key, int32_t def = 0) const;
+  float GetFloat(std::string_view key, float def = 0) const;
+  std::string GetString(std::string_view key, std::string_view def = "") const;
+  bool HasKey(std::string_view key) const;
+  std::optional<StoreValue> Get(std::string_view key) const;
+  std::vector<std::pair<std::string, StoreValue>> List() const;  // sorted by key (bytewise)
+
+  // Single writes, each committed at once; false (and the store unchanged) on a write failure.
+  // Deleting an absent key succeeds.
+  bool SetInt(std::string_view key, int32_t v);
+  bool SetFloat(std::string_view key, float v);
+  bool SetString(std::string_view key, std::string_view v);
+  bool DeleteKey(std::string_view key);
+  bool DeleteAll();
+
+  // A list of writes, applied in order by Commit.
+  class Batch {
+   public:
+    void SetInt(std::string_view key, int32_t v);
+    void SetFloat(std::string_view key, float v);
+    void SetString(std::string_view key, std::string_view v);
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+    bool empty() const { return ops_.empty(); }
+    size_t size() const { return ops_.size(); }
+    void clear() { ops_.clear(); }
+
+   private:
+    friend class SettingsStore;
+    enum class Kind { Set, Delete, DeleteAll };
+    struct Op {
+      Kind kind;
+      std::string key;
+      StoreValue value;
+    };
+    std::vector<Op> ops_;
+  };
+  // Applies the batch in order and commits it atomically: either all of it lands or none of it.
+  // On failure returns false, leaves the file and the in-memory copy unchanged, and sets *error
+  // (may be null). An empty batch succeeds without touching the file.
+  bool Commit(const Batch& batch, std::string* error = nullptr);
+  // The same, moving the batch's values into the store instead of copying them: for a save with
+  // a large text, Commit(std::move(batch)) spares a copy of it. The batch is left empty.
+  bool Commit(Batch&& batch, std::string* error = nullptr);
+
+  // JSON backup: an array of {"key": "...", "type": "int"|"float"|"text", "value": ...}, sorted by
+  // key. Floats are written with the fewest digits that read back to the same float; NaN and the
+  // infinities, which JSON lacks, are written as the strings "NaN", "Infinity", "-Infinity". Text
+  // that is not valid UTF-8 is exported with U+FFFD in place of the bad bytes.
+  std::string ExportJson() const;
+  // Replaces the whole store with the backup, atomically. Malformed JSON, a malformed entry (not an
+  // object, a missing, unknown or mistyped field, an int outside 32 bits, a float outside the float
+  // range) or a key that appears twice leaves the store unchanged, and *error names the entry
+  // (entry 1 is the first) and the field. error may be null.
+  bool ImportJson(std::string_view json, std::string* error);
+
+  const std::string& path() const { return path_; }
+
+ private:
+  struct Statements;
+  struct Staged;
+  using Cache = std::map<std::string, StoreValue, std::less<>>;
+
+  SettingsStore(sqlite3* db, std::string path);
+  // One attempt at opening path as a store. On failure *damaged tells whether the file itself is
+  // at fault (so setting it aside may help) and *reason says what went wrong.
+  static std::unique_ptr<SettingsStore> TryOpen(const std::string& path, bool* damaged,
+                                                std::string* reason);
+  bool Prepare(std::string* error);
+  bool LoadCache(std::string* error, bool* damaged);
+  bool Apply(Staged& staged, std::string* error);
+  bool Exec(sqlite3_stmt* stmt);
+  std::string LastError() const;
+
+  sqlite3* db_ = nullptr;
+  std::string path_;
+  Cache cache_;
+  std::unique_ptr<Statements> stmts_;
+};

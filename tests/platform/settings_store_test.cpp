@@ -1,0 +1,574 @@
+#include "platform/settings_store.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+// Readable failure output; found by argument-dependent lookup, so it lives beside StoreValue.
+static void PrintTo(const StoreValue& v, std::ostream* os) {
+  switch (v.type) {
+    case StoreType::Int:
+      *os << "int " << v.i;
+      break;
+    case StoreType::Float:
+      *os << "float " << v.f;
+      break;
+    case StoreType::Text:
+      *os << "text(" << v.text.size() << ") \"" << v.text.substr(0, 40) << '"';
+      break;
+  }
+}
+using ::testing::HasSubstr;
+
+namespace {
+
+using Entries = std::vector<std::pair<std::string, StoreValue>>;
+
+float FloatFromBits(uint32_t bits) {
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteFile(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// "settings.db.damaged-YYYYmmdd-HHMMSS", optionally followed by "-N".
+bool IsAsideName(std::string_view name) {
+  constexpr std::string_view prefix = "settings.db.damaged-";
+  constexpr std::string_view shape = "dddddddd-dddddd";
+  if (name.substr(0, prefix.size()) != prefix) return false;
+  name.remove_prefix(prefix.size());
+  if (name.size() < shape.size()) return false;
+  auto digits = [](std::string_view s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  for (size_t i = 0; i < shape.size(); ++i) {
+    if (shape[i] == 'd' ? !digits(name.substr(i, 1)) : name[i] != shape[i]) return false;
+  }
+  name.remove_prefix(shape.size());
+  return name.empty() || (name[0] == '-' && digits(name.substr(1)));
+}
+
+// Direct SQLite access, to build foreign files and to look at a store's file behind its back.
+class RawDb {
+ public:
+  explicit RawDb(const fs::path& path) {
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+    sqlite3_busy_timeout(db_, 2000);
+  }
+  ~RawDb() { sqlite3_close(db_); }
+  void Exec(const std::string& sql) {
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK)
+        << sql << ": " << (err ? err : "");
+    sqlite3_free(err);
+  }
+  // The first column of every row, as text.
+  std::vector<std::string> Column(const std::string& sql) {
+    std::vector<std::string> out;
+    sqlite3_stmt* stmt = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sql;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      out.emplace_back(text ? text : "NULL");
+    }
+    sqlite3_finalize(stmt);
+    return out;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+class SettingsStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "blockyard-store-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    path_ = (dir_ / "settings.db").string();
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  std::unique_ptr<SettingsStore> OpenClean(const std::string& path) {
+    std::string message = "stale";
+    auto store = SettingsStore::Open(path, &message);
+    EXPECT_NE(store, nullptr) << message;
+    EXPECT_EQ(message, "");
+    return store;
+  }
+
+  // Files in the folder whose names mark them as set aside.
+  std::vector<fs::path> AsideFiles() const {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      if (IsAsideName(e.path().filename().string())) out.push_back(e.path());
+    }
+    return out;
+  }
+
+  // A mix of values, including the floats that are easy to get wrong.
+  static Entries Sample() {
+    return {
+        {"", StoreValue::Text("empty key")},
+        {"big", StoreValue::Text(std::string(400 * 1024, 'x'))},
+        {"coins", StoreValue::Int(-2147483647 - 1)},
+        {"denormal", StoreValue::Float(std::numeric_limits<float>::denorm_min())},
+        {"inf", StoreValue::Float(-std::numeric_limits<float>::infinity())},
+        {"level", StoreValue::Int(2147483647)},
+        {"max", StoreValue::Float(std::numeric_limits<float>::max())},
+        {"name", StoreValue::Text(std::string("Zo\xc3\xab \"q\"\n\0tail", 14))},
+        {"nan", StoreValue::Float(FloatFromBits(0x7fc12345))},  // NaN with a payload
+        {"negzero", StoreValue::Float(-0.0f)},
+        {"speed", StoreValue::Float(4.8f)},
+        {"tenth", StoreValue::Float(0.1f)},
+    };
+  }
+
+  static void Fill(SettingsStore& store, const Entries& entries) {
+    SettingsStore::Batch batch;
+    for (const auto& [key, value] : entries) {
+      switch (value.type) {
+        case StoreType::Int:
+          batch.SetInt(key, value.i);
+          break;
+        case StoreType::Float:
+          batch.SetFloat(key, value.f);
+          break;
+        case StoreType::Text:
+          batch.SetString(key, value.text);
+          break;
+      }
+    }
+    std::string error;
+    ASSERT_TRUE(store.Commit(batch, &error)) << error;
+  }
+
+  fs::path dir_;
+  std::string path_;
+};
+
+TEST_F(SettingsStoreTest, TypedValuesAndDefaults) {
+  auto store = SettingsStore::OpenInMemory();
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->path(), "");
+  EXPECT_EQ(store->GetInt("missing"), 0);
+  EXPECT_EQ(store->GetInt("missing", 42), 42);
+  EXPECT_EQ(store->GetFloat("missing", 1.5f), 1.5f);
+  EXPECT_EQ(store->GetString("missing", "dflt"), "dflt");
+  EXPECT_FALSE(store->HasKey("missing"));
+  EXPECT_EQ(store->Get("missing"), std::nullopt);
+
+  ASSERT_TRUE(store->SetString("z", "hello"));
+  ASSERT_TRUE(store->SetInt("a", -5));
+  ASSERT_TRUE(store->SetFloat("m", 2.25f));
+  EXPECT_EQ(store->GetInt("a", 1), -5);
+  EXPECT_EQ(store->GetFloat("m"), 2.25f);
+  EXPECT_EQ(store->GetString("z"), "hello");
+  EXPECT_TRUE(store->HasKey("m"));
+  EXPECT_EQ(store->Get("m"), StoreValue::Float(2.25f));
+  EXPECT_EQ(store->List(), (Entries{{"a", StoreValue::Int(-5)},
+                                    {"m", StoreValue::Float(2.25f)},
+                                    {"z", StoreValue::Text("hello")}}));
+
+  // Writing another type replaces the value and its type.
+  ASSERT_TRUE(store->SetString("a", "now text"));
+  EXPECT_EQ(store->GetInt("a", 7), 7);
+  EXPECT_EQ(store->GetString("a"), "now text");
+  EXPECT_EQ(store->List().size(), 3u);
+}
+
+TEST_F(SettingsStoreTest, ReadingAnotherTypeGivesTheDefault) {
+  auto store = SettingsStore::OpenInMemory();
+  ASSERT_TRUE(store->SetInt("int", 3));
+  ASSERT_TRUE(store->SetFloat("float", 3.5f));
+  ASSERT_TRUE(store->SetString("text", "3"));
+  for (const char* key : {"int", "float", "text"}) {
+    SCOPED_TRACE(key);
+    const bool is_int = std::string(key) == "int";
+    const bool is_float = std::string(key) == "float";
+    EXPECT_EQ(store->GetInt(key, -1), is_int ? 3 : -1);
+    EXPECT_EQ(store->GetFloat(key, -1.0f), is_float ? 3.5f : -1.0f);
+    EXPECT_EQ(store->GetString(key, "d"), !is_int && !is_float ? "3" : "d");
+    EXPECT_TRUE(store->HasKey(key));
+  }
+}
+
+TEST_F(SettingsStoreTest, ValuesPersistAcrossReopenBitForBit) {
+  const std::string nested = (dir_ / "a" / "b" / "settings.db").string();
+  {
+    auto store = OpenClean(nested);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->path(), nested);
+    Fill(*store, Sample());
+    ASSERT_TRUE(store->SetInt("gone", 1));
+    ASSERT_TRUE(store->DeleteKey("gone"));
+  }
+  auto store = OpenClean(nested);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->List(), Sample());  // floats compare by bit pattern
+  EXPECT_FALSE(store->HasKey("gone"));
+}
+
+TEST_F(SettingsStoreTest, DeleteKeyAndDeleteAll) {
+  {
+    auto store = OpenClean(path_);
+    Fill(*store, {{"a", StoreValue::Int(1)}, {"b", StoreValue::Int(2)}, {"c", StoreValue::Int(3)}});
+    EXPECT_TRUE(store->DeleteKey("b"));
+    EXPECT_TRUE(store->DeleteKey("never there"));
+    EXPECT_EQ(store->List(), (Entries{{"a", StoreValue::Int(1)}, {"c", StoreValue::Int(3)}}));
+  }
+  {
+    auto store = OpenClean(path_);
+    EXPECT_EQ(store->List(), (Entries{{"a", StoreValue::Int(1)}, {"c", StoreValue::Int(3)}}));
+    EXPECT_TRUE(store->DeleteAll());
+    EXPECT_TRUE(store->List().empty());
+    EXPECT_EQ(store->GetInt("a", -1), -1);
+  }
+  auto store = OpenClean(path_);
+  EXPECT_TRUE(store->List().empty());
+}
+
+TEST_F(SettingsStoreTest, BatchAppliesOperationsInOrder) {
+  struct Case {
+    const char* name;
+    std::function<void(SettingsStore::Batch&)> build;
+    Entries expected;
+  };
+  const Entries start = {{"a", StoreValue::Int(0)},
+                         {"b", StoreValue::Int(0)},
+                         {"c", StoreValue::Int(0)},
+                         {"d", StoreValue::Int(0)}};
+  const Case cases[] = {
+      {"later writes win",
+       [](SettingsStore::Batch& b) {
+         b.SetInt("a", 1);
+         b.SetString("a", "x");
+         b.DeleteKey("b");
+         b.SetInt("b", 2);
+         b.SetInt("e", 5);
+         b.DeleteKey("e");
+         b.DeleteKey("c");
+       },
+       {{"a", StoreValue::Text("x")}, {"b", StoreValue::Int(2)}, {"d", StoreValue::Int(0)}}},
+      {"delete all in the middle",
+       [](SettingsStore::Batch& b) {
+         b.SetInt("x", 1);
+         b.DeleteAll();
+         b.SetFloat("y", 0.5f);
+         b.DeleteKey("a");
+       },
+       {{"y", StoreValue::Float(0.5f)}}},
+      {"delete all last",
+       [](SettingsStore::Batch& b) {
+         b.SetInt("x", 1);
+         b.DeleteAll();
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(path_);
+    fs::remove(path_ + "-wal");
+    fs::remove(path_ + "-shm");
+    {
+      auto store = OpenClean(path_);
+      Fill(*store, start);
+      SettingsStore::Batch batch;
+      c.build(batch);
+      EXPECT_FALSE(batch.empty());
+      std::string error;
+      ASSERT_TRUE(store->Commit(batch, &error)) << error;
+      EXPECT_EQ(store->List(), c.expected);
+      // The same batch again, handed over: same end state, and the batch is spent.
+      ASSERT_TRUE(store->Commit(std::move(batch), &error)) << error;
+      EXPECT_TRUE(batch.empty());
+      EXPECT_EQ(store->List(), c.expected);
+    }
+    EXPECT_EQ(OpenClean(path_)->List(), c.expected);
+  }
+}
+
+TEST_F(SettingsStoreTest, FailedCommitLeavesFileAndCacheUnchanged) {
+  const Entries start = {{"a", StoreValue::Int(1)},
+                         {"b", StoreValue::Text("keep me")},
+                         {"c", StoreValue::Float(2.5f)}};
+  struct Case {
+    const char* name;
+    std::function<void(SettingsStore::Batch&)> build;
+  };
+  // Every batch does real work in the file before reaching the write that fails.
+  const Case cases[] = {
+      {"writes then failure",
+       [](SettingsStore::Batch& b) {
+         b.SetInt("a", 99);
+         b.DeleteKey("b");
+         b.SetString("big", std::string(400 * 1024, 'y'));
+         b.SetInt("boom", 1);
+         b.SetInt("z", 5);
+       }},
+      {"clear then failure",
+       [](SettingsStore::Batch& b) {
+         b.DeleteAll();
+         b.SetFloat("c", 7.0f);
+         b.SetString("boom", "no");
+       }},
+  };
+  auto store = OpenClean(path_);
+  Fill(*store, start);
+  RawDb raw(path_);
+  // Another connection adds a trigger that refuses the key "boom", so the store's own SQLite
+  // write fails midway through a transaction.
+  raw.Exec(
+      "CREATE TRIGGER refuse_boom BEFORE INSERT ON settings WHEN NEW.key = 'boom' "
+      "BEGIN SELECT RAISE(ABORT, 'boom refused'); END");
+  for (const Case& c : cases) {
+    for (const bool move : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.name << (move ? ", moved batch" : ", copied batch"));
+      SettingsStore::Batch batch;
+      c.build(batch);
+      std::string error;
+      EXPECT_FALSE(move ? store->Commit(std::move(batch), &error) : store->Commit(batch, &error));
+      EXPECT_THAT(error, HasSubstr("boom refused"));
+      EXPECT_EQ(store->List(), start);
+      EXPECT_EQ(raw.Column("SELECT key || '=' || value FROM settings ORDER BY key"),
+                (std::vector<std::string>{"a=1", "b=keep me", "c=2.5"}));
+    }
+  }
+  EXPECT_FALSE(store->SetInt("boom", 1));
+  EXPECT_FALSE(store->HasKey("boom"));
+
+  // The store is still usable, and what it holds is what the file holds.
+  raw.Exec("DROP TRIGGER refuse_boom");
+  ASSERT_TRUE(store->SetInt("boom", 2));
+  store.reset();
+  const Entries expected = {{"a", StoreValue::Int(1)},
+                            {"b", StoreValue::Text("keep me")},
+                            {"boom", StoreValue::Int(2)},
+                            {"c", StoreValue::Float(2.5f)}};
+  EXPECT_EQ(OpenClean(path_)->List(), expected);
+}
+
+TEST_F(SettingsStoreTest, DamagedFileIsSetAsideAndFreshStoreStarted) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    std::function<void(const fs::path& aside)> check_kept;
+  };
+  const std::string garbage = "this is not a database\x01\x02\x03" + std::string(5000, '\x7f');
+  const Case cases[] = {
+      {"garbage bytes", [&](const std::string& path) { WriteFile(path, garbage); },
+       [&](const fs::path& aside) { EXPECT_EQ(ReadFile(aside), garbage); }},
+      {"database of another program",
+       [](const std::string& path) {
+         RawDb db(path);
+         db.Exec("CREATE TABLE scores (name TEXT, points INTEGER)");
+         db.Exec("INSERT INTO scores VALUES ('ann', 12)");
+       },
+       [](const fs::path& aside) {
+         EXPECT_EQ(RawDb(aside).Column("SELECT name || points FROM scores"),
+                   std::vector<std::string>{"ann12"});
+       }},
+      {"store with a senseless row",
+       [this](const std::string& path) {
+         {
+           auto store = OpenClean(path);
+           ASSERT_TRUE(store->SetInt("lives", 3));
+         }
+         RawDb(path).Exec("UPDATE settings SET value = 'three' WHERE key = 'lives'");
+       },
+       [](const fs::path& aside) {
+         EXPECT_EQ(RawDb(aside).Column("SELECT value FROM settings"),
+                   std::vector<std::string>{"three"});
+       }},
+      {"unreadable: a folder in its place",
+       [](const std::string& path) {
+         fs::create_directory(path);
+         WriteFile(fs::path(path) / "inside.txt", "x");
+       },
+       [](const fs::path& aside) { EXPECT_EQ(ReadFile(aside / "inside.txt"), "x"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const fs::path& p : AsideFiles()) fs::remove_all(p);
+    fs::remove_all(path_);
+    fs::remove(path_ + "-wal");
+    fs::remove(path_ + "-shm");
+    c.make(path_);
+
+    std::string message;
+    auto store = SettingsStore::Open(path_, &message);
+    ASSERT_NE(store, nullptr) << message;
+    EXPECT_TRUE(store->List().empty());
+    const std::vector<fs::path> aside = AsideFiles();
+    ASSERT_EQ(aside.size(), 1u);
+    c.check_kept(aside[0]);
+    // The player is told which file and where it went.
+    EXPECT_THAT(message, HasSubstr(path_));
+    EXPECT_THAT(message, HasSubstr(aside[0].string()));
+
+    // The fresh store works and reopens cleanly.
+    ASSERT_TRUE(store->SetString("k", "v"));
+    store.reset();
+    EXPECT_EQ(OpenClean(path_)->GetString("k"), "v");
+  }
+}
+
+TEST_F(SettingsStoreTest, SettingAsideNeverOverwritesAnEarlierDamagedFile) {
+  for (const char* bytes : {"first garbage", "second garbage"}) {
+    WriteFile(path_, std::string(bytes) + std::string(1000, '!'));
+    std::string message;
+    ASSERT_NE(SettingsStore::Open(path_, &message), nullptr) << message;
+    ASSERT_FALSE(message.empty());
+  }
+  std::vector<std::string> kept;
+  for (const fs::path& p : AsideFiles()) kept.push_back(ReadFile(p).substr(0, 6));
+  EXPECT_THAT(kept, ::testing::UnorderedElementsAre("first ", "second"));
+}
+
+// A sound file that cannot be used right now must not be set aside as damaged.
+TEST_F(SettingsStoreTest, FileInUseOrFromNewerGameIsLeftAlone) {
+  {
+    auto store = OpenClean(path_);
+    ASSERT_TRUE(store->SetInt("lives", 3));
+  }
+  {
+    // Another program holds the file locked (the store gives up after its wait for the lock).
+    RawDb other(path_);
+    other.Exec("PRAGMA locking_mode=EXCLUSIVE");
+    other.Exec("UPDATE settings SET value = 4 WHERE key = 'lives'");
+    std::string message;
+    EXPECT_EQ(SettingsStore::Open(path_, &message), nullptr);
+    EXPECT_THAT(message, HasSubstr(path_));
+    EXPECT_THAT(message, HasSubstr("locked"));
+  }
+  RawDb(path_).Exec("PRAGMA user_version = 2");
+  std::string message;
+  EXPECT_EQ(SettingsStore::Open(path_, &message), nullptr);
+  EXPECT_THAT(message, HasSubstr(path_));
+  EXPECT_THAT(message, HasSubstr("newer version"));
+
+  EXPECT_TRUE(AsideFiles().empty());
+  RawDb(path_).Exec("PRAGMA user_version = 1");
+  EXPECT_EQ(OpenClean(path_)->GetInt("lives"), 4);
+}
+
+TEST_F(SettingsStoreTest, OpenFailsWithReasonWhenNoStoreCanBeMade) {
+  WriteFile(dir_ / "file", "a file, not a folder");
+  std::string message;
+  const std::string path = (dir_ / "file" / "settings.db").string();
+  EXPECT_EQ(SettingsStore::Open(path, &message), nullptr);
+  EXPECT_THAT(message, HasSubstr((dir_ / "file").string()));
+  EXPECT_EQ(ReadFile(dir_ / "file"), "a file, not a folder");
+}
+
+TEST_F(SettingsStoreTest, ExportImportRoundTrip) {
+  auto source = SettingsStore::OpenInMemory();
+  Fill(*source, Sample());
+  const std::string json = source->ExportJson();
+
+  // The documented shape, with floats in their shortest form.
+  const nlohmann::json doc = nlohmann::json::parse(json);
+  ASSERT_TRUE(doc.is_array());
+  ASSERT_EQ(doc.size(), Sample().size());
+  const nlohmann::json* speed = nullptr;
+  for (const auto& entry : doc) {
+    EXPECT_EQ(entry.size(), 3u);
+    if (entry.at("key") == "speed") speed = &entry;
+  }
+  ASSERT_NE(speed, nullptr);
+  EXPECT_EQ(speed->at("type"), "float");
+  EXPECT_EQ(speed->at("value").dump(), "4.8");
+
+  auto target = OpenClean(path_);
+  ASSERT_TRUE(target->SetInt("stale", 1));
+  std::string error;
+  ASSERT_TRUE(target->ImportJson(json, &error)) << error;
+  Entries expected = Sample();
+  // JSON has no NaN payloads: a NaN comes back as the plain quiet NaN.
+  for (auto& [key, value] : expected) {
+    if (key == "nan") value.f = std::numeric_limits<float>::quiet_NaN();
+  }
+  EXPECT_EQ(target->List(), expected);
+  target.reset();
+  EXPECT_EQ(OpenClean(path_)->List(), expected);
+}
+
+TEST_F(SettingsStoreTest, ExportReplacesInvalidUtf8) {
+  auto store = SettingsStore::OpenInMemory();
+  ASSERT_TRUE(store->SetString("bad",
+                               "a\xff"
+                               "b"));
+  const std::string json = store->ExportJson();
+  auto copy = SettingsStore::OpenInMemory();
+  std::string error;
+  ASSERT_TRUE(copy->ImportJson(json, &error)) << error;
+  EXPECT_EQ(copy->GetString("bad"),
+            "a\xef\xbf\xbd"
+            "b");
+}
+
+TEST_F(SettingsStoreTest, MalformedImportLeavesStoreUnchanged) {
+  const std::pair<const char*, std::vector<const char*>> cases[] = {
+      {"[{\"key\": \"a\", ", {"not valid JSON"}},
+      {"{\"key\": \"a\"}", {"array"}},
+      {"[1]", {"entry 1", "not an object"}},
+      {R"([{"key":"a","type":"int","value":1},{"key":"b","type":"int"}])",
+       {"entry 2", "\"value\"", "missing"}},
+      {R"([{"type":"int","value":1}])", {"entry 1", "\"key\"", "missing"}},
+      {R"([{"key":5,"type":"int","value":1}])", {"entry 1", "\"key\"", "string"}},
+      {R"([{"key":"a","type":"bool","value":true}])", {"entry 1", "\"type\""}},
+      {R"([{"key":"a","type":"int","value":2147483648}])", {"entry 1", "\"value\"", "integer"}},
+      {R"([{"key":"a","type":"int","value":-2147483649}])", {"entry 1", "\"value\"", "integer"}},
+      {R"([{"key":"a","type":"int","value":1.5}])", {"entry 1", "\"value\"", "integer"}},
+      {R"([{"key":"a","type":"float","value":"fast"}])", {"entry 1", "\"value\""}},
+      {R"([{"key":"a","type":"float","value":1e39}])", {"entry 1", "float range"}},
+      {R"([{"key":"a","type":"text","value":3}])", {"entry 1", "\"value\"", "string"}},
+      {R"([{"key":"a","type":"int","value":1,"note":"x"}])", {"entry 1", "unknown field", "note"}},
+      {R"([{"key":"a","type":"int","value":1},{"key":"a","type":"int","value":2}])",
+       {"entry 2", "\"a\"", "entry 1"}},
+  };
+  auto store = OpenClean(path_);
+  const Entries start = {{"keep", StoreValue::Int(7)}, {"name", StoreValue::Text("Ann")}};
+  Fill(*store, start);
+  for (const auto& [json, expected_words] : cases) {
+    SCOPED_TRACE(json);
+    std::string error;
+    EXPECT_FALSE(store->ImportJson(json, &error));
+    for (const char* word : expected_words) EXPECT_THAT(error, HasSubstr(word));
+    EXPECT_EQ(store->List(), start);
+  }
+  store.reset();
+  EXPECT_EQ(OpenClean(path_)->List(), start);
+}
+
+}  // namespace
