@@ -1,11 +1,114 @@
 #pragma once
-// Sound (placeholder until the audio service is written).
+// The audio service: plays the clips of AudioSource components, keeps the clip registry and the
+// history of every sound played.
+//
+// Backends:
+//  - device: SDL_mixer, opened when asked and Mix_OpenAudio succeeds. Clips become mixer chunks on
+//    first use; mixing channels are added when all are busy. Only one Audio holds the device.
+//  - null (headless runs, tests, or when the device cannot be opened): silent, deterministic. A
+//    voice started at engine.realTime() T with a clip of duration d is playing while
+//    realTime() < T + d (unscaled time, so a paused game still finishes its sounds); a looping
+//    voice plays until stopped.
+//
+// The registry maps names to clips. The game's built-in sounds (sound_synth.h) are synthesised on
+// first lookup; RegisterClip adds or replaces a clip.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/audio_clip.h"
+#include "platform/object.h"
+
 class Engine;
+class AudioSource;
+struct Mix_Chunk;
+
+// One Play or PlayOneShot.
+struct SoundPlay {
+  uint64_t frame = 0;  // engine.frameCount() when it started
+  std::string object;  // name of the source's object
+  std::string clip;    // name of the clip
+  bool operator==(const SoundPlay&) const = default;
+};
+
 class Audio {
  public:
-  Audio(Engine& engine, bool openDevice) : engine_(engine) { (void)openDevice; }
-  void Update() {}
+  // Beyond this many entries the oldest tenth of the history is dropped.
+  static constexpr size_t kMaxHistory = 10000;
+
+  Audio(Engine& engine, bool openDevice);
+  ~Audio();
+  Audio(const Audio&) = delete;
+  Audio& operator=(const Audio&) = delete;
+
+  // Called by the engine once a frame after LateUpdate: forgets finished voices.
+  void Update();
+
+  // --- device ---
+  // Opens the audio device (SDL audio with SDL_mixer). False, with the reason in deviceError(),
+  // when it cannot be opened; playback then stays on the null backend.
+  bool OpenDevice();
+  // Stops every voice and returns to the null backend.
+  void CloseDevice();
+  bool hasDevice() const { return device_; }
+  const std::string& deviceError() const { return deviceError_; }
+
+  // --- clips ---
+  void RegisterClip(std::shared_ptr<const AudioClip> clip);
+  std::shared_ptr<const AudioClip> FindClip(const std::string& name);
+  const AudioClip* Clip(const std::string& name) { return FindClip(name).get(); }
+
+  // --- playback (used by AudioSource) ---
+  // Starts a voice for the source; a non-one-shot voice replaces the source's previous one.
+  void Play(AudioSource& source, std::shared_ptr<const AudioClip> clip, float volume, bool loop,
+            bool oneShot);
+  void Stop(const AudioSource& source);
+  bool IsPlaying(const AudioSource& source) const;
+  void StopAll();
+  // Voices still sounding.
+  size_t voiceCount() const;
+
+  // --- history ---
+  const std::vector<SoundPlay>& history() const { return history_; }
+  // Entries dropped because the history grew beyond kMaxHistory.
+  uint64_t droppedHistory() const { return droppedHistory_; }
+  void ClearHistory();
+  // [{"frame": 12, "object": "Main Camera", "clip": "place"}, ...]
+  nlohmann::json HistoryJson() const;
 
  private:
+  struct Voice {
+    uint64_t id = 0;
+    Ref<AudioSource> owner;
+    std::shared_ptr<const AudioClip> clip;
+    double startTime = 0;
+    bool loop = false;
+    bool oneShot = false;
+    int channel = -1;  // mixer channel, device only
+  };
+  struct Chunk {
+    std::shared_ptr<const AudioClip> clip;  // keeps the key alive
+    Mix_Chunk* chunk = nullptr;
+  };
+
+  bool Sounding(const Voice& v) const;
+  void Halt(Voice& v);
+  int StartOnDevice(const std::shared_ptr<const AudioClip>& clip, float volume, bool loop);
+  Mix_Chunk* ChunkFor(const std::shared_ptr<const AudioClip>& clip);
+  void FreeUnusedChunks();
+
   Engine& engine_;
+  bool device_ = false;
+  bool sdlAudioInit_ = false;
+  std::string deviceError_;
+  std::vector<Voice> voices_;
+  uint64_t nextVoiceId_ = 1;
+  std::vector<uint64_t> channelVoice_;  // voice id that last started on each mixer channel
+  std::map<const AudioClip*, Chunk> chunks_;
+  std::map<std::string, std::shared_ptr<const AudioClip>> clips_;
+  std::vector<SoundPlay> history_;
+  uint64_t droppedHistory_ = 0;
 };
