@@ -1,10 +1,32 @@
 #pragma once
+// The orthographic camera. It looks along z at the x, y of its object's world position; rotation
+// and scale of the object are ignored.
+//
+// Screen coordinates are pixels with the origin at the top-left corner and y pointing down; world
+// y points up. The view is `orthographicSize` world units from its centre to its top edge, and as
+// wide as the screen's aspect ratio makes it: at 1280x720 and the default size 7.2 the view is
+// 25.6 x 14.4 units (16 x 9 grid cells of 1.6) and one world unit is 50 pixels.
 #include "platform/component.h"
 #include "platform/math_types.h"
-// Orthographic camera (placeholder until the rendering service is written).
+
 class Camera : public Component {
  public:
   COMPONENT_CLONE(Camera)
-  Vec2 ScreenToWorld(Vec2 screen) const { return screen; }
-  Vec2 WorldToScreen(Vec2 world) const { return world; }
+
+  float orthographicSize = 7.2f;  // half the view height, world units
+  Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
+
+  // Exact inverses of each other (up to float rounding).
+  Vec2 ScreenToWorld(Vec2 screen) const;
+  Vec2 WorldToScreen(Vec2 world) const;
+  // The world rectangle the screen shows (x, y its lower-left corner).
+  Rect ViewRect() const;
+  // Screen pixels per world unit.
+  float PixelsPerUnit() const;
+  Vec2 center() const;
+
+  // Known to the render world from creation to destruction, so the renderer finds the main camera
+  // without a scan of the scene.
+  void Awake() override;
+  void OnDestroy() override;
 };

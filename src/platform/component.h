@@ -69,6 +69,8 @@ class Component {
   virtual void OnPointerExit(const PointerEvent&) {}
   // Whether this component takes pointer presses (so the release comes back to it).
   virtual bool HandlesPointer() const { return false; }
+  // Whether this component wants pointer enter/leave without taking presses.
+  virtual bool HandlesHover() const { return false; }
 
   Object& object() const { return *object_; }
   Object* gameObject() const { return object_; }

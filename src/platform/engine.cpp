@@ -435,10 +435,7 @@ void Engine::SetScreenSize(int w, int h) {
   options_.screenHeight = h;
 }
 
-Camera* Engine::mainCamera() const {
-  Object* o = FindWithTag("MainCamera");
-  return o ? o->GetComponent<Camera>() : nullptr;
-}
+Camera* Engine::mainCamera() const { return renderWorld_->mainCamera(); }
 
 Vec2 Engine::ScreenToWorld(Vec2 screen) const {
   const Camera* cam = mainCamera();

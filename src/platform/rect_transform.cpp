@@ -2,6 +2,7 @@
 
 #include "platform/engine.h"
 #include "platform/object.h"
+#include "platform/ui.h"
 
 float RectTransform::CanvasScale() const {
   const Vec2 screen = engine().screenSize();
@@ -29,6 +30,10 @@ Rect RectTransform::ScreenRect() const {
   h *= s.y < 0 ? -s.y : s.y;
   return {px - pivot.x * w, py - pivot.y * h, w, h};
 }
+
+void RectTransform::OnEnable() { engine().ui().AddRect(*this); }
+
+void RectTransform::OnDisable() { engine().ui().RemoveRect(*this); }
 
 void Anchor(RectTransform& rt, Vec2 anchor, Vec2 offset, Vec2 size, Vec2 pivot) {
   rt.anchorMin = rt.anchorMax = anchor;

@@ -25,6 +25,10 @@ class RectTransform : public Component {
   // Pixels per reference pixel on the current screen.
   float CanvasScale() const;
   bool ContainsScreenPoint(Vec2 p) const { return ScreenRect().Contains(p); }
+
+  // Registers with the UI layer while shown, so it finds its objects without a scan of the scene.
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 // Sets the common layouts in one call.
