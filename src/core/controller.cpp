@@ -1,0 +1,233 @@
+#include "core/controller.h"
+
+#include "inventory/inventory.h"
+#include "platform/animator.h"
+#include "platform/audio_source.h"
+#include "platform/camera.h"
+#include "platform/collider.h"
+#include "platform/engine.h"
+#include "platform/number_text.h"
+#include "platform/physics.h"
+#include "platform/settings_store.h"
+#include "platform/sprite_renderer.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
+#include "player/player.h"
+
+void Controller::ResetSharedState() {
+  globalSound = true;
+  globalAutoSave = true;
+  globalCoins = 0;
+  globalScore = 0;
+  globalColor = 0;
+  globalLoaded = false;
+  globalFinish = false;
+  globalStarted = false;
+  globalInvSelect = 0;
+  time = 12;
+  dayCount = 1;
+}
+
+void Controller::RemapReferences(const RefMap& map) {
+  for (ObjRef* r : {&player, &animalsFolder, &blocksCreated, &blocksOri, &itemsOri, &pauseUI,
+                    &sleepUI, &errorNotificationUI, &loadingUI, &gameEndUI, &settingsUI, &skinUI,
+                    &blockCursor, &explosion, &moverInventory, &tutorialCraft, &tutorialOver,
+                    &longInventory, &chestInventory, &furnaceInventory, &craftingInventory,
+                    &shortInvFrame}) {
+    *r = map.Map(*r);
+  }
+  for (auto* list : {&buttonsUI, &invButtons, &cheButtons}) {
+    for (ObjRef& r : *list) r = map.Map(r);
+  }
+  dayCountText = map.Map(dayCountText);
+  timeCountText = map.Map(timeCountText);
+}
+
+Controller* Controller::Of(Engine& engine) {
+  Camera* cam = engine.mainCamera();
+  return cam ? cam->object().GetComponent<Controller>() : nullptr;
+}
+
+AudioSource* Controller::SoundSource(size_t i) const {
+  const auto sources = object().GetComponents<AudioSource>();
+  return i < sources.size() ? sources[i] : nullptr;
+}
+
+// ---------------------------------------------------------------- start-up
+
+void Controller::Awake() {
+  SettingsStore* store = engine().store();
+  auto readInt = [store](const char* key, int32_t def) {
+    return store ? store->GetInt(key, def) : def;
+  };
+  globalSound = readInt("globalSound", 1) == 1;
+  globalAutoSave = readInt("globalAutoSave", 1) == 1;
+  globalCoins = readInt("globalCoins", 0);
+  globalColor = readInt("globalColor", 0);
+  globalInvSelect = 0;
+  globalFinish = false;
+  globalStarted = false;
+
+  const bool level = engine().sceneName() == "Level";
+  if (!level) {
+    time = static_cast<float>(engine().random().Range(0, 24));
+    if (Object* settings = settingsUI.get(); settings && onOff.size() >= 2) {
+      for (auto [child, on] : {std::pair{4, globalSound}, std::pair{6, globalAutoSave}}) {
+        Object* toggle = settings->child(static_cast<size_t>(child));
+        if (auto* img = toggle ? toggle->GetComponent<UiImage>() : nullptr) img->sprite = onOff[on ? 0 : 1];
+      }
+    }
+    Object* skin = skinUI.get();
+    Object* preview = skin ? skin->child(4) : nullptr;
+    if (preview && globalColor >= 0 && static_cast<size_t>(globalColor) < stickColors.size()) {
+      for (size_t i = 1; i < preview->childCount(); ++i) {
+        if (auto* img = preview->child(i)->GetComponent<UiImage>()) {
+          img->color = stickColors[static_cast<size_t>(globalColor)];
+        }
+      }
+    }
+  } else {
+    ColorizeStick();
+    if (Object* p = player.get()) {
+      if (auto* pl = p->GetComponent<Player>()) pl->health = 100;
+    }
+    time = 12;
+    if (globalAutoSave) StartRoutine(AutoSave());
+  }
+  dayCount = 1;
+  StartRoutine(ClockTick());
+  StartRoutine(LoadingTimer());
+  if (level) {
+    // The revive button waits on the game-end screen while a rewarded ad is ready; the ads
+    // controller shows it when its ad loads.
+    globalLoaded = readInt("globalLoaded", 0) == 1;
+    if (globalLoaded) {
+      globalScore = readInt("globalScore", 0);
+      LoadGame();
+    } else {
+      globalScore = 0;
+    }
+    StartRoutine(WaitAndGlobalTimer());
+  }
+  engine().SetTargetFrameRate(240);
+}
+
+void Controller::Update() {
+  Object* tip = tutorialCraft.get();
+  if (!tutorialOver || !tip) return;
+  const Vec2 w = engine().ScreenToWorld(engine().input().mousePosition());
+  tip->SetPosition({w.x, w.y, 0});
+}
+
+// ---------------------------------------------------------------- routines
+
+Routine Controller::AutoSave() {
+  co_await Wait{80};
+  if (!globalFinish) {
+    PushNotification("GAME SAVED", 46);
+    SaveGame();
+  }
+  StartRoutine(AutoSave());
+}
+
+Routine Controller::LoadingTimer() {
+  co_await Wait{1};
+  if (Object* cover = loadingUI.get()) cover->SetActive(false);
+}
+
+Routine Controller::WaitAndGlobalTimer() {
+  co_await Wait{0.2};
+  globalStarted = true;
+}
+
+Routine Controller::ClockTick() {
+  co_await Wait{0.25};
+  time += 0.0075f;
+  if (time >= 24) {
+    time = 0;
+    dayCount = dayCount == INT32_MAX ? INT32_MIN : dayCount + 1;
+    const int32_t gain = engine().random().Range(60, 80);
+    globalScore = static_cast<int32_t>(static_cast<uint32_t>(globalScore) + static_cast<uint32_t>(gain));
+    if (UiText* t = dayCountText.get()) t->text = "DAY " + FormatInt(dayCount);
+  }
+  if (engine().sceneName() == "Level") RefreshTime();
+  StartRoutine(ClockTick());
+}
+
+Routine Controller::CallShowGameEnd() {
+  co_await Wait{0.7};
+  if (Object* screen = gameEndUI.get()) {
+    for (size_t i : {size_t{3}, size_t{4}}) {
+      Object* c = screen->child(i);
+      if (auto* t = c ? c->GetComponent<UiText>() : nullptr) t->text = "SCORE: " + FormatInt(globalScore);
+    }
+    screen->SetActive(true);
+  }
+}
+
+// ---------------------------------------------------------------- services
+
+void Controller::RefreshTime() {
+  UiText* t = timeCountText.get();
+  if (!t) return;
+  const int h = static_cast<int>(time);  // time is never negative: truncation is rounding down
+  t->text = time >= 13 ? FormatInt(h - 12) + ":00 PM" : FormatInt(h) + ":00 AM";
+}
+
+void Controller::PushNotification(const std::string& message, int32_t fontSize) {
+  notifications_.push_back({engine().frameCount(), message, fontSize});
+  Object* banner = errorNotificationUI.get();
+  if (!banner) return;
+  if (Object* c = banner->child(1)) {
+    if (auto* t = c->GetComponent<UiText>()) {
+      t->text = message;
+      t->fontSize = fontSize;
+    }
+  }
+  if (auto* anim = banner->GetComponent<Animator>()) anim->SetTrigger("fade");
+}
+
+void Controller::GameEnd() {
+  if (globalFinish) return;
+  if (AudioSource* src = SoundSource(4); src && sounds.size() > 7) {
+    src->clip = sounds[7];
+    src->Play();  // the game-end sound plays whatever the sound setting
+  }
+  globalFinish = true;
+  if (Object* p = player.get()) p->SetActive(false);
+  DeleteSaved();
+  StartRoutine(CallShowGameEnd());
+}
+
+Object* Controller::FindClearPosition() {
+  Physics& physics = engine().physics();
+  for (Object* block : engine().FindObjectsWithTag("block")) {
+    const Collider* own = block->GetComponent<Collider>();
+    if (own && own->isTrigger()) continue;
+    const Vec3 p = block->position();
+    const Collider* above = physics.OverlapBoxFirst({p.x, p.y + 1.6f}, {0.3f, 0.3f});
+    const Collider* twoAbove = physics.OverlapBoxFirst({p.x, p.y + 3.2f}, {0.3f, 0.3f});
+    if (!above && !twoAbove) return block;
+    const Collider* only = above ? (twoAbove ? nullptr : above) : twoAbove;
+    if (only && !only->isTrigger()) return block;
+  }
+  Object* templates = blocksOri.get();
+  Object* grass = templates ? templates->child(0) : nullptr;
+  if (!grass) return nullptr;
+  Object* copy = engine().Instantiate(*grass, Vec3{0, 0, 0}, blocksCreated.get());
+  copy->SetActive(true);
+  return copy;
+}
+
+void Controller::ColorizeStick() {
+  Object* p = player.get();
+  if (!p || globalColor < 0 || static_cast<size_t>(globalColor) >= stickColors.size()) return;
+  const Color c = stickColors[static_cast<size_t>(globalColor)];
+  const Object* parts[] = {p->ChildAt({0}),       p->ChildAt({0, 0}),    p->ChildAt({0, 0, 0}),
+                           p->ChildAt({0, 0, 1}), p->ChildAt({0, 0, 1, 0}), p->ChildAt({0, 0, 2}),
+                           p->ChildAt({0, 0, 2, 0}), p->ChildAt({1}),    p->ChildAt({1, 0}),
+                           p->ChildAt({2}),       p->ChildAt({2, 0})};
+  for (const Object* part : parts) {
+    if (auto* s = part ? part->GetComponent<SpriteRenderer>() : nullptr) s->color = c;
+  }
+}

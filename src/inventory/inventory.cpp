@@ -1,0 +1,217 @@
+#include "inventory/inventory.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "core/controller.h"
+#include "platform/engine.h"
+#include "platform/number_text.h"
+#include "platform/rigidbody.h"
+#include "platform/sprite_renderer.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
+
+namespace {
+
+struct StartingStack {
+  size_t slot;
+  const char* name;
+  int32_t size;
+  int32_t index;
+};
+constexpr std::array<StartingStack, 13> kStartingInventory = {{
+    {7, "craftingTable", 1, 10}, {8, "grass", 30, 0},   {9, "flower1", 3, 16},
+    {10, "flower2", 3, 17},      {11, "flower3", 3, 18}, {12, "mushroom", 1, 28},
+    {13, "lava", 2, 39},         {14, "water", 2, 40},   {15, "wheat", 1, 37},
+    {16, "carrot", 1, 50},       {17, "melon", 1, 56},   {18, "egg", 10, 54},
+    {19, "treeBranch", 1, 36},
+}};
+
+constexpr std::array<std::string_view, 11> kFoods = {
+    "wheat", "apple", "egg", "melon", "cookie", "cake",
+    "carrot", "chickenCooked", "bread", "pumpkinPie", "chickenRaw"};
+
+}  // namespace
+
+bool Inventory::IsFood(const std::string& name) {
+  return std::find(kFoods.begin(), kFoods.end(), name) != kFoods.end();
+}
+
+Controller* Inventory::controller() const { return Controller::Of(engine()); }
+
+Inventory* Inventory::PlayerInventory() const {
+  Controller* c = controller();
+  Object* p = c ? c->player.get() : nullptr;
+  return p ? p->GetComponent<Inventory>() : nullptr;
+}
+
+void Inventory::Awake() {
+  if (Controller::globalLoaded || Controller::globalStarted) return;
+  for (const StartingStack& s : kStartingInventory) Set(s.slot, s.name, s.size, s.index);
+  LoadItemsOnInventory();
+}
+
+bool Inventory::InputItemInInventory(const std::string& name, int32_t size, int32_t index) {
+  for (size_t i = 0; i < this->size(); ++i) {
+    if (invName[i] == name) {
+      invSize[i] = AddStack(invSize[i], size);
+      RefreshItem(static_cast<int32_t>(i), index);
+      SetSelectedForButtonUI();
+      return true;
+    }
+  }
+  for (size_t i = 0; i < this->size(); ++i) {
+    if (IsFree(i)) {
+      Set(i, name, size, index);
+      RefreshItem(static_cast<int32_t>(i), index);
+      SetSelectedForButtonUI();
+      return true;
+    }
+  }
+  return false;
+}
+
+int32_t Inventory::CountSingleItem(const std::string& nam) const {
+  int32_t total = 0;
+  for (size_t i = 0; i < size(); ++i) {
+    if (invName[i] == nam) total = AddStack(total, invSize[i]);
+  }
+  return total;
+}
+
+int32_t Inventory::CheckCraftItemsInInventory(const std::vector<std::string>& itemsName,
+                                              const std::vector<int32_t>& sizes) const {
+  const size_t n = std::min(itemsName.size(), sizes.size());
+  if (n == 0) return 0;
+  int32_t best = 0;
+  for (size_t j = 0; j < n; ++j) {
+    const int32_t held = CountSingleItem(itemsName[j]);
+    int32_t times = 0;
+    // Integer division truncating toward zero; the one overflowing case is INT32_MIN / -1.
+    if (sizes[j] != 0) times = (held == INT32_MIN && sizes[j] == -1) ? INT32_MAX : held / sizes[j];
+    best = j == 0 ? times : std::min(best, times);
+  }
+  return best;
+}
+
+bool Inventory::MinusItemInInventory(int32_t sizeMinus) {
+  Inventory* inv = PlayerInventory();
+  if (!inv) inv = this;
+  const int32_t sel = Controller::globalInvSelect;
+  if (sel < 0 || static_cast<size_t>(sel) >= inv->size()) return false;
+  const size_t s = static_cast<size_t>(sel);
+  const int64_t left = int64_t{inv->invSize[s]} - sizeMinus;
+  if (left < 0) return false;
+  inv->invSize[s] = SubStack(inv->invSize[s], sizeMinus);
+  if (inv->invSize[s] < 1) inv->Clear(s);
+  inv->RefreshItem(sel, inv->invIndex[s]);
+  return true;
+}
+
+void Inventory::MinusItemsInInventory(const std::vector<std::string>& itemsName,
+                                      const std::vector<int32_t>& sizes, bool loadCrafting) {
+  const size_t n = std::min(itemsName.size(), sizes.size());
+  std::vector<int32_t> taken(n, 0);
+  std::vector<bool> done(n, false);
+  for (size_t i = 0; i < size(); ++i) {
+    for (size_t j = 0; j < n; ++j) {
+      if (invName[i] != itemsName[j] || done[j]) continue;
+      const int32_t still = SubStack(sizes[j], taken[j]);
+      if (invSize[i] > still) {
+        invSize[i] = SubStack(invSize[i], still);
+        taken[j] = sizes[j];
+        done[j] = true;
+      } else {
+        taken[j] = AddStack(taken[j], invSize[i]);
+        Clear(i);
+      }
+      RefreshItem(static_cast<int32_t>(i), invIndex[i]);
+    }
+  }
+  if (loadCrafting) {
+    LoadCraftingItems();
+  } else {
+    LoadFurnaceItems();
+  }
+}
+
+void Inventory::SetSelectedForButtonUI() {
+  Controller* c = controller();
+  Inventory* inv = PlayerInventory();
+  if (!c || !inv || c->buttonsUI.size() < 2) return;
+  const int32_t sel = Controller::globalInvSelect;
+  const bool food = sel >= 0 && static_cast<size_t>(sel) < inv->size() &&
+                    IsFood(inv->invName[static_cast<size_t>(sel)]);
+  if (Object* eat = c->buttonsUI[1].get()) eat->SetActive(food);
+}
+
+void Inventory::DropItem() {
+  Controller* c = controller();
+  Inventory* inv = PlayerInventory();
+  if (!c || !inv) return;
+  const int32_t sel = Controller::globalInvSelect;
+  if (sel < 0 || static_cast<size_t>(sel) >= inv->size()) return;
+  const size_t s = static_cast<size_t>(sel);
+  if (inv->invSize[s] <= 0) return;
+  Object* player = c->player.get();
+  Object* items = c->itemsOri.get();
+  const int32_t index = inv->invIndex[s];
+  Object* templ = items && index >= 0 ? items->child(static_cast<size_t>(index)) : nullptr;
+  if (!player || !templ) return;
+  const bool right = player->localScale().x > 0;
+  const Vec3 p = player->position();
+  Object* copy = engine().Instantiate(*templ, Vec3{p.x + (right ? 0.8f : -0.8f), p.y + 0.5f, 0});
+  copy->SetLocalRotation(0);
+  copy->SetActive(true);
+  // (Eggs thrown this way are marked by the chickens' egg component once it exists.)
+  if (auto* body = copy->GetComponent<Rigidbody>()) body->AddForce({right ? 170.0f : -170.0f, 300});
+  MinusItemInInventory(1);
+  SetSelectedForButtonUI();
+  RefreshItem(sel, inv->invIndex[s]);
+}
+
+void Inventory::DrawSlot(int32_t slot, int32_t index, Object* button) const {
+  Controller* c = controller();
+  Inventory* inv = PlayerInventory();
+  if (!c || !inv || !button || slot < 0 || static_cast<size_t>(slot) >= inv->size()) return;
+  Object* iconObj = button->child(0);
+  Object* countObj = button->child(1);
+  auto* icon = iconObj ? iconObj->GetComponent<UiImage>() : nullptr;
+  auto* count = countObj ? countObj->GetComponent<UiText>() : nullptr;
+  const int32_t size = inv->invSize[static_cast<size_t>(slot)];
+  if (size <= 0) {
+    if (icon) icon->sprite = c->transparentSprite;
+    if (count) count->text.clear();
+    return;
+  }
+  Object* items = c->itemsOri.get();
+  Object* templ = items && index >= 0 ? items->child(static_cast<size_t>(index)) : nullptr;
+  auto* art = templ ? templ->GetComponent<SpriteRenderer>() : nullptr;
+  if (icon) icon->sprite = art ? art->sprite() : c->transparentSprite;
+  if (count) count->text = FormatInt(size);
+}
+
+void Inventory::RefreshItem(int32_t invNum, int32_t index) {
+  Controller* c = controller();
+  if (!c || invNum < 0 || static_cast<size_t>(invNum) >= c->invButtons.size()) return;
+  DrawSlot(invNum, index, c->invButtons[static_cast<size_t>(invNum)].get());
+}
+
+void Inventory::LoadItemsOnInventory() {
+  Controller* c = controller();
+  Inventory* inv = PlayerInventory();
+  if (!c || !inv) return;
+  Object* frame = c->shortInvFrame.get();
+  Object* shortBar = frame ? frame->parent() : nullptr;
+  for (int32_t i = 0; i <= 5; ++i) {
+    if (shortBar) DrawSlot(i, inv->invIndex[static_cast<size_t>(i)], shortBar->child(static_cast<size_t>(i)));
+  }
+  Object* page = c->longInventory.get();
+  for (int32_t i = 7; i <= 27; ++i) {
+    if (page) DrawSlot(i, inv->invIndex[static_cast<size_t>(i)], page->child(static_cast<size_t>(i - 4)));
+  }
+}
+
+void Inventory::LoadCraftingItems() {}
+void Inventory::LoadFurnaceItems() {}

@@ -1,0 +1,47 @@
+#pragma once
+// The player's 29 slots: 0-5 the short bar, 7-27 the long inventory page; 6 and 28 are ordinary
+// slots that are not drawn by LoadItemsOnInventory.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "inventory/slot_arrays.h"
+#include "platform/component.h"
+#include "platform/object.h"
+
+class Controller;
+
+class Inventory : public Behaviour, public SlotArrays {
+ public:
+  COMPONENT_CLONE(Inventory)
+  static constexpr size_t kSlots = 29;
+  Inventory() : SlotArrays(kSlots) {}
+
+  // invName, invSize, invIndex: the slot arrays (SlotArrays).
+  ObjRef globalMover;  // the drag record's object
+
+  // The names that the eat button accepts.
+  static bool IsFood(const std::string& name);
+
+  void Awake() override;
+
+  bool InputItemInInventory(const std::string& name, int32_t size, int32_t index);
+  int32_t CountSingleItem(const std::string& nam) const;
+  int32_t CheckCraftItemsInInventory(const std::vector<std::string>& itemsName,
+                                     const std::vector<int32_t>& sizes) const;
+  bool MinusItemInInventory(int32_t sizeMinus);
+  void MinusItemsInInventory(const std::vector<std::string>& itemsName,
+                             const std::vector<int32_t>& sizes, bool loadCrafting);
+  void SetSelectedForButtonUI();
+  void DropItem();
+  void LoadItemsOnInventory();
+  void RefreshItem(int32_t invNum, int32_t index);
+  // Redraws the crafting / furnace panels (filled in with the recipe panels).
+  void LoadCraftingItems();
+  void LoadFurnaceItems();
+
+ private:
+  Controller* controller() const;
+  Inventory* PlayerInventory() const;
+  void DrawSlot(int32_t slot, int32_t index, Object* button) const;
+};
