@@ -246,11 +246,6 @@ void Controller::LoadGame() {
       }
       case RecordForm::Plain: break;
     }
-    if (*code == -1) {
-      // The chicken's record is plain whatever the table says for its code.
-      flag.reset();
-      facing.reset();
-    }
     Object* copy = engine().Instantiate(*templ, Vec3{*x, *y, 0}, world);
     copy->SetLocalRotation(0);
     if (*code == 2 || *code == 30) {
@@ -281,7 +276,8 @@ void Controller::LoadGame() {
   }
 
   Inventory* inv = p ? p->GetComponent<Inventory>() : nullptr;
-  const auto entries = Split(store->GetString("saveInventory", ""), '/');
+  const std::string inventoryText = store->GetString("saveInventory", "");
+  const auto entries = Split(inventoryText, '/');
   const size_t stopAt = records.size();  // a stop after the world names the first record past it
   if (inv) {
     for (size_t j = 0; j < inv->size(); ++j) {
@@ -306,7 +302,8 @@ void Controller::LoadGame() {
     }
     inv->SetSelectedForButtonUI();
   }
-  const auto where = Split(store->GetString("savePlayer", ""), '|');
+  const std::string playerText = store->GetString("savePlayer", "");
+  const auto where = Split(playerText, '|');
   const auto px = where.size() >= 2 ? ParseFloat(where[0]) : std::nullopt;
   const auto py = where.size() >= 2 ? ParseFloat(where[1]) : std::nullopt;
   if (!px || !py) return stop(stopAt);

@@ -1,0 +1,199 @@
+// Saving the world, the chests, the inventory and the player, and loading them back.
+#include <gtest/gtest.h>
+
+#include "core/level_fixture.h"
+#include "platform/number_text.h"
+
+namespace {
+
+TEST(SaveGame, WritesTheRecordTextsOfTheWorld) {
+  LevelFixture f;
+  f.Place(0, 0, 0);
+  Object* wheat = f.Place(37, 0, 1.6f);
+  wheat->GetComponent<GrowItem>()->grow = true;
+  f.PlaceChicken(3.2f, 1.6f);
+  f.controller->SaveGame();
+  EXPECT_EQ(f.store->GetString("saveData"), "0|0|0/37|0|1.6|1/-1|3.2|1.6");
+  EXPECT_EQ(f.store->GetInt("day", -1), 1);
+  EXPECT_FLOAT_EQ(f.store->GetFloat("time"), 12);
+  EXPECT_FLOAT_EQ(f.store->GetFloat("playerHealth"), 100);
+  EXPECT_EQ(f.store->GetString("savePlayer"), "0|0");
+  EXPECT_FALSE(f.store->HasKey("globalLoaded"));
+}
+
+TEST(SaveGame, ChestsInventoryAndUnknownObjects) {
+  LevelFixture f;
+  Object* chest = f.Place(9, 0, 0);
+  chest->GetComponent<Chest>()->Set(0, "egg", 3, 54);
+  chest->GetComponent<Chest>()->Set(21, "dirt", 9, 1);  // the last slot is never saved
+  f.engine.CreateObject("mystery", f.world);
+  f.controller->SaveGame();
+  std::string expected = "egg|3|54/";
+  for (int i = 0; i < 20; ++i) expected += "|0|0/";
+  EXPECT_EQ(f.store->GetString("chestInventory0"), expected);
+  EXPECT_EQ(f.store->GetString("saveData"), "9|0|0/-10|0|0");
+  const std::string inv = f.store->GetString("saveInventory");
+  EXPECT_EQ(inv.substr(0, 30), "|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/");
+  EXPECT_NE(inv.find("/craftingTable|1|10/grass|30|0/"), std::string::npos);
+  EXPECT_EQ(inv.back(), '0');  // no "/" after the last slot
+}
+
+TEST(SaveGame, ReplacesAnEarlierSaveWhole) {
+  LevelFixture f;
+  f.store->SetString("chestInventory5", "stale");
+  f.store->SetInt("globalLoaded", 1);
+  f.Place(0, 0, 0);
+  f.controller->SaveGame();
+  EXPECT_FALSE(f.store->HasKey("chestInventory5"));
+  EXPECT_FALSE(f.store->HasKey("globalLoaded"));
+  EXPECT_EQ(f.store->GetString("saveData"), "0|0|0");
+}
+
+// A hand-written save of every record form.
+void WriteHandSave(SettingsStore& s) {
+  s.SetString("saveData",
+              "0|0|0/0|1.6|0/0|3.2|0/0|4.8|0/37|0|1.6|1/59|1.6|1.6|-1/2|-3.2|0|1/2|-4.8|0|0/"
+              "41|3.2|1.6/41|4.8|1.6/9|-1.6|0");
+  std::string chest = "egg|3|54/";
+  for (int k = 1; k < 21; ++k) chest += k == 20 ? "dirt|5|1/" : "|0|0/";
+  s.SetString("chestInventory0", chest);
+  std::string inv;
+  for (int k = 0; k < 29; ++k) {
+    if (k > 0) inv += "/";
+    inv += k == 2 ? "apple|4|58" : k == 28 ? "stone|7|6" : "|0|0";
+  }
+  s.SetString("saveInventory", inv);
+  s.SetString("savePlayer", "4.8|6.4");
+  s.SetInt("day", 3);
+  s.SetFloat("time", 20.5f);
+  s.SetFloat("playerHealth", 42.5f);
+  s.SetFloat("playerSide", -1);
+}
+
+TEST(LoadGame, RestoresEveryFormAndSavesBackTheSameTexts) {
+  LevelFixture f;
+  WriteHandSave(*f.store);
+  const std::string original = f.store->GetString("saveData");
+  f.controller->LoadGame();
+  EXPECT_EQ(f.controller->lastLoadStoppedAt(), -1);
+  f.Frame();  // the starting world is removed at the end of the frame
+  ASSERT_EQ(f.world->childCount(), 12u);  // eleven records and one fence connector
+  EXPECT_EQ(Controller::dayCount, 3);
+  EXPECT_FLOAT_EQ(Controller::time, 20.5f);
+  EXPECT_FLOAT_EQ(f.player->GetComponent<Player>()->health, 42.5f);
+  EXPECT_FLOAT_EQ(f.player->localScale().x, -1);
+  EXPECT_FLOAT_EQ(f.player->position().x, 4.8f);
+  EXPECT_FLOAT_EQ(f.player->position().y, 6.4f);
+  EXPECT_EQ(f.inventory->invName[2], "apple");
+  EXPECT_EQ(f.inventory->invSize[28], 7);
+  Object* wheat = f.world->child(4);
+  EXPECT_TRUE(wheat->GetComponent<GrowItem>()->grow);
+  EXPECT_TRUE(wheat->GetComponent<GrowItem>()->loaded);
+  EXPECT_EQ(wheat->GetComponent<SpriteRenderer>()->sprite(), f.controller->wheatSprite[1]);
+  EXPECT_FLOAT_EQ(f.world->child(5)->localScale().x, -1);
+  EXPECT_TRUE(f.world->child(6)->GetComponent<Collider>()->isTrigger());
+  EXPECT_FLOAT_EQ(f.world->child(6)->GetComponent<SpriteRenderer>()->color.r, 0.7f);
+  EXPECT_FALSE(f.world->child(7)->GetComponent<Collider>()->isTrigger());
+  EXPECT_EQ(f.world->child(10)->name, "woodFence2(Clone)");  // made by the second post
+  EXPECT_FLOAT_EQ(f.world->child(10)->position().x, 4.0f);
+  const Chest* chest = f.world->child(11)->GetComponent<Chest>();
+  EXPECT_EQ(chest->invName[0], "egg");
+  EXPECT_EQ(chest->invName[20], "dirt");
+
+  // The fence posts rest on solid ground once it is in the world, so both come back.
+  WriteHandSave(*f.store);
+  f.controller->SaveGame();
+  EXPECT_EQ(f.store->GetString("saveData"),
+            "0|0|0/0|1.6|0/0|3.2|0/0|4.8|0/37|0|1.6|1/59|1.6|1.6|-1/2|-3.2|0|1/2|-4.8|0|0/"
+            "41|3.2|1.6/41|4.8|1.6/-10|4|1.6/9|-1.6|0");
+  EXPECT_EQ(f.store->GetString("chestInventory0").substr(0, 9), "egg|3|54/");
+  EXPECT_NE(original, "");
+}
+
+TEST(LoadGame, APostWithoutSupportIsNotRestored) {
+  LevelFixture f;
+  f.store->SetString("saveData", "41|0|1.6");
+  f.store->SetString("saveInventory", std::string(28 * 5, ' '));
+  f.controller->LoadGame();
+  f.Frame();
+  EXPECT_EQ(f.world->childCount(), 0u);
+}
+
+TEST(LoadGame, DamagedTextsStopAtTheBadRecordWithoutCrashing) {
+  struct Case {
+    const char* saveData;
+    const char* chest;
+    int stopsAt;      // record index, or the record count when the inventory stops the load
+    size_t restored;  // world children after the load
+  };
+  const Case cases[] = {
+      {"0|0|0/1|1.6", "", 1, 1},                 // too few fields
+      {"0|0|0/1|x|0", "", 1, 1},                 // not a number
+      {"0|0|0/99|0|0", "", 1, 1},                // no template of that code
+      {"-7|0|0", "", 0, 0},                      // negative code other than -1 and -10
+      {"37|0|0", "", 0, 0},                      // ripe flag missing
+      {"59|0|0|wide", "", 0, 0},                 // facing not a number
+      {"9|0|0", "a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/"
+                "a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/", 0, 0},  // 23 slots
+      {"9|0|0", "egg|many|54/", 0, 0},          // chest slot size not a number
+      {"0|0|0|extra/-10|x|y", "", 1, 1},        // the skipped code still needs numbers
+      {"|||", "", 0, 0},
+      {"0|1e39|0", "", 0, 0},                   // float out of range
+      {"2147483648|0|0", "", 0, 0},             // code out of 32-bit range
+  };
+  for (const Case& c : cases) {
+    LevelFixture f;
+    f.store->SetString("saveData", c.saveData);
+    f.store->SetString("chestInventory0", c.chest);
+    f.store->SetString("saveInventory", "short");
+    f.store->SetString("savePlayer", "1|1");
+    f.controller->LoadGame();
+    f.Frame();
+    EXPECT_EQ(f.controller->lastLoadStoppedAt(), c.stopsAt) << c.saveData;
+    EXPECT_EQ(f.world->childCount(), c.restored) << c.saveData;
+    EXPECT_FLOAT_EQ(f.player->position().x, 0) << c.saveData;  // the player stays put
+  }
+}
+
+TEST(LoadGame, AShortInventoryStopsAfterTheWorld) {
+  LevelFixture f;
+  f.store->SetString("saveData", "0|0|0");
+  f.store->SetString("saveInventory", "apple|2|58/|0|0/egg|x|54");
+  f.store->SetString("savePlayer", "3|3");
+  f.controller->LoadGame();
+  f.Frame();
+  EXPECT_EQ(f.world->childCount(), 1u);
+  EXPECT_EQ(f.inventory->invName[0], "apple");
+  EXPECT_EQ(f.controller->lastLoadStoppedAt(), 1);
+  EXPECT_FLOAT_EQ(f.player->position().x, 0);
+}
+
+TEST(LoadGame, NoSavedGameDoesNothing) {
+  LevelFixture f;
+  f.Place(0, 0, 0);
+  f.store->SetInt("day", 9);
+  f.controller->LoadGame();
+  f.Frame();
+  EXPECT_EQ(f.world->childCount(), 1u);
+  EXPECT_EQ(Controller::dayCount, 1);
+}
+
+TEST(DeleteSaved, KeepsTheSettingsAndDropsTheGame) {
+  LevelFixture f;
+  Controller::globalSound = false;
+  Controller::globalCoins = 12;
+  Controller::globalColor = 3;
+  f.Place(0, 0, 0);
+  f.controller->SaveGame();
+  f.controller->GameEnd();
+  EXPECT_FALSE(f.store->HasKey("saveData"));
+  EXPECT_FALSE(f.store->HasKey("globalScore"));
+  EXPECT_EQ(f.store->GetInt("globalSound", 1), 0);
+  EXPECT_EQ(f.store->GetInt("globalAutoSave", 0), 1);
+  EXPECT_EQ(f.store->GetInt("globalCoins"), 12);
+  EXPECT_EQ(f.store->GetInt("globalColor"), 3);
+  EXPECT_EQ(f.store->GetInt("globalLoaded", 1), 0);
+  EXPECT_FALSE(f.player->activeSelf());
+}
+
+}  // namespace
