@@ -1,0 +1,285 @@
+#include "scenes/content.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/pixel_art.h"
+
+namespace {
+
+constexpr float kCell = 1.6f;
+
+const Content& RealContent() {
+  static const Content content = [] {
+    std::string error;
+    auto loaded = LoadContent(BLOCKYARD_CONTENT_DIR, &error);
+    EXPECT_TRUE(loaded.has_value()) << error;
+    return loaded.value_or(Content{});
+  }();
+  return content;
+}
+
+bool IsPlaceholder(const TemplateDef& t) {
+  return t.name.size() > 4 && t.name.ends_with("NULL");
+}
+
+const ComponentDef* FindComponent(const TemplateDef& t, const std::string& type) {
+  for (const ComponentDef& c : t.components) {
+    if (c.type == type) return &c;
+  }
+  return nullptr;
+}
+
+void CollectSprites(const TemplateDef& t, const std::string& where,
+                    std::vector<std::pair<std::string, std::string>>& out) {
+  if (!t.sprite.empty()) out.push_back({where, t.sprite});
+  for (size_t i = 0; i < t.children.size(); ++i) {
+    CollectSprites(t.children[i], where + "/" + t.children[i].name, out);
+  }
+}
+
+TEST(ContentTest, RealContentLoadsWithEveryKindAtItsIndex) {
+  const Content& c = RealContent();
+  ASSERT_GE(c.blocks.size(), 61u);
+  ASSERT_GE(c.items.size(), 61u);
+  struct Kind {
+    size_t index;
+    const char* block;
+    const char* item;      // the item template's name
+    const char* itemName;  // what an inventory slot holds
+  };
+  const Kind kinds[] = {
+      {0, "grass", "grassItem", "grass"},
+      {2, "wood", "woodItem", "wood"},
+      {4, "leaves", "leavesItem", "leaves"},
+      {5, "breadNULL", "breadItem", "bread"},
+      {9, "chest", "chestItem", "chest"},
+      {10, "craftingTable", "craftingTableItem", "craftingTable"},
+      {12, "coal", "coalItem", "coal"},
+      {16, "flower1", "flower1Item", "flower1"},
+      {34, "tallgrass", "tallgrassItem", "tallgrass"},
+      {36, "treeBranch", "treeBranchItem", "treeBranch"},
+      {37, "wheat", "wheatItem", "wheat"},
+      {38, "door", "doorItem", "door"},
+      {39, "lava", "lavaItem", "lava"},
+      {40, "water", "waterItem", "water"},
+      {41, "woodFence", "woodFenceItem", "woodFence"},
+      {42, "woodFence2", "woodFence2Item", "woodFence2"},
+      {43, "stoneFence", "stoneFenceItem", "stoneFence"},
+      {44, "stoneFence2", "stoneFence2Item", "stoneFence2"},
+      {45, "flintNULL", "flintItem", "flint"},
+      {49, "cake", "cakeItem", "cake"},
+      {50, "carrot", "carrotItem", "carrot"},
+      {51, "chickenRawNULL", "chickenRawItem", "chickenRaw"},
+      {52, "chickenCookedNULL", "chickenCookedItem", "chickenCooked"},
+      {54, "eggNULL", "eggItem", "egg"},
+      {56, "melon", "melonItem", "melon"},
+      {58, "appleNULL", "appleItem", "apple"},
+      {59, "bed", "bedItem", "bed"},
+      {60, "piston", "pistonItem", "piston"},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.block);
+    EXPECT_EQ(c.blocks[k.index].name, k.block);
+    EXPECT_EQ(c.items[k.index].name, k.item);
+    ASSERT_TRUE(c.items[k.index].item.has_value());
+    EXPECT_EQ(c.items[k.index].item->itemName, k.itemName);
+  }
+  // The chicken is the first creature; it is tapped like a block and stands on its own body.
+  ASSERT_GE(c.animals.size(), 1u);
+  const TemplateDef& chicken = c.animals[0];
+  EXPECT_EQ(chicken.name, "chicken");
+  EXPECT_EQ(chicken.tag, "block");
+  ASSERT_TRUE(chicken.collider && chicken.body);
+  EXPECT_FALSE(chicken.collider->trigger);
+  EXPECT_EQ(chicken.body->type, "dynamic");
+  EXPECT_NE(FindComponent(chicken, "Chicken"), nullptr);
+}
+
+TEST(ContentTest, PlaceholdersAreInvisibleAndItemsMatchTheirPlace) {
+  const Content& c = RealContent();
+  const std::set<std::string> itemOnly = {"bread", "chickenCooked", "chickenRaw", "cookie", "egg",
+                                          "flint", "gunpowder",     "pumpkinPie", "apple"};
+  std::set<std::string> placeholders;
+  for (size_t i = 0; i < c.blocks.size(); ++i) {
+    const TemplateDef& b = c.blocks[i];
+    const TemplateDef& item = c.items[i];
+    SCOPED_TRACE(b.name);
+    ASSERT_TRUE(item.item.has_value());
+    EXPECT_EQ(item.item->itemIndex, static_cast<int32_t>(i));
+    EXPECT_EQ(item.tag, "item");
+    ASSERT_TRUE(item.collider && item.body);
+    EXPECT_FALSE(item.collider->trigger);  // picked up and removed by solid contacts
+    EXPECT_EQ(item.body->type, "dynamic");
+    EXPECT_TRUE(item.body->fixedRotation);
+    EXPECT_FALSE(item.sprite.empty());
+    if (IsPlaceholder(b)) {
+      const std::string plain = b.name.substr(0, b.name.size() - 4);
+      placeholders.insert(plain);
+      EXPECT_FALSE(b.collider.has_value());
+      EXPECT_TRUE(b.sprite.empty());
+      EXPECT_EQ(item.item->itemName, plain);
+    } else {
+      EXPECT_EQ(item.item->itemName, b.name);  // a placeable kind is held by its block name
+    }
+  }
+  for (const std::string& name : itemOnly) EXPECT_EQ(placeholders.count(name), 1u) << name;
+  EXPECT_NE(FindComponent(c.items[54], "Egg"), nullptr);
+}
+
+TEST(ContentTest, BlocksCarryTheirTagsCollidersAndBehaviour) {
+  const Content& c = RealContent();
+  // Colliders cover the cell centre (a 0.1 probe finds them) and stop short of the neighbouring
+  // cell centres, so the stone made between water and lava has room. A door is two cells tall.
+  for (size_t i = 0; i < c.blocks.size(); ++i) {
+    const TemplateDef& b = c.blocks[i];
+    if (IsPlaceholder(b)) continue;
+    SCOPED_TRACE(b.name);
+    ASSERT_TRUE(b.collider.has_value());
+    ASSERT_EQ(b.collider->shape, "box");
+    const Vec2 half = b.collider->size * 0.5f;
+    const Vec2 off = b.collider->offset;
+    EXPECT_LE(std::abs(off.x), half.x - 0.1f);
+    EXPECT_LE(std::abs(off.y), half.y - 0.1f);
+    EXPECT_LT(std::abs(off.x) + half.x, kCell);
+    const float up = off.y + half.y, down = half.y - off.y;
+    EXPECT_LT(down, kCell);
+    if (b.name == "door") {  // it also covers the centre of the cell above, no farther
+      EXPECT_GT(up, kCell + 0.1f);
+      EXPECT_LT(up, 2 * kCell);
+    } else {
+      EXPECT_LT(up, kCell);
+    }
+    EXPECT_FALSE(b.body.has_value());
+    const bool connector = b.name == "woodFence2" || b.name == "stoneFence2";
+    EXPECT_EQ(b.tag, connector ? "block2" : "block");
+    EXPECT_EQ(b.z, b.name == "woodFence" || b.name == "stoneFence" ? -5.0f : 0.0f);
+  }
+
+  struct Kind {
+    size_t index;
+    bool trigger;
+    const char* component;  // "" for none
+  };
+  const Kind kinds[] = {
+      {0, false, ""},         {2, false, ""},        {4, false, "Leaves"},   {9, false, "Chest"},
+      {16, true, ""},         {17, true, ""},        {18, true, ""},         {27, true, ""},
+      {28, true, "Mushroom"}, {34, true, ""},        {35, false, "Tnt"},     {36, true, "Tree"},
+      {37, true, "GrowItem"}, {38, false, "Door"},   {39, false, "Lava"},    {40, true, "Water"},
+      {41, false, ""},        {43, false, ""},       {50, true, "GrowItem"}, {56, true, "GrowItem"},
+      {59, false, ""},        {60, false, "Piston"},
+  };
+  for (const Kind& k : kinds) {
+    const TemplateDef& b = c.blocks[k.index];
+    SCOPED_TRACE(b.name);
+    ASSERT_TRUE(b.collider.has_value());
+    EXPECT_EQ(b.collider->trigger, k.trigger);
+    if (*k.component) {
+      EXPECT_NE(FindComponent(b, k.component), nullptr);
+    } else {
+      EXPECT_TRUE(b.components.empty());
+    }
+  }
+  // The piston's head is its first child and has no collider of its own.
+  const TemplateDef& piston = c.blocks[60];
+  ASSERT_FALSE(piston.children.empty());
+  EXPECT_EQ(piston.children[0].name, "pistonHead");
+  EXPECT_EQ(piston.children[0].sprite, "pistonHead");
+  EXPECT_FALSE(piston.children[0].collider.has_value());
+}
+
+TEST(ContentTest, EverySpriteNamedIsDrawn) {
+  const Content& c = RealContent();
+  PixelArtResult art = LoadPixelArtFolder(std::string(BLOCKYARD_CONTENT_DIR) + "/art");
+  ASSERT_EQ(art.error, "");
+  std::vector<std::pair<std::string, std::string>> named;
+  for (const auto* list : {&c.blocks, &c.items, &c.animals}) {
+    for (const TemplateDef& t : *list) CollectSprites(t, t.name, named);
+  }
+  ASSERT_GT(named.size(), 100u);
+  for (const auto& [where, sprite] : named) {
+    EXPECT_EQ(art.sprites.count(sprite), 1u) << where << " names sprite " << sprite;
+  }
+}
+
+TEST(ContentTest, RecipesNameKindsOfTheCatalogue) {
+  const Content& c = RealContent();
+  std::map<std::string, int32_t> inventoryNames;
+  for (const TemplateDef& item : c.items) {
+    if (item.item) inventoryNames[item.item->itemName] = item.item->itemIndex;
+  }
+  auto check = [&](const std::string& name, int32_t index) {
+    ASSERT_GE(index, 0);
+    ASSERT_LT(index, static_cast<int32_t>(c.items.size()));
+    ASSERT_EQ(inventoryNames.count(name), 1u) << name;
+    EXPECT_EQ(inventoryNames[name], index) << name;  // the tooltip's picture is the same kind
+  };
+  ASSERT_FALSE(c.crafting.empty());
+  ASSERT_FALSE(c.furnace.empty());
+  std::set<std::string> products;
+  for (const auto* list : {&c.crafting, &c.furnace}) {
+    for (const RecipeDef& r : *list) {
+      SCOPED_TRACE(r.createName);
+      check(r.createName, r.createIndex);
+      for (const Ingredient& ing : r.requires_) check(ing.name, ing.index);
+      products.insert(r.createName);
+    }
+  }
+  for (const RecipeDef& r : c.furnace) {
+    bool coal = false;
+    for (const Ingredient& ing : r.requires_) coal = coal || ing.name == "coal";
+    EXPECT_TRUE(coal) << r.createName << " is smelted without coal";
+  }
+  for (const char* expected :
+       {"wood2", "craftingTable", "chest", "furnace", "ladder", "door", "bed", "tnt", "piston",
+        "glassWhite", "ironBar", "chickenCooked", "bread", "cake"}) {
+    EXPECT_EQ(products.count(expected), 1u) << expected;
+  }
+}
+
+TEST(ContentTest, MalformedContentIsRefusedNamingTheEntry) {
+  const std::string block =
+      R"({"name": "grass", "sprite": "grass", "collider": {"size": [1.58, 1.58]}})";
+  const std::string item0 =
+      R"({"name": "grassItem", "item": {"itemName": "grass", "itemIndex": 0}})";
+  const std::string goodCatalogue = R"({"blocks": [)" + block + R"(], "items": [)" + item0 + "]}";
+  const std::string goodRecipes =
+      R"({"crafting": [{"create": {"name": "grass", "size": 1, "index": 0},
+                        "requires": [{"name": "grass", "value": 2, "index": 0}]}]})";
+  struct Case {
+    const char* what;
+    std::string catalogue, recipes;
+    std::string expected;  // part of the message
+  };
+  const Case cases[] = {
+      {"bad JSON", R"({"blocks": [)", goodRecipes, "catalogue.json: not valid JSON"},
+      {"missing name", R"({"blocks": [)" + block + R"(, {"sprite": "dirt"}], "items": []})",
+       goodRecipes, "catalogue.json: blocks[1].name: missing"},
+      {"collider size of one number",
+       R"({"blocks": [{"name": "dirt", "collider": {"size": [1.5]}}], "items": []})", goodRecipes,
+       "catalogue.json: blocks[0].collider.size: expected two numbers"},
+      {"itemIndex out of place",
+       R"({"blocks": [)" + block + R"(], "items": [)" + item0 +
+           R"(, {"name": "dirtItem", "item": {"itemName": "dirt", "itemIndex": 7}}]})",
+       goodRecipes, "catalogue.json: items[1].item.itemIndex"},
+      {"recipe with no ingredients", goodCatalogue,
+       R"({"crafting": [], "furnace": [{"create": {"name": "grass", "size": 1, "index": 0},
+                                         "requires": []}]})",
+       "recipes.json: furnace[0].requires"},
+  };
+  std::string error;
+  ASSERT_TRUE(ParseContent(goodCatalogue, goodRecipes, &error).has_value()) << error;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    error.clear();
+    EXPECT_FALSE(ParseContent(k.catalogue, k.recipes, &error).has_value());
+    EXPECT_NE(error.find(k.expected), std::string::npos) << error;
+  }
+}
+
+}  // namespace
