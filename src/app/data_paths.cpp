@@ -14,7 +14,9 @@ std::string DataFolder() {
   return "blockyard-data";
 }
 
-std::string DefaultStorePath() { return (std::filesystem::path(DataFolder()) / "settings.db").string(); }
+std::string DefaultStorePath() {
+  return (std::filesystem::path(DataFolder()) / "settings.db").string();
+}
 
 std::string TimestampedScreenshotPath() {
   const std::time_t now = std::time(nullptr);

@@ -24,17 +24,28 @@ constexpr int kScriptFinger = 10;
 
 std::optional<Key> KeyFromSdl(SDL_Keycode k) {
   switch (k) {
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    case SDLK_d: return Key::D;
-    case SDLK_SPACE: return Key::Space;
-    case SDLK_ESCAPE: return Key::Escape;
-    case SDLK_RETURN: return Key::Enter;
-    case SDLK_F11: return Key::F11;
-    case SDLK_F12: return Key::F12;
-    default: return std::nullopt;
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    case SDLK_d:
+      return Key::D;
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_ESCAPE:
+      return Key::Escape;
+    case SDLK_RETURN:
+      return Key::Enter;
+    case SDLK_F11:
+      return Key::F11;
+    case SDLK_F12:
+      return Key::F12;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -78,7 +89,8 @@ bool GameApp::Setup() {
     script_ = std::move(parsed.commands);
   }
 
-  const std::string storePath = options_.storePath.empty() ? DefaultStorePath() : options_.storePath;
+  const std::string storePath =
+      options_.storePath.empty() ? DefaultStorePath() : options_.storePath;
   std::string message;
   store_ = SettingsStore::Open(storePath, &message);
   if (!message.empty()) std::cerr << message << "\n";
@@ -95,7 +107,8 @@ bool GameApp::Setup() {
   engine_->SetStore(store_.get());
 
   SceneSetup setup;
-  setup.contentDir = options_.contentDir.empty() ? std::string(BLOCKYARD_CONTENT_DIR) : options_.contentDir;
+  setup.contentDir =
+      options_.contentDir.empty() ? std::string(BLOCKYARD_CONTENT_DIR) : options_.contentDir;
   setup.seed = eo.seed;
   setup.ads = options_.ads;
   std::string error;
@@ -151,7 +164,8 @@ bool GameApp::Finish() {
 
 bool GameApp::StepScript() {
   if (pressReleasePending_ > 0) {
-    if (--pressReleasePending_ == 0 && !PointerAtObject(pressName_, false, pressLine_)) return false;
+    if (--pressReleasePending_ == 0 && !PointerAtObject(pressName_, false, pressLine_))
+      return false;
   }
   while (scriptPos_ < script_.size() && pressReleasePending_ == 0 && !scriptQuit_) {
     if (elapsed_ + 1e-9 < scriptResumeAt_) return true;
@@ -203,11 +217,17 @@ bool GameApp::RunCommand(const ScriptCommand& c) {
       pressLine_ = c.line;
       pressReleasePending_ = 1;  // released in the next frame, as a finger would
       return true;
-    case K::Hold: return PointerAtObject(c.text, true, c.line);
-    case K::Release: return PointerAtObject(c.text, false, c.line);
-    case K::Screenshot: return Screenshot(c.text);
-    case K::Dump: return Dump(c.text);
-    case K::Quit: scriptQuit_ = true; return true;
+    case K::Hold:
+      return PointerAtObject(c.text, true, c.line);
+    case K::Release:
+      return PointerAtObject(c.text, false, c.line);
+    case K::Screenshot:
+      return Screenshot(c.text);
+    case K::Dump:
+      return Dump(c.text);
+    case K::Quit:
+      scriptQuit_ = true;
+      return true;
   }
   return true;
 }
@@ -269,8 +289,7 @@ bool GameApp::Dump(const std::string& path) {
 
 int GameApp::RunWindowed() {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
-    std::cerr << "cannot start the window system: " << SDL_GetError()
-              << " (try --headless)\n";
+    std::cerr << "cannot start the window system: " << SDL_GetError() << " (try --headless)\n";
     return 1;
   }
   std::string error;
@@ -294,7 +313,9 @@ int GameApp::RunWindowed() {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
       switch (ev.type) {
-        case SDL_QUIT: running = false; break;
+        case SDL_QUIT:
+          running = false;
+          break;
         case SDL_WINDOWEVENT:
           if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             engine_->SetScreenSize(ev.window.data1, ev.window.data2);
@@ -335,7 +356,8 @@ int GameApp::RunWindowed() {
           const TouchPhase phase = ev.type == SDL_FINGERDOWN ? TouchPhase::Began
                                    : ev.type == SDL_FINGERUP ? TouchPhase::Ended
                                                              : TouchPhase::Moved;
-          in.SetTouch({static_cast<int>(ev.tfinger.fingerId & 0x7fffffff), phase,
+          in.SetTouch({static_cast<int>(ev.tfinger.fingerId & 0x7fffffff),
+                       phase,
                        {ev.tfinger.x * size.x, ev.tfinger.y * size.y}});
           break;
         }
@@ -363,7 +385,8 @@ int GameApp::RunWindowed() {
           in.SetGamepadStick({axis(SDL_CONTROLLER_AXIS_LEFTX), -axis(SDL_CONTROLLER_AXIS_LEFTY)});
           break;
         }
-        default: break;
+        default:
+          break;
       }
     }
     if (!StepScript()) running = false;

@@ -63,24 +63,33 @@ ScriptParseResult ParseScript(const std::string& text) {
     if (verb == "wait") {
       c.kind = ScriptCommand::Kind::Wait;
       auto s = w.size() == 2 ? ParseFloat(w[1]) : std::nullopt;
-      if (!s || *s < 0) err = "wait needs a number of seconds, 0 or more";
-      else c.seconds = *s;
+      if (!s || *s < 0)
+        err = "wait needs a number of seconds, 0 or more";
+      else
+        c.seconds = *s;
     } else if (verb == "key") {
       c.kind = ScriptCommand::Kind::Key;
       auto k = w.size() == 3 ? KeyFromName(w[2]) : std::nullopt;
-      if (w.size() != 3 || (w[1] != "down" && w[1] != "up")) err = "expected key down|up NAME";
-      else if (!k) err = "unknown key '" + w[2] + "'";
+      if (w.size() != 3 || (w[1] != "down" && w[1] != "up"))
+        err = "expected key down|up NAME";
+      else if (!k)
+        err = "unknown key '" + w[2] + "'";
       else {
         c.key = *k;
         c.action = w[1] == "down" ? ScriptCommand::Action::Down : ScriptCommand::Action::Up;
       }
     } else if (verb == "mouse") {
       c.kind = ScriptCommand::Kind::Mouse;
-      if (w.size() < 2) err = "expected mouse down|up|move X Y";
-      else if (w[1] == "down") c.action = ScriptCommand::Action::Down;
-      else if (w[1] == "up") c.action = ScriptCommand::Action::Up;
-      else if (w[1] == "move") c.action = ScriptCommand::Action::Move;
-      else err = "expected mouse down|up|move X Y";
+      if (w.size() < 2)
+        err = "expected mouse down|up|move X Y";
+      else if (w[1] == "down")
+        c.action = ScriptCommand::Action::Down;
+      else if (w[1] == "up")
+        c.action = ScriptCommand::Action::Up;
+      else if (w[1] == "move")
+        c.action = ScriptCommand::Action::Move;
+      else
+        err = "expected mouse down|up|move X Y";
       if (err.empty()) ReadPoint(w, 2, c, err);
     } else if (verb == "click") {
       c.kind = ScriptCommand::Kind::Click;
@@ -89,8 +98,10 @@ ScriptParseResult ParseScript(const std::string& text) {
       c.kind = ScriptCommand::Kind::Touch;
       auto phase = w.size() > 1 ? PhaseFromName(w[1]) : std::nullopt;
       auto id = w.size() > 2 ? ParseInt(w[2]) : std::nullopt;
-      if (!phase) err = "expected touch began|moved|stationary|ended|cancelled ID X Y";
-      else if (!id || *id < 0) err = "touch ID must be a whole number, 0 or more";
+      if (!phase)
+        err = "expected touch began|moved|stationary|ended|cancelled ID X Y";
+      else if (!id || *id < 0)
+        err = "touch ID must be a whole number, 0 or more";
       else {
         c.phase = *phase;
         c.fingerId = *id;
@@ -113,12 +124,16 @@ ScriptParseResult ParseScript(const std::string& text) {
       c.kind = verb == "press"  ? ScriptCommand::Kind::Press
                : verb == "hold" ? ScriptCommand::Kind::Hold
                                 : ScriptCommand::Kind::Release;
-      if (w.size() != 2) err = "expected " + verb + " NAME";
-      else c.text = w[1];
+      if (w.size() != 2)
+        err = "expected " + verb + " NAME";
+      else
+        c.text = w[1];
     } else if (verb == "screenshot" || verb == "dump") {
       c.kind = verb == "dump" ? ScriptCommand::Kind::Dump : ScriptCommand::Kind::Screenshot;
-      if (w.size() != 2) err = "expected " + verb + " FILE";
-      else c.text = w[1];
+      if (w.size() != 2)
+        err = "expected " + verb + " FILE";
+      else
+        c.text = w[1];
     } else if (verb == "quit") {
       c.kind = ScriptCommand::Kind::Quit;
       if (w.size() != 1) err = "quit takes nothing after it";

@@ -19,8 +19,20 @@
 
 struct ScriptCommand {
   enum class Kind {
-    Wait, Key, Mouse, Click, Touch, Joystick, Gamepad, GamepadJump, Press, Hold, Release,
-    Screenshot, Dump, Quit
+    Wait,
+    Key,
+    Mouse,
+    Click,
+    Touch,
+    Joystick,
+    Gamepad,
+    GamepadJump,
+    Press,
+    Hold,
+    Release,
+    Screenshot,
+    Dump,
+    Quit
   };
   enum class Action { Down, Up, Move };
   Kind kind = Kind::Wait;

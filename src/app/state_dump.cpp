@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/diagnostics.h"
 #include "platform/audio.h"
+#include "platform/diagnostics.h"
 #include "platform/engine.h"
 #include "platform/ui_text.h"
 
@@ -12,8 +12,8 @@ namespace {
 nlohmann::json ObjectSummary(const Object& o) {
   const Vec3 p = o.position();
   const Vec3 s = o.localScale();
-  return {{"name", o.name},         {"x", JsonFloat(p.x)},      {"y", JsonFloat(p.y)},
-          {"z", JsonFloat(p.z)},    {"scaleX", JsonFloat(s.x)}, {"active", o.activeSelf()},
+  return {{"name", o.name},      {"x", JsonFloat(p.x)},      {"y", JsonFloat(p.y)},
+          {"z", JsonFloat(p.z)}, {"scaleX", JsonFloat(s.x)}, {"active", o.activeSelf()},
           {"tag", o.tag}};
 }
 
@@ -40,7 +40,8 @@ std::string DumpState(Engine& engine) {
     const Object* o = stack.back();
     stack.pop_back();
     if (!o->activeInHierarchy()) continue;
-    if (const auto* t = o->GetComponent<UiText>(); t && !texts.contains(o->name)) texts[o->name] = t->text;
+    if (const auto* t = o->GetComponent<UiText>(); t && !texts.contains(o->name))
+      texts[o->name] = t->text;
     for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(*it);
   }
   j["texts"] = std::move(texts);

@@ -11,18 +11,24 @@ namespace {
 
 std::string TypeName(StoreType t) {
   switch (t) {
-    case StoreType::Int: return "int";
-    case StoreType::Float: return "float";
-    case StoreType::Text: return "text";
+    case StoreType::Int:
+      return "int";
+    case StoreType::Float:
+      return "float";
+    case StoreType::Text:
+      return "text";
   }
   return "text";
 }
 
 std::string ValueText(const StoreValue& v) {
   switch (v.type) {
-    case StoreType::Int: return FormatInt(v.i);
-    case StoreType::Float: return FormatFloat(v.f);
-    case StoreType::Text: return v.text;
+    case StoreType::Int:
+      return FormatInt(v.i);
+    case StoreType::Float:
+      return FormatFloat(v.f);
+    case StoreType::Text:
+      return v.text;
   }
   return {};
 }

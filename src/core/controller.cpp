@@ -29,10 +29,27 @@ void Controller::ResetSharedState() {
 }
 
 void Controller::RemapReferences(const RefMap& map) {
-  for (ObjRef* r : {&player, &animalsFolder, &blocksCreated, &blocksOri, &itemsOri, &pauseUI,
-                    &sleepUI, &errorNotificationUI, &loadingUI, &gameEndUI, &settingsUI, &skinUI,
-                    &blockCursor, &explosion, &moverInventory, &tutorialCraft, &tutorialOver,
-                    &longInventory, &chestInventory, &furnaceInventory, &craftingInventory,
+  for (ObjRef* r : {&player,
+                    &animalsFolder,
+                    &blocksCreated,
+                    &blocksOri,
+                    &itemsOri,
+                    &pauseUI,
+                    &sleepUI,
+                    &errorNotificationUI,
+                    &loadingUI,
+                    &gameEndUI,
+                    &settingsUI,
+                    &skinUI,
+                    &blockCursor,
+                    &explosion,
+                    &moverInventory,
+                    &tutorialCraft,
+                    &tutorialOver,
+                    &longInventory,
+                    &chestInventory,
+                    &furnaceInventory,
+                    &craftingInventory,
                     &shortInvFrame}) {
     *r = map.Map(*r);
   }
@@ -74,7 +91,8 @@ void Controller::Awake() {
     if (Object* settings = settingsUI.get(); settings && onOff.size() >= 2) {
       for (auto [child, on] : {std::pair{4, globalSound}, std::pair{6, globalAutoSave}}) {
         Object* toggle = settings->child(static_cast<size_t>(child));
-        if (auto* img = toggle ? toggle->GetComponent<UiImage>() : nullptr) img->sprite = onOff[on ? 0 : 1];
+        if (auto* img = toggle ? toggle->GetComponent<UiImage>() : nullptr)
+          img->sprite = onOff[on ? 0 : 1];
       }
     }
     Object* skin = skinUI.get();
@@ -147,7 +165,8 @@ Routine Controller::ClockTick() {
     time = 0;
     dayCount = dayCount == INT32_MAX ? INT32_MIN : dayCount + 1;
     const int32_t gain = engine().random().Range(60, 80);
-    globalScore = static_cast<int32_t>(static_cast<uint32_t>(globalScore) + static_cast<uint32_t>(gain));
+    globalScore =
+        static_cast<int32_t>(static_cast<uint32_t>(globalScore) + static_cast<uint32_t>(gain));
     if (UiText* t = dayCountText.get()) t->text = "DAY " + FormatInt(dayCount);
   }
   if (engine().sceneName() == "Level") RefreshTime();
@@ -159,7 +178,8 @@ Routine Controller::CallShowGameEnd() {
   if (Object* screen = gameEndUI.get()) {
     for (size_t i : {size_t{3}, size_t{4}}) {
       Object* c = screen->child(i);
-      if (auto* t = c ? c->GetComponent<UiText>() : nullptr) t->text = "SCORE: " + FormatInt(globalScore);
+      if (auto* t = c ? c->GetComponent<UiText>() : nullptr)
+        t->text = "SCORE: " + FormatInt(globalScore);
     }
     screen->SetActive(true);
   }
@@ -223,10 +243,11 @@ void Controller::ColorizeStick() {
   Object* p = player.get();
   if (!p || globalColor < 0 || static_cast<size_t>(globalColor) >= stickColors.size()) return;
   const Color c = stickColors[static_cast<size_t>(globalColor)];
-  const Object* parts[] = {p->ChildAt({0}),       p->ChildAt({0, 0}),    p->ChildAt({0, 0, 0}),
-                           p->ChildAt({0, 0, 1}), p->ChildAt({0, 0, 1, 0}), p->ChildAt({0, 0, 2}),
-                           p->ChildAt({0, 0, 2, 0}), p->ChildAt({1}),    p->ChildAt({1, 0}),
-                           p->ChildAt({2}),       p->ChildAt({2, 0})};
+  const Object* parts[] = {
+      p->ChildAt({0}),          p->ChildAt({0, 0}),       p->ChildAt({0, 0, 0}),
+      p->ChildAt({0, 0, 1}),    p->ChildAt({0, 0, 1, 0}), p->ChildAt({0, 0, 2}),
+      p->ChildAt({0, 0, 2, 0}), p->ChildAt({1}),          p->ChildAt({1, 0}),
+      p->ChildAt({2}),          p->ChildAt({2, 0})};
   for (const Object* part : parts) {
     if (auto* s = part ? part->GetComponent<SpriteRenderer>() : nullptr) s->color = c;
   }

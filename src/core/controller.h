@@ -78,7 +78,8 @@ class Controller : public Behaviour {
     int32_t fontSize;
   };
   const std::vector<Notification>& notifications() const { return notifications_; }
-  // Which record of the saved world stopped the last load, or -1 when it ran to the end (state dump).
+  // Which record of the saved world stopped the last load, or -1 when it ran to the end (state
+  // dump).
   int lastLoadStoppedAt() const { return loadStoppedAt_; }
   bool lastSaveOk() const { return lastSaveOk_; }
 

@@ -94,7 +94,9 @@ void Controller::SaveGame() {
         saveData += g && g->grow ? "|1" : "|0";
         break;
       }
-      case RecordForm::Facing: saveData += "|" + FormatFloat(o->localScale().x); break;
+      case RecordForm::Facing:
+        saveData += "|" + FormatFloat(o->localScale().x);
+        break;
       case RecordForm::Chest: {
         std::string text;
         if (const Chest* chest = o->GetComponent<Chest>()) {
@@ -104,7 +106,8 @@ void Controller::SaveGame() {
         b.SetString("chestInventory" + FormatInt(chests++), text);
         break;
       }
-      case RecordForm::Plain: break;
+      case RecordForm::Plain:
+        break;
     }
     if (i + 1 < children.size()) saveData += "/";
   }
@@ -244,7 +247,8 @@ void Controller::LoadGame() {
         }
         break;
       }
-      case RecordForm::Plain: break;
+      case RecordForm::Plain:
+        break;
     }
     Object* copy = engine().Instantiate(*templ, Vec3{*x, *y, 0}, world);
     copy->SetLocalRotation(0);
@@ -268,7 +272,8 @@ void Controller::LoadGame() {
     } else if (*code == 9) {
       if (auto* chest = copy->GetComponent<Chest>()) {
         for (size_t i = 0; i < chestSlots.size(); ++i) {
-          chest->Set(chestSlotNumbers[i], chestSlots[i].name, chestSlots[i].size, chestSlots[i].index);
+          chest->Set(chestSlotNumbers[i], chestSlots[i].name, chestSlots[i].size,
+                     chestSlots[i].index);
         }
       }
     }
@@ -297,7 +302,8 @@ void Controller::LoadGame() {
         if (auto* img = icon ? icon->GetComponent<UiImage>() : nullptr) {
           img->sprite = art ? art->sprite() : transparentSprite;
         }
-        if (auto* t = count ? count->GetComponent<UiText>() : nullptr) t->text = FormatInt(slot->size);
+        if (auto* t = count ? count->GetComponent<UiText>() : nullptr)
+          t->text = FormatInt(slot->size);
       }
     }
     inv->SetSelectedForButtonUI();

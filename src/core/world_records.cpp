@@ -6,31 +6,83 @@
 namespace {
 
 // Kind names by save code (= item index); empty where no world object exists.
-constexpr std::array<std::string_view, 61> kKinds = {
-    "grass",          "dirt",        "wood",      "wood2",          "leaves",
-    "",               "stone",       "stoneBlock", "bookshelf",     "chest",
-    "craftingTable",  "brick",       "coal",      "coalBlock",      "diamond",
-    "diamondBlock",   "flower1",     "flower2",   "flower3",        "furnace",
-    "glassBlue",      "gold",        "goldBlock", "ice",            "iron",
-    "ironBlock",      "ironBar",     "ladder",    "mushroom",       "mushroom1Block",
-    "mushroom2Block", "pumpkin",     "sand",      "sandBlock",      "tallgrass",
-    "tnt",            "treeBranch",  "wheat",     "door",           "lava",
-    "water",          "woodFence",   "",          "stoneFence",     "",
-    "",               "glassWhite",  "glassYellow", "",             "cake",
-    "carrot",         "",            "",          "",               "",
-    "",               "melon",       "",          "",               "bed",
-    "piston"};
+constexpr std::array<std::string_view, 61> kKinds = {"grass",
+                                                     "dirt",
+                                                     "wood",
+                                                     "wood2",
+                                                     "leaves",
+                                                     "",
+                                                     "stone",
+                                                     "stoneBlock",
+                                                     "bookshelf",
+                                                     "chest",
+                                                     "craftingTable",
+                                                     "brick",
+                                                     "coal",
+                                                     "coalBlock",
+                                                     "diamond",
+                                                     "diamondBlock",
+                                                     "flower1",
+                                                     "flower2",
+                                                     "flower3",
+                                                     "furnace",
+                                                     "glassBlue",
+                                                     "gold",
+                                                     "goldBlock",
+                                                     "ice",
+                                                     "iron",
+                                                     "ironBlock",
+                                                     "ironBar",
+                                                     "ladder",
+                                                     "mushroom",
+                                                     "mushroom1Block",
+                                                     "mushroom2Block",
+                                                     "pumpkin",
+                                                     "sand",
+                                                     "sandBlock",
+                                                     "tallgrass",
+                                                     "tnt",
+                                                     "treeBranch",
+                                                     "wheat",
+                                                     "door",
+                                                     "lava",
+                                                     "water",
+                                                     "woodFence",
+                                                     "",
+                                                     "stoneFence",
+                                                     "",
+                                                     "",
+                                                     "glassWhite",
+                                                     "glassYellow",
+                                                     "",
+                                                     "cake",
+                                                     "carrot",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "melon",
+                                                     "",
+                                                     "",
+                                                     "bed",
+                                                     "piston"};
 
 RecordForm FormOf(int32_t code) {
   switch (code) {
     case 2:
-    case 30: return RecordForm::Passable;
+    case 30:
+      return RecordForm::Passable;
     case 37:
     case 50:
-    case 56: return RecordForm::Ripe;
-    case 59: return RecordForm::Facing;
-    case 9: return RecordForm::Chest;
-    default: return RecordForm::Plain;
+    case 56:
+      return RecordForm::Ripe;
+    case 59:
+      return RecordForm::Facing;
+    case 9:
+      return RecordForm::Chest;
+    default:
+      return RecordForm::Plain;
   }
 }
 

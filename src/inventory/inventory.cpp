@@ -21,15 +21,23 @@ struct StartingStack {
   int32_t index;
 };
 constexpr std::array<StartingStack, 13> kStartingInventory = {{
-    {7, "craftingTable", 1, 10}, {8, "grass", 30, 0},   {9, "flower1", 3, 16},
-    {10, "flower2", 3, 17},      {11, "flower3", 3, 18}, {12, "mushroom", 1, 28},
-    {13, "lava", 2, 39},         {14, "water", 2, 40},   {15, "wheat", 1, 37},
-    {16, "carrot", 1, 50},       {17, "melon", 1, 56},   {18, "egg", 10, 54},
+    {7, "craftingTable", 1, 10},
+    {8, "grass", 30, 0},
+    {9, "flower1", 3, 16},
+    {10, "flower2", 3, 17},
+    {11, "flower3", 3, 18},
+    {12, "mushroom", 1, 28},
+    {13, "lava", 2, 39},
+    {14, "water", 2, 40},
+    {15, "wheat", 1, 37},
+    {16, "carrot", 1, 50},
+    {17, "melon", 1, 56},
+    {18, "egg", 10, 54},
     {19, "treeBranch", 1, 36},
 }};
 
 constexpr std::array<std::string_view, 11> kFoods = {
-    "wheat", "apple", "egg", "melon", "cookie", "cake",
+    "wheat",  "apple",         "egg",   "melon",      "cookie",    "cake",
     "carrot", "chickenCooked", "bread", "pumpkinPie", "chickenRaw"};
 
 }  // namespace
@@ -38,7 +46,9 @@ bool Inventory::IsFood(const std::string& name) {
   return std::find(kFoods.begin(), kFoods.end(), name) != kFoods.end();
 }
 
-Controller* Inventory::controller() const { return Controller::Of(engine()); }
+Controller* Inventory::controller() const {
+  return Controller::Of(engine());
+}
 
 Inventory* Inventory::PlayerInventory() const {
   Controller* c = controller();
@@ -205,11 +215,13 @@ void Inventory::LoadItemsOnInventory() {
   Object* frame = c->shortInvFrame.get();
   Object* shortBar = frame ? frame->parent() : nullptr;
   for (int32_t i = 0; i <= 5; ++i) {
-    if (shortBar) DrawSlot(i, inv->invIndex[static_cast<size_t>(i)], shortBar->child(static_cast<size_t>(i)));
+    if (shortBar)
+      DrawSlot(i, inv->invIndex[static_cast<size_t>(i)], shortBar->child(static_cast<size_t>(i)));
   }
   Object* page = c->longInventory.get();
   for (int32_t i = 7; i <= 27; ++i) {
-    if (page) DrawSlot(i, inv->invIndex[static_cast<size_t>(i)], page->child(static_cast<size_t>(i - 4)));
+    if (page)
+      DrawSlot(i, inv->invIndex[static_cast<size_t>(i)], page->child(static_cast<size_t>(i - 4)));
   }
 }
 

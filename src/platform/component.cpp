@@ -4,9 +4,13 @@
 #include "platform/engine.h"
 #include "platform/object.h"
 
-Object* Collision::gameObject() const { return collider ? collider->gameObject() : nullptr; }
+Object* Collision::gameObject() const {
+  return collider ? collider->gameObject() : nullptr;
+}
 
-Engine& Component::engine() const { return object_->engine(); }
+Engine& Component::engine() const {
+  return object_->engine();
+}
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
@@ -18,6 +22,10 @@ bool Component::isActiveAndEnabled() const {
   return enabled_ && object_ && object_->activeInHierarchy();
 }
 
-void Component::StartRoutine(Routine routine) { engine().StartRoutine(*this, std::move(routine)); }
+void Component::StartRoutine(Routine routine) {
+  engine().StartRoutine(*this, std::move(routine));
+}
 
-void Component::StopAllRoutines() { engine().StopRoutines(*this); }
+void Component::StopAllRoutines() {
+  engine().StopRoutines(*this);
+}

@@ -2,12 +2,11 @@
 // Components: the behaviour attached to objects. The engine calls the lifecycle steps:
 //   Awake      when the object first exists and is active in the hierarchy (a copy of a hidden
 //              template: when first shown). Runs once.
-//   OnEnable   each time the component becomes enabled and its object active; OnDisable the reverse.
-//   Start      just before the first Update (Behaviour only).
-//   Update, LateUpdate   every frame while enabled and active (Behaviour only).
-//   contacts   trigger begin/stay/end and solid begin/end, from the physics step.
-//   pointer    press/release/enter/leave on UI objects.
-//   OnDestroy  when the object is finally destroyed (end of frame).
+//   OnEnable   each time the component becomes enabled and its object active; OnDisable the
+//   reverse. Start      just before the first Update (Behaviour only). Update, LateUpdate   every
+//   frame while enabled and active (Behaviour only). contacts   trigger begin/stay/end and solid
+//   begin/end, from the physics step. pointer    press/release/enter/leave on UI objects. OnDestroy
+//   when the object is finally destroyed (end of frame).
 // A component is cloned with its object; COMPONENT_CLONE(T) defines the copy.
 #include <memory>
 #include <string>
@@ -30,8 +29,10 @@ struct PointerEvent {
   float x = 0, y = 0;  // screen pixels
 };
 
-#define COMPONENT_CLONE(T) \
-  std::unique_ptr<Component> Clone() const override { return std::make_unique<T>(*this); }
+#define COMPONENT_CLONE(T)                            \
+  std::unique_ptr<Component> Clone() const override { \
+    return std::make_unique<T>(*this);                \
+  }
 
 class Component {
  public:

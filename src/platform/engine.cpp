@@ -47,7 +47,8 @@ Object* Engine::NewObject(std::string name) {
     slots_.emplace_back();
   }
   Slot& slot = slots_[index];
-  slot.object.reset(new Object(*this, std::move(name), index, slot.generation, nextCreationOrder_++));
+  slot.object.reset(
+      new Object(*this, std::move(name), index, slot.generation, nextCreationOrder_++));
   ++liveCount_;
   return slot.object.get();
 }
@@ -187,7 +188,8 @@ void Engine::DestroyNow(Object* object) {
 std::vector<Object*> Engine::FindObjectsWithTag(std::string_view tag) const {
   std::vector<Object*> out;
   for (const Slot& s : slots_) {
-    if (s.object && s.object->activeInHierarchy_ && s.object->tag == tag) out.push_back(s.object.get());
+    if (s.object && s.object->activeInHierarchy_ && s.object->tag == tag)
+      out.push_back(s.object.get());
   }
   std::sort(out.begin(), out.end(),
             [](const Object* a, const Object* b) { return a->creationOrder_ < b->creationOrder_; });
@@ -288,7 +290,9 @@ void Engine::ComponentEnabledChanged(Component& c) {
   }
 }
 
-void Engine::BeginBuild() { ++building_; }
+void Engine::BeginBuild() {
+  ++building_;
+}
 
 void Engine::EndBuild() {
   if (building_ == 0 || --building_ > 0) return;
@@ -337,7 +341,9 @@ void Engine::RegisterScene(const std::string& name, SceneBuilder builder) {
   scenes_[name] = std::move(builder);
 }
 
-void Engine::LoadScene(const std::string& name) { pendingScene_ = name; }
+void Engine::LoadScene(const std::string& name) {
+  pendingScene_ = name;
+}
 
 bool Engine::LoadSceneNow(const std::string& name) {
   auto it = scenes_.find(name);
@@ -435,7 +441,9 @@ void Engine::SetScreenSize(int w, int h) {
   options_.screenHeight = h;
 }
 
-Camera* Engine::mainCamera() const { return renderWorld_->mainCamera(); }
+Camera* Engine::mainCamera() const {
+  return renderWorld_->mainCamera();
+}
 
 Vec2 Engine::ScreenToWorld(Vec2 screen) const {
   const Camera* cam = mainCamera();

@@ -14,7 +14,9 @@ std::optional<Key> KeyFromName(std::string_view name) {
   return std::nullopt;
 }
 
-std::string_view KeyName(Key key) { return kKeyNames[static_cast<size_t>(key)]; }
+std::string_view KeyName(Key key) {
+  return kKeyNames[static_cast<size_t>(key)];
+}
 
 Vec2 Input::joystick() const {
   if (screenJoystick_) return *screenJoystick_;

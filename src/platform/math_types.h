@@ -24,13 +24,17 @@ struct Vec3 {
   constexpr Vec2 xy() const { return {x, y}; }
 };
 
-inline float Distance(Vec2 a, Vec2 b) { return (a - b).Length(); }
+inline float Distance(Vec2 a, Vec2 b) {
+  return (a - b).Length();
+}
 
 // Axis-aligned rectangle: x, y is the lower-left corner in world units, or the top-left corner in
 // screen pixels; w, h are non-negative.
 struct Rect {
   float x = 0, y = 0, w = 0, h = 0;
-  constexpr bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+  constexpr bool Contains(Vec2 p) const {
+    return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h;
+  }
   constexpr bool operator==(const Rect&) const = default;
 };
 

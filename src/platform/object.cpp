@@ -13,7 +13,9 @@ Vec2 Rotate(Vec2 p, float degrees) {
   const float c = std::cos(r), s = std::sin(r);
   return {p.x * c - p.y * s, p.x * s + p.y * c};
 }
-float SafeDiv(float a, float b) { return b == 0 ? 0 : a / b; }
+float SafeDiv(float a, float b) {
+  return b == 0 ? 0 : a / b;
+}
 }  // namespace
 
 ObjRef::ObjRef(const Object* object) {
@@ -23,7 +25,9 @@ ObjRef::ObjRef(const Object* object) {
   generation_ = object->generation_;
 }
 
-Object* ObjRef::get() const { return engine_ ? engine_->Resolve(index_, generation_) : nullptr; }
+Object* ObjRef::get() const {
+  return engine_ ? engine_->Resolve(index_, generation_) : nullptr;
+}
 
 Object* RefMap::Map(Object* o) const {
   if (!o) return nullptr;
@@ -32,7 +36,10 @@ Object* RefMap::Map(Object* o) const {
 }
 
 Object::Object(Engine& engine, std::string n, uint32_t index, uint32_t generation, uint64_t order)
-    : name(std::move(n)), engine_(&engine), index_(index), generation_(generation),
+    : name(std::move(n)),
+      engine_(&engine),
+      index_(index),
+      generation_(generation),
       creationOrder_(order) {}
 
 Object::~Object() = default;

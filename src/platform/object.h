@@ -39,7 +39,8 @@ template <class T>
 class Ref {
  public:
   Ref() = default;
-  Ref(T* component) : object_(component ? component->gameObject() : nullptr), ptr_(component) {}  // NOLINT
+  Ref(T* component)
+      : object_(component ? component->gameObject() : nullptr), ptr_(component) {}  // NOLINT
   T* get() const { return object_.get() ? ptr_ : nullptr; }
   T* operator->() const { return get(); }
   explicit operator bool() const { return get() != nullptr; }

@@ -10,10 +10,14 @@ std::optional<PlatformKind> PlatformFromName(std::string_view name) {
 
 std::string_view PlatformName(PlatformKind p) {
   switch (p) {
-    case PlatformKind::Desktop: return "desktop";
-    case PlatformKind::Android: return "android";
-    case PlatformKind::IOS: return "ios";
-    case PlatformKind::Editor: return "editor";
+    case PlatformKind::Desktop:
+      return "desktop";
+    case PlatformKind::Android:
+      return "android";
+    case PlatformKind::IOS:
+      return "ios";
+    case PlatformKind::Editor:
+      return "editor";
   }
   return "desktop";
 }

@@ -8,4 +8,6 @@ enum class PlatformKind { Desktop, Android, IOS, Editor };
 
 std::optional<PlatformKind> PlatformFromName(std::string_view name);  // desktop|android|ios|editor
 std::string_view PlatformName(PlatformKind p);
-inline bool IsPhone(PlatformKind p) { return p == PlatformKind::Android || p == PlatformKind::IOS; }
+inline bool IsPhone(PlatformKind p) {
+  return p == PlatformKind::Android || p == PlatformKind::IOS;
+}

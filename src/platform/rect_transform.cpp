@@ -31,9 +31,13 @@ Rect RectTransform::ScreenRect() const {
   return {px - pivot.x * w, py - pivot.y * h, w, h};
 }
 
-void RectTransform::OnEnable() { engine().ui().AddRect(*this); }
+void RectTransform::OnEnable() {
+  engine().ui().AddRect(*this);
+}
 
-void RectTransform::OnDisable() { engine().ui().RemoveRect(*this); }
+void RectTransform::OnDisable() {
+  engine().ui().RemoveRect(*this);
+}
 
 void Anchor(RectTransform& rt, Vec2 anchor, Vec2 offset, Vec2 size, Vec2 pivot) {
   rt.anchorMin = rt.anchorMax = anchor;

@@ -64,7 +64,8 @@ struct Reader {
         !Pair(j, "offset", c.offset, where) || !Bool(j, "trigger", c.trigger, where)) {
       return false;
     }
-    if (c.size.x <= 0 || c.size.y <= 0 || c.radius <= 0) return Fail(where, "sizes must be positive");
+    if (c.size.x <= 0 || c.size.y <= 0 || c.radius <= 0)
+      return Fail(where, "sizes must be positive");
     return true;
   }
 
@@ -220,8 +221,8 @@ bool ReadText(const std::filesystem::path& path, std::string& out) {
 
 }  // namespace
 
-std::optional<Content> ParseContent(const std::string& catalogueJson, const std::string& recipesJson,
-                                    std::string* error) {
+std::optional<Content> ParseContent(const std::string& catalogueJson,
+                                    const std::string& recipesJson, std::string* error) {
   json catalogue, recipes;
   if (!ParseJson(catalogueJson, "catalogue.json", catalogue, error)) return std::nullopt;
   if (!ParseJson(recipesJson, "recipes.json", recipes, error)) return std::nullopt;

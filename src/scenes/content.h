@@ -95,5 +95,5 @@ struct Content {
 // blocks[3].collider.size: expected two numbers").
 std::optional<Content> LoadContent(const std::string& folder, std::string* error);
 // The same from texts (tests).
-std::optional<Content> ParseContent(const std::string& catalogueJson, const std::string& recipesJson,
-                                    std::string* error);
+std::optional<Content> ParseContent(const std::string& catalogueJson,
+                                    const std::string& recipesJson, std::string* error);

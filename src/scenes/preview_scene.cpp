@@ -90,7 +90,8 @@ class PreviewPan : public Behaviour {
     const Vec2 j = engine().input().joystick();
     if (j.x == 0 && j.y == 0) return;
     const Vec3 p = object().position();
-    object().SetPosition({p.x + j.x * 6 * engine().deltaTime(), p.y + j.y * 6 * engine().deltaTime(), p.z});
+    object().SetPosition(
+        {p.x + j.x * 6 * engine().deltaTime(), p.y + j.y * 6 * engine().deltaTime(), p.z});
   }
 };
 

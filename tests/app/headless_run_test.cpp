@@ -79,8 +79,12 @@ TEST_F(HeadlessRun, SameSeedAndScriptGiveTheSameBytes) {
   Write("play.txt", "wait 0.5\nclick 0 3\njoystick 1 0\nwait 0.5\njoystick 0 0\nwait 0.2\n");
   const std::string args =
       Common() + " --scene Level --script " + Path("play.txt") + " --seconds 1.5";
-  ASSERT_EQ(RunGame(args + " --dump-state " + Path("a.json") + " --screenshot " + Path("a.png")).status, 0);
-  ASSERT_EQ(RunGame(args + " --dump-state " + Path("b.json") + " --screenshot " + Path("b.png")).status, 0);
+  ASSERT_EQ(
+      RunGame(args + " --dump-state " + Path("a.json") + " --screenshot " + Path("a.png")).status,
+      0);
+  ASSERT_EQ(
+      RunGame(args + " --dump-state " + Path("b.json") + " --screenshot " + Path("b.png")).status,
+      0);
   auto bytes = [&](const std::string& f) {
     std::ifstream in(Path(f), std::ios::binary);
     std::stringstream s;

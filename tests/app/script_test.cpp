@@ -1,7 +1,7 @@
 // The script language of headless runs: every command, and bad lines named by number.
-#include <gtest/gtest.h>
-
 #include "app/script.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -48,15 +48,41 @@ struct LevelFixture {
       for (int i = 0; i <= 60; ++i) {
         Object* t = Template(blocks, "unused" + std::to_string(i), false);
         switch (i) {
-          case 0: t->name = "grass"; t->AddComponent<BoxCollider>(Vec2{1.58f, 1.58f}); break;
-          case 1: t->name = "dirt"; t->AddComponent<BoxCollider>(Vec2{1.58f, 1.58f}); break;
-          case 2: t->name = "wood"; t->AddComponent<BoxCollider>(Vec2{1.58f, 1.58f}); break;
-          case 9: t->name = "chest"; t->AddComponent<BoxCollider>(Vec2{1.58f, 1.58f}); t->AddComponent<Chest>(); break;
-          case 37: t->name = "wheat"; t->AddComponent<BoxCollider>(Vec2{1.2f, 1.2f})->SetTrigger(true); t->AddComponent<GrowItem>(); break;
-          case 41: t->name = "woodFence"; t->AddComponent<BoxCollider>(Vec2{0.5f, 1.58f}); break;
-          case 42: t->name = "woodFence2"; break;
-          case 59: t->name = "bed"; t->AddComponent<BoxCollider>(Vec2{1.58f, 0.8f}); break;
-          default: break;
+          case 0:
+            t->name = "grass";
+            t->AddComponent<BoxCollider>(Vec2{1.58f, 1.58f});
+            break;
+          case 1:
+            t->name = "dirt";
+            t->AddComponent<BoxCollider>(Vec2{1.58f, 1.58f});
+            break;
+          case 2:
+            t->name = "wood";
+            t->AddComponent<BoxCollider>(Vec2{1.58f, 1.58f});
+            break;
+          case 9:
+            t->name = "chest";
+            t->AddComponent<BoxCollider>(Vec2{1.58f, 1.58f});
+            t->AddComponent<Chest>();
+            break;
+          case 37:
+            t->name = "wheat";
+            t->AddComponent<BoxCollider>(Vec2{1.2f, 1.2f})->SetTrigger(true);
+            t->AddComponent<GrowItem>();
+            break;
+          case 41:
+            t->name = "woodFence";
+            t->AddComponent<BoxCollider>(Vec2{0.5f, 1.58f});
+            break;
+          case 42:
+            t->name = "woodFence2";
+            break;
+          case 59:
+            t->name = "bed";
+            t->AddComponent<BoxCollider>(Vec2{1.58f, 0.8f});
+            break;
+          default:
+            break;
         }
       }
       Object* animals = e.CreateObject("animalsFolder");

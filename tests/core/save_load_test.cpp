@@ -76,7 +76,7 @@ TEST(LoadGame, RestoresEveryFormAndSavesBackTheSameTexts) {
   const std::string original = f.store->GetString("saveData");
   f.controller->LoadGame();
   EXPECT_EQ(f.controller->lastLoadStoppedAt(), -1);
-  f.Frame();  // the starting world is removed at the end of the frame
+  f.Frame();                              // the starting world is removed at the end of the frame
   ASSERT_EQ(f.world->childCount(), 12u);  // eleven records and one fence connector
   EXPECT_EQ(Controller::dayCount, 3);
   EXPECT_FLOAT_EQ(Controller::time, 20.5f);
@@ -127,19 +127,21 @@ TEST(LoadGame, DamagedTextsStopAtTheBadRecordWithoutCrashing) {
     size_t restored;  // world children after the load
   };
   const Case cases[] = {
-      {"0|0|0/1|1.6", "", 1, 1},                 // too few fields
-      {"0|0|0/1|x|0", "", 1, 1},                 // not a number
-      {"0|0|0/99|0|0", "", 1, 1},                // no template of that code
-      {"-7|0|0", "", 0, 0},                      // negative code other than -1 and -10
-      {"37|0|0", "", 0, 0},                      // ripe flag missing
-      {"59|0|0|wide", "", 0, 0},                 // facing not a number
-      {"9|0|0", "a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/"
-                "a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/", 0, 0},  // 23 slots
-      {"9|0|0", "egg|many|54/", 0, 0},          // chest slot size not a number
-      {"0|0|0|extra/-10|x|y", "", 1, 1},        // the skipped code still needs numbers
+      {"0|0|0/1|1.6", "", 1, 1},   // too few fields
+      {"0|0|0/1|x|0", "", 1, 1},   // not a number
+      {"0|0|0/99|0|0", "", 1, 1},  // no template of that code
+      {"-7|0|0", "", 0, 0},        // negative code other than -1 and -10
+      {"37|0|0", "", 0, 0},        // ripe flag missing
+      {"59|0|0|wide", "", 0, 0},   // facing not a number
+      {"9|0|0",
+       "a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/"
+       "a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/a|1|1/",
+       0, 0},                             // 23 slots
+      {"9|0|0", "egg|many|54/", 0, 0},    // chest slot size not a number
+      {"0|0|0|extra/-10|x|y", "", 1, 1},  // the skipped code still needs numbers
       {"|||", "", 0, 0},
-      {"0|1e39|0", "", 0, 0},                   // float out of range
-      {"2147483648|0|0", "", 0, 0},             // code out of 32-bit range
+      {"0|1e39|0", "", 0, 0},        // float out of range
+      {"2147483648|0|0", "", 0, 0},  // code out of 32-bit range
   };
   for (const Case& c : cases) {
     LevelFixture f;

@@ -1,10 +1,11 @@
 // Object model, lifecycle, copies, destruction, weak handles, scenes and timed routines.
+#include "platform/engine.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
 #include "platform/object.h"
 
 namespace {

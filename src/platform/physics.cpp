@@ -1,0 +1,918 @@
+#include "platform/physics.h"
+
+#include <box2d/b2_distance.h>
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/collider.h"
+#include "platform/engine.h"
+#include "platform/object.h"
+#include "platform/rect_transform.h"
+#include "platform/rigidbody.h"
+
+namespace {
+constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
+// The smallest half extent or radius a fixture gets: Box2D cannot compute the mass of a flat shape.
+constexpr float kMinExtent = 0.5f * b2_linearSlop;
+// Below this a query shape is taken as flat (a segment) or as a point.
+constexpr float kFlat = 1e-6f;
+
+b2Vec2 B2(Vec2 v) {
+  return {v.x, v.y};
+}
+Vec2 V2(const b2Vec2& v) {
+  return {v.x, v.y};
+}
+
+Vec2 Rotate(Vec2 p, float degrees) {
+  if (degrees == 0) return p;
+  const float r = degrees * kDegToRad;
+  const float c = std::cos(r), s = std::sin(r);
+  return {p.x * c - p.y * s, p.x * s + p.y * c};
+}
+
+Collider* ColliderOf(b2Fixture* f) {
+  return reinterpret_cast<Collider*>(f->GetUserData().pointer);
+}
+
+bool Accepts(const Collider& c, int layerMask) {
+  return c.isActiveAndEnabled() && Physics::LayerInMask(c.object().layer, layerMask);
+}
+
+uint16 CategoryBits(int layer) {
+  return layer >= 0 && layer < 16 ? static_cast<uint16>(1u << layer) : uint16{0x8000};
+}
+
+int64_t ChunkIndex(float v) {
+  double chunk =
+      std::floor(std::floor(double(v) / Physics::kCellSize + 0.5) / Physics::kChunkCells);
+  if (!(chunk > -1e9)) chunk = -1e9;  // also NaN
+  if (chunk > 1e9) chunk = 1e9;
+  return static_cast<int64_t>(chunk);
+}
+
+int64_t ChunkKey(Vec2 p) {
+  const uint64_t x = static_cast<uint64_t>(ChunkIndex(p.x));
+  const uint64_t y = static_cast<uint64_t>(ChunkIndex(p.y));
+  return static_cast<int64_t>((x << 32) | (y & 0xffffffffu));
+}
+
+// Draw order key of a UI object: the root's creation order, then the sibling index at each level.
+std::vector<uint64_t> DrawKey(const Object* o) {
+  std::vector<uint64_t> key;
+  for (; o->parent(); o = o->parent()) key.push_back(static_cast<uint64_t>(o->SiblingIndex()));
+  key.push_back(o->creationOrder());
+  std::reverse(key.begin(), key.end());
+  return key;
+}
+
+// A query shape: a point, a segment or a box, at a transform.
+struct QueryShape {
+  enum class Kind { Point, Edge, Box, Circle } kind = Kind::Point;
+  b2PolygonShape box;
+  b2EdgeShape edge;
+  b2CircleShape circle;
+  b2Transform xf;
+
+  const b2Shape* shape() const {
+    switch (kind) {
+      case Kind::Edge:
+        return &edge;
+      case Kind::Box:
+        return &box;
+      case Kind::Circle:
+        return &circle;
+      case Kind::Point:
+        break;
+    }
+    return nullptr;
+  }
+  b2AABB Aabb() const {
+    b2AABB aabb;
+    if (const b2Shape* s = shape()) {
+      s->ComputeAABB(&aabb, xf, 0);
+    } else {
+      aabb.lowerBound = aabb.upperBound = xf.p;
+    }
+    return aabb;
+  }
+};
+
+QueryShape MakeBox(Vec2 center, Vec2 half, float angleRad) {
+  QueryShape q;
+  q.xf.Set(B2(center), angleRad);
+  half = {std::fabs(half.x), std::fabs(half.y)};
+  if (half.x < kFlat && half.y < kFlat) {
+    q.kind = QueryShape::Kind::Point;
+  } else if (half.x < kFlat || half.y < kFlat) {
+    q.kind = QueryShape::Kind::Edge;
+    const b2Vec2 e = half.x >= half.y ? b2Vec2(half.x, 0) : b2Vec2(0, half.y);
+    q.edge.SetTwoSided(-e, e);
+    q.edge.m_radius = 0;
+  } else {
+    q.kind = QueryShape::Kind::Box;
+    q.box.SetAsBox(half.x, half.y);
+    q.box.m_radius = 0;
+  }
+  return q;
+}
+
+QueryShape MakeCircle(Vec2 center, float radius) {
+  QueryShape q;
+  q.xf.Set(B2(center), 0);
+  radius = std::fabs(radius);
+  if (radius >= kFlat) {
+    q.kind = QueryShape::Kind::Circle;
+    q.circle.m_p.SetZero();
+    q.circle.m_radius = radius;
+  }
+  return q;
+}
+
+struct PointCallback final : b2QueryCallback {
+  b2Vec2 p;
+  int mask = 0;
+  std::vector<Collider*>* out = nullptr;
+  bool ReportFixture(b2Fixture* f) override {
+    if (!f->TestPoint(p)) return true;  // first: it reads only what Box2D already touched
+    Collider* c = ColliderOf(f);
+    if (Accepts(*c, mask)) out->push_back(c);
+    return true;
+  }
+};
+
+struct OverlapCallback final : b2QueryCallback {
+  const QueryShape* query = nullptr;
+  int mask = 0;
+  std::vector<Collider*>* out = nullptr;
+  bool ReportFixture(b2Fixture* f) override {
+    Collider* c = ColliderOf(f);
+    if (Accepts(*c, mask) && b2TestOverlap(query->shape(), 0, f->GetShape(), 0, query->xf,
+                                           f->GetBody()->GetTransform())) {
+      out->push_back(c);
+    }
+    return true;
+  }
+};
+
+struct CastCallback final : b2QueryCallback {
+  const QueryShape* query = nullptr;
+  b2Vec2 translation;
+  int mask = 0;
+  std::vector<std::pair<float, Collider*>> hits;
+  bool ReportFixture(b2Fixture* f) override {
+    Collider* c = ColliderOf(f);
+    if (!Accepts(*c, mask)) return true;
+    const b2Transform& xf = f->GetBody()->GetTransform();
+    if (b2TestOverlap(query->shape(), 0, f->GetShape(), 0, query->xf, xf)) {
+      hits.emplace_back(0.0f, c);
+      return true;
+    }
+    b2ShapeCastInput in;
+    in.proxyA.Set(f->GetShape(), 0);
+    in.proxyB.Set(query->shape(), 0);
+    in.transformA = xf;
+    in.transformB = query->xf;
+    in.translationB = translation;
+    b2ShapeCastOutput out;
+    if (b2ShapeCast(&out, &in) && out.lambda >= 0 && out.lambda <= 1)
+      hits.emplace_back(out.lambda, c);
+    return true;
+  }
+};
+
+struct WakeCallback final : b2QueryCallback {
+  bool ReportFixture(b2Fixture* f) override {
+    b2Body* b = f->GetBody();
+    if (b->GetType() != b2_staticBody) b->SetAwake(true);
+    return true;
+  }
+};
+}  // namespace
+
+// ---------------------------------------------------------------- state
+
+struct Physics::Impl final : b2ContactListener {
+  // Why a fixture is being destroyed, for the end events Box2D reports meanwhile.
+  enum class Removal { None, Drop, Rebuild };
+  enum class Kind : uint8_t { Enter, Exit, Stay };
+  struct Touch {
+    b2Contact* contact;
+    Ref<Collider> a, b;
+    bool trigger;
+  };
+  struct Lost {  // a touching pair whose fixture was rebuilt, waiting for the next step
+    Ref<Collider> a, b;
+    bool trigger;
+  };
+  struct Event {
+    Kind kind;
+    bool trigger;
+    Ref<Collider> a, b;
+    uint64_t serialA = 0, serialB = 0;  // Enter and Stay are void once a fixture was remade
+  };
+  struct Chunk {
+    b2Body* body = nullptr;
+    int fixtures = 0;
+  };
+
+  explicit Impl(Engine& e) : engine(e), world(B2(kDefaultGravity)) {
+    world.SetContactListener(this);
+  }
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+
+  void BeginContact(b2Contact* contact) override;
+  void EndContact(b2Contact* contact) override;
+
+  Collider::Placement Place(const Collider& c, const Rigidbody* host) const;
+  b2Fixture* MakeFixture(b2Body* body, Collider& c);
+  void Attach(Collider& c);
+  void Detach(Collider& c, Removal why, bool applyMass = true);
+  void Rebuild(Collider& c);
+  void WakeOthers();
+  void ApplyMass(Rigidbody& rb);
+  void Dispatch();
+  void Deliver(const Event& e, const Ref<Collider>& own, const Ref<Collider>& other);
+
+  Engine& engine;
+  b2World world;
+  std::unordered_map<int64_t, Chunk> chunks;
+  std::vector<Rigidbody*> bodies;
+  std::vector<Collider*> uiColliders;
+  size_t fixtures = 0;
+  uint64_t nextSerial = 1;
+
+  std::vector<Touch> touching;
+  std::unordered_map<const b2Contact*, size_t> touchIndex;
+  std::vector<Lost> lost;
+  std::vector<Event> events;
+  std::vector<Event> dispatching;
+  Removal removal = Removal::None;
+  b2Body* removingBody = nullptr;  // the body whose fixture or type is changing
+  std::vector<b2Body*> toWake;
+};
+
+void Physics::Impl::BeginContact(b2Contact* contact) {
+  b2Fixture* fa = contact->GetFixtureA();
+  b2Fixture* fb = contact->GetFixtureB();
+  Collider* a = ColliderOf(fa);
+  Collider* b = ColliderOf(fb);
+  const bool trigger = fa->IsSensor() || fb->IsSensor();
+  touchIndex[contact] = touching.size();
+  touching.push_back({contact, a, b, trigger});
+  for (size_t i = 0; i < lost.size(); ++i) {
+    const Lost& l = lost[i];
+    const Collider* la = l.a.get();
+    const Collider* lb = l.b.get();
+    if ((la == a && lb == b) || (la == b && lb == a)) {
+      const bool wasTrigger = l.trigger;
+      lost.erase(lost.begin() + static_cast<std::ptrdiff_t>(i));
+      if (wasTrigger == trigger) return;  // the rebuilt pair goes on touching
+      events.push_back({Kind::Exit, wasTrigger, a, b});
+      break;
+    }
+  }
+  events.push_back({Kind::Enter, trigger, a, b, a->serial_, b->serial_});
+}
+
+void Physics::Impl::EndContact(b2Contact* contact) {
+  auto it = touchIndex.find(contact);
+  if (it == touchIndex.end()) return;
+  const size_t i = it->second;
+  Touch t = std::move(touching[i]);
+  touchIndex.erase(it);
+  if (i + 1 != touching.size()) {
+    touching[i] = std::move(touching.back());
+    touchIndex[touching[i].contact] = i;
+  }
+  touching.pop_back();
+  switch (removal) {
+    case Removal::None:
+      events.push_back({Kind::Exit, t.trigger, t.a, t.b});
+      break;
+    case Removal::Drop:
+      break;
+    case Removal::Rebuild: {
+      lost.push_back({t.a, t.b, t.trigger});
+      // Wake the other side, so the pair is looked at in the next step.
+      b2Body* ba = contact->GetFixtureA()->GetBody();
+      b2Body* bb = contact->GetFixtureB()->GetBody();
+      toWake.push_back(ba == removingBody ? bb : ba);
+      break;
+    }
+  }
+}
+
+Collider::Placement Physics::Impl::Place(const Collider& c, const Rigidbody* host) const {
+  const Collider::LocalShape s = c.localShape();
+  const Object& o = c.object();
+  Vec2 center = s.center;
+  float sx = 1, sy = 1, rot = 0;
+  if (host) {
+    // Through the local transforms up to the body's object, then that object's scale: the body's
+    // frame has the object's position and rotation.
+    const Object* hostObject = host->gameObject();
+    for (const Object* x = &o; x && x != hostObject; x = x->parent()) {
+      const Vec3 ls = x->localScale();
+      center =
+          Rotate({center.x * ls.x, center.y * ls.y}, x->localRotation()) + x->localPosition().xy();
+      sx *= ls.x;
+      sy *= ls.y;
+      rot += x->localRotation();
+    }
+    const Vec3 hs = hostObject->lossyScale();
+    center = {center.x * hs.x, center.y * hs.y};
+    sx *= hs.x;
+    sy *= hs.y;
+    if (hs.x * hs.y < 0) rot = -rot;  // a mirrored frame turns the other way
+  } else {
+    center = o.TransformPoint(s.center);
+    const Vec3 ls = o.lossyScale();
+    sx = ls.x;
+    sy = ls.y;
+    rot = o.rotation();
+  }
+  Collider::Placement p;
+  p.center = center;
+  p.circle = s.circle;
+  if (s.circle) {
+    p.radius = std::max(kMinExtent, std::fabs(s.radius) * std::max(std::fabs(sx), std::fabs(sy)));
+  } else {
+    p.half = {std::max(kMinExtent, std::fabs(s.size.x * sx) * 0.5f),
+              std::max(kMinExtent, std::fabs(s.size.y * sy) * 0.5f)};
+    p.angle = rot == 0 ? 0.0f : rot * kDegToRad;
+  }
+  return p;
+}
+
+b2Fixture* Physics::Impl::MakeFixture(b2Body* body, Collider& c) {
+  const Collider::Placement& p = c.placed_;
+  b2PolygonShape box;
+  b2CircleShape circle;
+  b2FixtureDef fd;
+  if (p.circle) {
+    circle.m_p = B2(p.center);
+    circle.m_radius = p.radius;
+    fd.shape = &circle;
+  } else {
+    box.SetAsBox(p.half.x, p.half.y, B2(p.center), p.angle);
+    fd.shape = &box;
+  }
+  fd.isSensor = c.isTrigger_;
+  fd.friction = std::max(0.0f, c.friction_);
+  fd.restitution = std::max(0.0f, c.bounciness_);
+  fd.density = c.isTrigger_ ? 0.0f : std::max(0.0f, c.density_);
+  fd.filter.categoryBits = CategoryBits(c.object().layer);
+  fd.filter.maskBits = 0xFFFF;
+  fd.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+  return body->CreateFixture(&fd);
+}
+
+void Physics::Impl::Attach(Collider& c) {
+  if (const auto* rt = c.object().GetComponent<RectTransform>()) {
+    c.ui_ = rt;
+    c.serial_ = nextSerial++;
+    uiColliders.push_back(&c);
+    return;
+  }
+  Rigidbody* rb = c.attachedRigidbody();
+  b2Body* body = nullptr;
+  if (rb) {
+    if (!rb->body_) return;  // dormant until the body exists
+    body = rb->body_;
+    c.placed_ = Place(c, rb);
+  } else {
+    c.placed_ = Place(c, nullptr);
+    c.chunkKey_ = ChunkKey(c.placed_.center);
+    Chunk& chunk = chunks[c.chunkKey_];
+    if (!chunk.body) {
+      b2BodyDef def;
+      def.type = b2_staticBody;
+      chunk.body = world.CreateBody(&def);
+    }
+    ++chunk.fixtures;
+    c.inChunk_ = true;
+    body = chunk.body;
+  }
+  c.fixture_ = MakeFixture(body, c);
+  c.serial_ = nextSerial++;
+  ++fixtures;
+  if (rb) {
+    c.host_ = rb;
+    rb->colliders_.push_back(&c);
+    ApplyMass(*rb);
+    body->SetAwake(true);
+  } else if (!bodies.empty()) {
+    // Box2D looks at contacts only of awake bodies: wake those the new shape may touch.
+    WakeCallback wake;
+    world.QueryAABB(&wake, c.fixture_->GetAABB(0));
+  }
+}
+
+void Physics::Impl::Detach(Collider& c, Removal why, bool applyMass) {
+  if (c.ui_) {
+    std::erase(uiColliders, &c);
+    c.ui_ = nullptr;
+    c.serial_ = 0;
+    return;
+  }
+  c.serial_ = 0;
+  if (why == Removal::Drop) {
+    std::erase_if(lost, [&](const Lost& l) { return l.a.get() == &c || l.b.get() == &c; });
+  }
+  if (!c.fixture_) return;
+  b2Body* body = c.fixture_->GetBody();
+  removal = why;
+  removingBody = body;
+  body->DestroyFixture(c.fixture_);
+  removal = Removal::None;
+  removingBody = nullptr;
+  c.fixture_ = nullptr;
+  --fixtures;
+  if (Rigidbody* host = std::exchange(c.host_, nullptr)) {
+    std::erase(host->colliders_, &c);
+    if (applyMass) ApplyMass(*host);
+  }
+  if (c.inChunk_) {
+    c.inChunk_ = false;
+    auto it = chunks.find(c.chunkKey_);
+    if (it != chunks.end() && --it->second.fixtures <= 0) {
+      world.DestroyBody(it->second.body);  // no fixtures left, so no contacts
+      chunks.erase(it);
+    }
+  }
+}
+
+void Physics::Impl::Rebuild(Collider& c) {
+  Detach(c, Removal::Rebuild);
+  Attach(c);
+  WakeOthers();
+}
+
+void Physics::Impl::WakeOthers() {
+  for (b2Body* b : toWake) b->SetAwake(true);
+  toWake.clear();
+}
+
+void Physics::Impl::ApplyMass(Rigidbody& rb) {
+  b2Body* b = rb.body_;
+  if (!b || b->GetType() != b2_dynamicBody) return;
+  b->ResetMassData();
+  if (rb.mass_ <= 0) return;
+  b2MassData md;
+  b->GetMassData(&md);
+  const float cc = b2Dot(md.center, md.center);
+  const float centroidI = md.I - md.mass * cc;
+  if (md.mass > 0 && centroidI > 0 && !rb.fixedRotation_) {
+    md.I = centroidI * (rb.mass_ / md.mass) + rb.mass_ * cc;
+  } else {
+    md.I = 0;
+  }
+  md.mass = rb.mass_;
+  b->SetMassData(&md);
+}
+
+// ---------------------------------------------------------------- contacts
+
+void Physics::Impl::Dispatch() {
+  dispatching.clear();
+  dispatching.swap(events);
+  for (size_t i = 0; i < dispatching.size(); ++i) {
+    const Event e = dispatching[i];
+    Deliver(e, e.a, e.b);
+    Deliver(e, e.b, e.a);
+  }
+  dispatching.clear();
+}
+
+void Physics::Impl::Deliver(const Event& e, const Ref<Collider>& own, const Ref<Collider>& other) {
+  const Collider* self = own.get();
+  if (!self || !other.get()) return;
+  // A begin or stay is void once either collider was switched off or remade since the step, also
+  // between the two sides of one event.
+  const Collider* a = e.a.get();
+  const Collider* b = e.b.get();
+  if (e.kind != Kind::Exit && (a->serial_ != e.serialA || b->serial_ != e.serialB)) return;
+  ObjRef targets[2] = {self->gameObject(), nullptr};
+  const Rigidbody* rb = self->fixture_ ? self->host_ : self->attachedRigidbody();
+  if (rb && rb->gameObject() != self->gameObject()) targets[1] = rb->gameObject();
+  for (const ObjRef& target : targets) {
+    const Object* first = target.get();
+    if (!first) continue;
+    const size_t n = first->components().size();
+    for (size_t i = 0; i < n; ++i) {
+      // Handlers may destroy or hide anything: look everything up again.
+      const Object* o = target.get();
+      Collider* mine = own.get();
+      Collider* theirs = other.get();
+      if (!o || !mine || !theirs || !o->activeInHierarchy() || i >= o->components().size()) break;
+      Component* c = o->components()[i].get();
+      if (e.trigger) {
+        switch (e.kind) {
+          case Kind::Enter:
+            c->OnTriggerEnter(*theirs);
+            break;
+          case Kind::Stay:
+            c->OnTriggerStay(*theirs);
+            break;
+          case Kind::Exit:
+            c->OnTriggerExit(*theirs);
+            break;
+        }
+      } else {
+        const Collision collision{theirs, mine};
+        if (e.kind == Kind::Enter) {
+          c->OnCollisionEnter(collision);
+        } else if (e.kind == Kind::Exit) {
+          c->OnCollisionExit(collision);
+        }
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------- Physics
+
+Physics::Physics(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>(engine)) {}
+
+Physics::~Physics() = default;
+
+Vec2 Physics::gravity() const {
+  return V2(impl_->world.GetGravity());
+}
+
+void Physics::SetGravity(Vec2 gravity) {
+  impl_->world.SetGravity(B2(gravity));
+}
+
+void Physics::FixedStep(float dt) {
+  Impl& m = *impl_;
+  if (dt <= 0) return;
+  m.world.Step(dt, kVelocityIterations, kPositionIterations);
+  // Rebuilt pairs that did not touch again in this step have ended.
+  for (const Impl::Lost& l : m.lost) {
+    if (l.a && l.b) m.events.push_back({Impl::Kind::Exit, l.trigger, l.a, l.b});
+  }
+  m.lost.clear();
+  for (Rigidbody* rb : m.bodies) {
+    b2Body* b = rb->body_;
+    if (b->GetType() == b2_staticBody) continue;
+    const float angle = b->GetAngle();
+    const float degrees = angle == rb->syncedRad_ ? rb->syncedDeg_ : angle / kDegToRad;
+    rb->syncedRad_ = angle;
+    rb->syncedDeg_ = degrees;
+    rb->object().SetPoseFromPhysics(V2(b->GetPosition()), degrees);
+  }
+  for (const Impl::Touch& t : m.touching) {
+    if (!t.trigger) continue;
+    const Collider* a = t.a.get();
+    const Collider* b = t.b.get();
+    if (a && b) m.events.push_back({Impl::Kind::Stay, true, t.a, t.b, a->serial_, b->serial_});
+  }
+  m.Dispatch();
+}
+
+// --- components
+
+void Physics::AddCollider(Collider& c) {
+  impl_->Attach(c);
+}
+
+void Physics::RemoveCollider(Collider& c) {
+  impl_->Detach(c, Impl::Removal::Drop);
+}
+
+void Physics::RebuildCollider(Collider& c) {
+  impl_->Rebuild(c);
+}
+
+void Physics::RefreshCollider(Collider& c) {
+  Impl& m = *impl_;
+  const bool ui = c.object().GetComponent<RectTransform>() != nullptr;
+  if (ui || c.ui_) {
+    if (ui != (c.ui_ != nullptr)) m.Rebuild(c);
+    return;  // a hit box is measured when queried
+  }
+  Rigidbody* rb = c.attachedRigidbody();
+  if (rb != c.host_ || !c.fixture_) {
+    m.Rebuild(c);  // moved under another body, or dormant
+    return;
+  }
+  const Collider::Placement p = m.Place(c, rb);
+  if (p == c.placed_ && (rb || ChunkKey(p.center) == c.chunkKey_)) return;
+  m.Rebuild(c);
+}
+
+void Physics::UpdateMaterial(Collider& c) {
+  b2Fixture* f = c.fixture_;
+  if (!f) return;
+  f->SetFriction(std::max(0.0f, c.friction_));
+  f->SetRestitution(std::max(0.0f, c.bounciness_));
+  f->SetDensity(c.isTrigger_ ? 0.0f : std::max(0.0f, c.density_));
+  for (b2ContactEdge* e = f->GetBody()->GetContactList(); e; e = e->next) {
+    if (e->contact->GetFixtureA() == f || e->contact->GetFixtureB() == f) {
+      e->contact->ResetFriction();
+      e->contact->ResetRestitution();
+    }
+  }
+  if (c.host_) impl_->ApplyMass(*c.host_);
+}
+
+void Physics::AddBody(Rigidbody& rb) {
+  Impl& m = *impl_;
+  if (rb.body_) return;
+  const Object& o = rb.object();
+  b2BodyDef def;
+  switch (rb.type_) {
+    case BodyType::Dynamic:
+      def.type = b2_dynamicBody;
+      break;
+    case BodyType::Kinematic:
+      def.type = b2_kinematicBody;
+      break;
+    case BodyType::Static:
+      def.type = b2_staticBody;
+      break;
+  }
+  rb.syncedDeg_ = o.rotation();
+  rb.syncedRad_ = rb.syncedDeg_ * kDegToRad;
+  def.position = B2(o.position().xy());
+  def.angle = rb.syncedRad_;
+  def.linearVelocity = B2(rb.velocity_);
+  def.angularVelocity = rb.angularVelocity_ * kDegToRad;
+  def.linearDamping = rb.linearDamping_;
+  def.angularDamping = rb.angularDamping_;
+  def.allowSleep = rb.sleepingAllowed_;
+  def.fixedRotation = rb.fixedRotation_;
+  def.gravityScale = rb.gravityScale_;
+  def.userData.pointer = reinterpret_cast<uintptr_t>(&rb);
+  rb.body_ = m.world.CreateBody(&def);
+  m.bodies.push_back(&rb);
+
+  // Take the enabled colliders of the object and its descendants, down to the next Rigidbody.
+  std::vector<Collider*> found;
+  std::vector<const Object*> stack{&o};
+  while (!stack.empty()) {
+    const Object* x = stack.back();
+    stack.pop_back();
+    for (const auto& comp : x->components()) {
+      if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->live_) found.push_back(c);
+    }
+    for (auto it = x->children().rbegin(); it != x->children().rend(); ++it) {
+      if (!(*it)->GetComponent<Rigidbody>()) stack.push_back(*it);
+    }
+  }
+  for (Collider* c : found) {
+    if (c->host_ != &rb && !c->ui_) m.Rebuild(*c);
+  }
+  m.ApplyMass(rb);
+}
+
+void Physics::RemoveBody(Rigidbody& rb) {
+  Impl& m = *impl_;
+  if (!rb.body_) return;
+  rb.velocity_ = V2(rb.body_->GetLinearVelocity());
+  rb.angularVelocity_ = rb.body_->GetAngularVelocity() / kDegToRad;
+  const std::vector<Collider*> colliders = rb.colliders_;
+  for (Collider* c : colliders) m.Detach(*c, Impl::Removal::Drop, false);  // dormant now
+  rb.colliders_.clear();
+  m.removal = Impl::Removal::Drop;
+  m.world.DestroyBody(rb.body_);
+  m.removal = Impl::Removal::None;
+  rb.body_ = nullptr;
+  std::erase(m.bodies, &rb);
+}
+
+void Physics::TeleportBody(Rigidbody& rb) {
+  b2Body* b = rb.body_;
+  if (!b) return;
+  const Object& o = rb.object();
+  const b2Vec2 p = B2(o.position().xy());
+  const float degrees = o.rotation();
+  if (p == b->GetPosition() && degrees == rb.syncedDeg_ && b->GetAngle() == rb.syncedRad_) return;
+  rb.syncedDeg_ = degrees;
+  rb.syncedRad_ = degrees * kDegToRad;
+  b->SetTransform(p, rb.syncedRad_);
+  b->SetAwake(true);
+}
+
+void Physics::ChangeBodyType(Rigidbody& rb) {
+  Impl& m = *impl_;
+  b2Body* b = rb.body_;
+  if (!b) return;
+  const b2BodyType type = rb.type_ == BodyType::Dynamic     ? b2_dynamicBody
+                          : rb.type_ == BodyType::Kinematic ? b2_kinematicBody
+                                                            : b2_staticBody;
+  if (b->GetType() == type) return;
+  m.removal = Impl::Removal::Rebuild;
+  m.removingBody = b;
+  b->SetType(type);
+  m.removal = Impl::Removal::None;
+  m.removingBody = nullptr;
+  m.WakeOthers();
+  m.ApplyMass(rb);
+}
+
+void Physics::ApplyMass(Rigidbody& rb) {
+  impl_->ApplyMass(rb);
+}
+
+Rect Physics::ColliderBounds(const Collider& c) const {
+  if (const auto* rt = c.object().GetComponent<RectTransform>()) {
+    const Rect s = rt->ScreenRect();
+    const Vec2 a = engine_.ScreenToWorld({s.x, s.y});
+    const Vec2 b = engine_.ScreenToWorld({s.x + s.w, s.y + s.h});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+  }
+  const Collider::Placement p = impl_->Place(c, nullptr);
+  if (p.circle) return {p.center.x - p.radius, p.center.y - p.radius, 2 * p.radius, 2 * p.radius};
+  const float cs = std::fabs(std::cos(p.angle)), sn = std::fabs(std::sin(p.angle));
+  const float ex = cs * p.half.x + sn * p.half.y;
+  const float ey = sn * p.half.x + cs * p.half.y;
+  return {p.center.x - ex, p.center.y - ey, 2 * ex, 2 * ey};
+}
+
+// ---------------------------------------------------------------- queries
+
+void Physics::PointQuery(Vec2 p, std::vector<Collider*>& out, int layerMask) const {
+  const Impl& m = *impl_;
+  out.clear();
+  if (!m.uiColliders.empty()) {
+    const Vec2 screen = engine_.WorldToScreen(p);
+    for (Collider* c : m.uiColliders) {
+      if (Accepts(*c, layerMask) && c->ui_->ScreenRect().Contains(screen)) out.push_back(c);
+    }
+    if (out.size() > 1) {
+      std::vector<std::pair<std::vector<uint64_t>, Collider*>> keyed;
+      keyed.reserve(out.size());
+      for (Collider* c : out) keyed.emplace_back(DrawKey(c->gameObject()), c);
+      std::stable_sort(keyed.begin(), keyed.end(),
+                       [](const auto& a, const auto& b) { return a.first > b.first; });
+      for (size_t i = 0; i < keyed.size(); ++i) out[i] = keyed[i].second;
+    }
+  }
+  PointCallback cb;
+  cb.p = B2(p);
+  cb.mask = layerMask;
+  cb.out = &out;
+  b2AABB aabb;
+  aabb.lowerBound = aabb.upperBound = cb.p;
+  m.world.QueryAABB(&cb, aabb);
+}
+
+std::vector<Collider*> Physics::PointQuery(Vec2 p, int layerMask) const {
+  std::vector<Collider*> out;
+  PointQuery(p, out, layerMask);
+  return out;
+}
+
+namespace {
+void RunOverlap(const b2World& world, const QueryShape& q, int layerMask,
+                std::vector<Collider*>& out) {
+  if (q.kind == QueryShape::Kind::Point) {
+    PointCallback cb;
+    cb.p = q.xf.p;
+    cb.mask = layerMask;
+    cb.out = &out;
+    world.QueryAABB(&cb, q.Aabb());
+    return;
+  }
+  OverlapCallback cb;
+  cb.query = &q;
+  cb.mask = layerMask;
+  cb.out = &out;
+  world.QueryAABB(&cb, q.Aabb());
+}
+}  // namespace
+
+std::vector<Collider*> Physics::OverlapBox(Vec2 center, Vec2 size, float angleDeg,
+                                           int layerMask) const {
+  std::vector<Collider*> out;
+  RunOverlap(impl_->world, MakeBox(center, size * 0.5f, angleDeg * kDegToRad), layerMask, out);
+  return out;
+}
+
+std::vector<Collider*> Physics::OverlapCircle(Vec2 center, float radius, int layerMask) const {
+  std::vector<Collider*> out;
+  RunOverlap(impl_->world, MakeCircle(center, radius), layerMask, out);
+  return out;
+}
+
+std::vector<Collider*> Physics::OverlapArea(Vec2 cornerA, Vec2 cornerB, int layerMask) const {
+  std::vector<Collider*> out;
+  const Vec2 center = (cornerA + cornerB) * 0.5f;
+  const Vec2 half = (cornerB - cornerA) * 0.5f;
+  RunOverlap(impl_->world, MakeBox(center, half, 0), layerMask, out);
+  return out;
+}
+
+std::vector<Collider*> Physics::BoxCast(Vec2 center, Vec2 size, float angleDeg, Vec2 direction,
+                                        float distance, int layerMask) const {
+  const float length = direction.Length();
+  if (!(length > kFlat) || !(distance > 0)) return OverlapBox(center, size, angleDeg, layerMask);
+  distance = std::min(distance, kMaxCastDistance);
+  const Vec2 half{std::max(kMinExtent, std::fabs(size.x) * 0.5f),
+                  std::max(kMinExtent, std::fabs(size.y) * 0.5f)};
+  const QueryShape q = MakeBox(center, half, angleDeg * kDegToRad);
+  CastCallback cb;
+  cb.query = &q;
+  cb.mask = layerMask;
+  cb.translation = B2(direction * (distance / length));
+  b2AABB start = q.Aabb();
+  b2AABB end = start;
+  end.lowerBound += cb.translation;
+  end.upperBound += cb.translation;
+  b2AABB swept;
+  swept.Combine(start, end);
+  impl_->world.QueryAABB(&cb, swept);
+  std::stable_sort(cb.hits.begin(), cb.hits.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Collider*> out;
+  out.reserve(cb.hits.size());
+  for (const auto& h : cb.hits) out.push_back(h.second);
+  return out;
+}
+
+Collider* Physics::PointQueryFirst(Vec2 p, int layerMask) const {
+  const auto hits = PointQuery(p, layerMask);
+  return hits.empty() ? nullptr : hits.front();
+}
+
+Collider* Physics::OverlapBoxFirst(Vec2 center, Vec2 size, float angleDeg, int layerMask) const {
+  const auto hits = OverlapBox(center, size, angleDeg, layerMask);
+  return hits.empty() ? nullptr : hits.front();
+}
+
+Collider* Physics::OverlapCircleFirst(Vec2 center, float radius, int layerMask) const {
+  const auto hits = OverlapCircle(center, radius, layerMask);
+  return hits.empty() ? nullptr : hits.front();
+}
+
+// ---------------------------------------------------------------- figures
+
+size_t Physics::bodyCount() const {
+  return static_cast<size_t>(impl_->world.GetBodyCount());
+}
+size_t Physics::chunkCount() const {
+  return impl_->chunks.size();
+}
+size_t Physics::fixtureCount() const {
+  return impl_->fixtures;
+}
+size_t Physics::uiColliderCount() const {
+  return impl_->uiColliders.size();
+}
+size_t Physics::touchingPairCount() const {
+  return impl_->touching.size();
+}
+
+// ---------------------------------------------------------------- bare Box2D baseline
+
+struct BareBox2DWorld::Impl {
+  b2World world{b2Vec2(0, 0)};
+  std::unordered_map<int64_t, b2Body*> chunks;
+  mutable std::vector<b2Fixture*> hits;
+};
+
+BareBox2DWorld::BareBox2DWorld() : impl_(std::make_unique<Impl>()) {}
+
+BareBox2DWorld::~BareBox2DWorld() = default;
+
+void BareBox2DWorld::AddStaticBox(Vec2 center, Vec2 size) {
+  b2Body*& body = impl_->chunks[ChunkKey(center)];
+  if (!body) {
+    b2BodyDef def;
+    body = impl_->world.CreateBody(&def);
+  }
+  b2PolygonShape box;
+  box.SetAsBox(size.x * 0.5f, size.y * 0.5f, B2(center), 0);
+  body->CreateFixture(&box, 0);
+}
+
+size_t BareBox2DWorld::PointQuery(Vec2 p) const {
+  struct Callback final : b2QueryCallback {
+    b2Vec2 p;
+    std::vector<b2Fixture*>* hits = nullptr;
+    bool ReportFixture(b2Fixture* f) override {
+      if (f->TestPoint(p)) hits->push_back(f);
+      return true;
+    }
+  } cb;
+  impl_->hits.clear();
+  cb.p = B2(p);
+  cb.hits = &impl_->hits;
+  b2AABB aabb;
+  aabb.lowerBound = aabb.upperBound = cb.p;
+  impl_->world.QueryAABB(&cb, aabb);
+  return impl_->hits.size();
+}
+
+size_t BareBox2DWorld::bodyCount() const {
+  return static_cast<size_t>(impl_->world.GetBodyCount());
+}

@@ -1,0 +1,807 @@
+#include "platform/physics.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/camera.h"
+#include "platform/collider.h"
+#include "platform/engine.h"
+#include "platform/object.h"
+#include "platform/rect_transform.h"
+#include "platform/rigidbody.h"
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAreArray;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+// One contact event as a component heard it.
+struct Heard {
+  uint64_t frame;
+  std::string who;    // the object whose component heard it
+  std::string what;   // "trigger enter", "trigger stay", "trigger exit", "collision enter", ...
+  std::string other;  // the other collider's object
+  std::string own;    // this side's collider's object (collisions only)
+};
+
+class ContactLog : public Component {
+ public:
+  COMPONENT_CLONE(ContactLog)
+  explicit ContactLog(std::vector<Heard>* log) : log_(log) {}
+  // Runs after an event is logged; may destroy or hide anything.
+  std::function<void(ContactLog& self, const std::string& what, Collider& other)> react;
+
+  void OnTriggerEnter(Collider& o) override { Add("trigger enter", o, nullptr); }
+  void OnTriggerStay(Collider& o) override { Add("trigger stay", o, nullptr); }
+  void OnTriggerExit(Collider& o) override { Add("trigger exit", o, nullptr); }
+  void OnCollisionEnter(const Collision& c) override {
+    Add("collision enter", *c.collider, c.otherCollider);
+  }
+  void OnCollisionExit(const Collision& c) override {
+    Add("collision exit", *c.collider, c.otherCollider);
+  }
+
+ private:
+  void Add(const std::string& what, Collider& other, const Collider* own) {
+    log_->push_back({engine().frameCount(), object().name, what, other.object().name,
+                     own ? own->object().name : ""});
+    if (react) {
+      auto fn = react;  // the handler may destroy this component
+      fn(*this, what, other);
+    }
+  }
+  std::vector<Heard>* log_;
+};
+
+// "what other" for every event one object heard, in order.
+std::vector<std::string> Story(const std::vector<Heard>& log, const std::string& who) {
+  std::vector<std::string> out;
+  for (const Heard& h : log) {
+    if (h.who == who) out.push_back(h.what + " " + h.other);
+  }
+  return out;
+}
+
+// The story with runs of the same stay folded into one "... stay xN".
+std::vector<std::string> Folded(const std::vector<std::string>& story) {
+  std::vector<std::string> out;
+  int run = 0;
+  for (size_t i = 0; i < story.size(); ++i) {
+    const bool stay = story[i].find(" stay ") != std::string::npos;
+    if (stay && i + 1 < story.size() && story[i + 1] == story[i]) {
+      ++run;
+      continue;
+    }
+    out.push_back(stay ? story[i] + " x" + std::to_string(run + 1) : story[i]);
+    run = 0;
+  }
+  return out;
+}
+
+std::vector<std::string> Names(const std::vector<Collider*>& hits) {
+  std::vector<std::string> out;
+  for (const Collider* c : hits) out.push_back(c->object().name);
+  return out;
+}
+
+class PhysicsTest : public ::testing::Test {
+ protected:
+  Engine engine{EngineOptions{}};
+  std::vector<Heard> log;
+
+  Physics& physics() { return engine.physics(); }
+
+  Object* Block(const std::string& name, Vec2 p, Vec2 size = {1.6f, 1.6f}, bool trigger = false,
+                Object* parent = nullptr) {
+    Object* o = engine.CreateObject(name, parent);
+    o->SetPosition({p.x, p.y, 0});
+    auto* c = o->AddComponent<BoxCollider>(size);
+    c->SetTrigger(trigger);
+    return o;
+  }
+  Object* Body(const std::string& name, Vec2 p, Vec2 size = {0.8f, 0.8f}, bool trigger = false,
+               float gravityScale = 1) {
+    Object* o = engine.CreateObject(name);
+    o->SetPosition({p.x, p.y, 0});
+    auto* rb = o->AddComponent<Rigidbody>();
+    rb->SetGravityScale(gravityScale);
+    rb->SetFixedRotation(true);
+    o->AddComponent<BoxCollider>(size)->SetTrigger(trigger);
+    return o;
+  }
+  ContactLog* Listen(Object* o) { return o->AddComponent<ContactLog>(&log); }
+  void Run(double seconds, double dt = kFrame) {
+    const int frames = static_cast<int>(seconds / dt + 0.5);
+    for (int i = 0; i < frames; ++i) engine.Frame(dt);
+  }
+};
+
+// ------------------------------------------------------------------ bodies
+
+TEST_F(PhysicsTest, DynamicBoxFallsWithGravityLandsOnABlockAndStays) {
+  EXPECT_EQ(physics().gravity(), Physics::kDefaultGravity);
+  Block("ground", {0, 0});
+  Object* box = Body("box", {0, 5});
+  Run(0.2);  // ten steps of free fall under (0, -29.43): 5 - 29.43 * 0.02^2 * 55 = 4.35
+  EXPECT_NEAR(box->position().y, 4.35f, 0.05f);
+  Run(2);
+  EXPECT_NEAR(box->position().y, 0.8f + 0.4f, 0.03f);
+  EXPECT_NEAR(box->position().x, 0, 1e-4f);
+  EXPECT_NEAR(box->GetComponent<Rigidbody>()->velocity().y, 0, 1e-3f);
+  Run(1);
+  EXPECT_NEAR(box->position().y, 1.2f, 0.03f);  // stays put
+}
+
+TEST_F(PhysicsTest, BodyTypesGravityScaleAndWorldGravity) {
+  struct Case {
+    const char* name;
+    BodyType type;
+    float gravityScale;
+    Vec2 worldGravity;
+    Vec2 velocity;
+    Vec2 expectedAfterOneSecond;  // from (0, 0)
+  };
+  const Case cases[] = {
+      {"dynamic without gravity keeps its velocity",
+       BodyType::Dynamic,
+       0,
+       {0, -29.43f},
+       {3, 1},
+       {3, 1}},
+      {"kinematic ignores gravity", BodyType::Kinematic, 1, {0, -29.43f}, {-2, 0}, {-2, 0}},
+      {"static does not move", BodyType::Static, 1, {0, -29.43f}, {5, 5}, {0, 0}},
+      {"world gravity sideways", BodyType::Dynamic, 1, {10, 0}, {0, 0}, {5.1f, 0}},
+      {"gravity scale halves the fall", BodyType::Dynamic, 0.5f, {0, -20}, {0, 0}, {0, -5.1f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine e{EngineOptions{}};
+    e.physics().SetGravity(c.worldGravity);
+    Object* o = e.CreateObject("body");
+    auto* rb = o->AddComponent<Rigidbody>(c.type);
+    rb->SetGravityScale(c.gravityScale);
+    o->AddComponent<CircleCollider>(0.25f);
+    rb->SetVelocity(c.velocity);
+    for (int i = 0; i < 50; ++i) e.Frame(0.02);
+    // Semi-implicit Euler over 50 steps: x = g * dt^2 * (1 + ... + 50) = 0.51 g.
+    EXPECT_NEAR(o->position().x, c.expectedAfterOneSecond.x, 0.01f);
+    EXPECT_NEAR(o->position().y, c.expectedAfterOneSecond.y, 0.01f);
+  }
+}
+
+TEST_F(PhysicsTest, ForceImpulseMassAndDamping) {
+  physics().SetGravity({0, 0});
+  Object* o = engine.CreateObject("body");
+  auto* rb = o->AddComponent<Rigidbody>();
+  o->AddComponent<BoxCollider>(Vec2{2, 1})->SetDensity(3);
+  EXPECT_FLOAT_EQ(rb->currentMass(), 1);  // the default mass wins over the density
+  rb->SetMass(2);
+  EXPECT_FLOAT_EQ(rb->currentMass(), 2);
+
+  rb->AddImpulse({4, 0});  // changes the velocity at once: 4 / 2
+  EXPECT_NEAR(rb->velocity().x, 2, 1e-5f);
+
+  rb->SetVelocity({0, 0});
+  for (int i = 0; i < 50; ++i) {
+    rb->AddForce({10, 0});  // one step per frame: 1 s of a = 5
+    engine.Frame(0.02);
+  }
+  EXPECT_NEAR(rb->velocity().x, 5, 1e-3f);
+  engine.Frame(0.02);  // a force lasts one step only
+  EXPECT_NEAR(rb->velocity().x, 5, 1e-3f);
+
+  rb->SetMass(0);  // from the density: 2 x 1 x 3
+  EXPECT_NEAR(rb->currentMass(), 6, 1e-4f);
+
+  rb->SetLinearDamping(2);
+  Run(1);
+  EXPECT_LT(rb->velocity().x, 1);
+  EXPECT_GT(rb->velocity().x, 0);
+}
+
+TEST_F(PhysicsTest, MovingTheObjectTeleportsTheBodyAndACopyHasItsOwnBody) {
+  physics().SetGravity({0, 0});
+  Object* o = Body("mover", {0, 0});
+  o->GetComponent<Rigidbody>()->SetVelocity({1, 0});
+  Run(0.5);
+  EXPECT_NEAR(o->position().x, 0.5f, 0.02f);
+
+  o->SetPosition({10, 20, 0});
+  EXPECT_THAT(Names(physics().PointQuery({10, 20})), ElementsAre("mover"));
+  EXPECT_THAT(physics().PointQuery({0.5f, 0}), IsEmpty());
+  Run(0.5);
+  EXPECT_NEAR(o->position().x, 10.5f, 0.02f);
+  EXPECT_NEAR(o->position().y, 20, 1e-4f);
+
+  const size_t bodies = physics().bodyCount();
+  Object* copy = engine.Instantiate(*o, Vec3{-10, 0, 0});
+  EXPECT_EQ(physics().bodyCount(), bodies + 1);
+  EXPECT_NEAR(copy->GetComponent<Rigidbody>()->velocity().x, 1, 1e-4f);  // the copy's velocity
+  copy->GetComponent<Rigidbody>()->SetVelocity({0, 3});
+  Run(0.5);
+  EXPECT_NEAR(copy->position().x, -10, 1e-4f);
+  EXPECT_NEAR(copy->position().y, 1.5f, 0.02f);
+  EXPECT_NEAR(o->position().x, 11, 0.02f);  // the original goes its own way
+  EXPECT_NEAR(o->position().y, 20, 1e-4f);
+}
+
+TEST_F(PhysicsTest, ARigidbodyAddedAfterItsCollidersTakesThemOver) {
+  Object* item = engine.CreateObject("item");
+  item->SetPosition({0, 10, 0});
+  item->AddComponent<CircleCollider>(0.3f);  // static until the body comes
+  EXPECT_EQ(physics().chunkCount(), 1u);
+  auto* rb = item->AddComponent<Rigidbody>();
+  EXPECT_EQ(physics().chunkCount(), 0u);
+  EXPECT_EQ(physics().bodyCount(), 1u);
+  EXPECT_THAT(rb->colliders(), ElementsAre(item->GetComponent<CircleCollider>()));
+  Run(0.2);
+  EXPECT_LT(item->position().y, 9.5f);
+  EXPECT_THAT(Names(physics().PointQuery(item->position().xy())), ElementsAre("item"));
+}
+
+// ------------------------------------------------------------------ contacts
+
+TEST_F(PhysicsTest, TriggerEnterStayEveryStepAndExitWhilePassingThrough) {
+  physics().SetGravity({0, 0});
+  Object* zone = Block("zone", {0, 0}, {1.6f, 1.6f}, true);
+  Object* mover = Body("mover", {-2, 0}, {0.4f, 0.4f});
+  mover->GetComponent<Rigidbody>()->SetVelocity({10, 0});
+  Listen(zone);
+  Listen(mover);
+  Run(0.6);
+
+  // Touching from x = -1.0 to x = 1.0 (plus the skins): 0.2 s, about ten steps.
+  const auto story = Story(log, "mover");
+  ASSERT_GE(story.size(), 3u);
+  const int stays = static_cast<int>(story.size()) - 2;
+  EXPECT_GE(stays, 9);
+  EXPECT_LE(stays, 12);
+  EXPECT_THAT(Folded(story),
+              ElementsAre("trigger enter zone", "trigger stay zone x" + std::to_string(stays),
+                          "trigger exit zone"));
+  EXPECT_THAT(Folded(Story(log, "zone")),
+              ElementsAre("trigger enter mover", "trigger stay mover x" + std::to_string(stays),
+                          "trigger exit mover"));
+  // The step a pair begins also reports it as touching, after the begin.
+  EXPECT_EQ(log[0].what, "trigger enter");
+  const auto firstStay =
+      std::find_if(log.begin(), log.end(), [](const Heard& h) { return h.what == "trigger stay"; });
+  ASSERT_NE(firstStay, log.end());
+  EXPECT_EQ(firstStay->frame, log[0].frame);
+  EXPECT_EQ(physics().touchingPairCount(), 0u);
+}
+
+TEST_F(PhysicsTest, KindOfContactDependsOnTriggersAndBodies) {
+  struct Case {
+    const char* name;
+    bool moverHasBody;
+    BodyType moverType;
+    bool moverTrigger;
+    bool zoneTrigger;
+    std::vector<std::string> expected;  // what the mover hears
+  };
+  const Case cases[] = {
+      {"solid meets solid", true, BodyType::Dynamic, false, false, {"collision enter zone"}},
+      {"solid body meets a static trigger",
+       true,
+       BodyType::Dynamic,
+       false,
+       true,
+       {"trigger enter zone", "trigger stay zone"}},
+      {"trigger meets a static solid",
+       true,
+       BodyType::Dynamic,
+       true,
+       false,
+       {"trigger enter zone", "trigger stay zone"}},
+      {"trigger meets a trigger",
+       true,
+       BodyType::Dynamic,
+       true,
+       true,
+       {"trigger enter zone", "trigger stay zone"}},
+      {"kinematic meets static: nothing", true, BodyType::Kinematic, true, true, {}},
+      {"static meets static: nothing", false, BodyType::Static, false, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine e{EngineOptions{}};
+    std::vector<Heard> heard;
+    Object* zone = e.CreateObject("zone");
+    zone->AddComponent<BoxCollider>(Vec2{1.6f, 1.6f})->SetTrigger(c.zoneTrigger);
+    Object* mover = e.CreateObject("mover");
+    mover->SetPosition({0, 1.0f, 0});  // resting on the zone, overlapping it a little
+    if (c.moverHasBody) {
+      auto* rb = mover->AddComponent<Rigidbody>(c.moverType);
+      rb->SetGravityScale(0);
+    }
+    mover->AddComponent<BoxCollider>(Vec2{0.8f, 0.8f})->SetTrigger(c.moverTrigger);
+    mover->AddComponent<ContactLog>(&heard);
+    e.Frame(0.02);
+    EXPECT_EQ(Story(heard, "mover"), c.expected);
+  }
+}
+
+TEST_F(PhysicsTest, SolidContactReportsBothCollidersOnceOnLanding) {
+  Block("ground", {0, 0});
+  Object* box = Body("box", {0, 3});
+  Listen(box);
+  Listen(engine.FindByName("ground"));
+  Run(1.5);
+  ASSERT_THAT(Story(log, "box"), ElementsAre("collision enter ground"));
+  EXPECT_THAT(Story(log, "ground"), ElementsAre("collision enter box"));
+  for (const Heard& h : log) EXPECT_EQ(h.own, h.who);  // Collision.otherCollider is this side
+
+  box->SetPosition({0, 10, 0});
+  Run(0.1);
+  EXPECT_THAT(Story(log, "box"), ElementsAre("collision enter ground", "collision exit ground"));
+}
+
+TEST_F(PhysicsTest, ChildCollidersMoveWithTheBodyAndTheBodyObjectHearsThem) {
+  physics().SetGravity({0, 0});
+  Object* man = engine.CreateObject("MAN1");
+  man->SetPosition({0, 0, 0});
+  auto* rb = man->AddComponent<Rigidbody>();
+  Object* stick = engine.CreateObject("Stick", man);
+  stick->SetLocalPosition({0.6f, 0, 0});
+  auto* stickCollider = stick->AddComponent<BoxCollider>(Vec2{0.2f, 0.2f});
+  stickCollider->SetTrigger(true);
+  Listen(man);
+  Listen(stick);
+  EXPECT_EQ(stickCollider->attachedRigidbody(), rb);
+  EXPECT_THAT(rb->colliders(), ElementsAre(stickCollider));
+  EXPECT_EQ(physics().bodyCount(), 1u);
+
+  rb->SetVelocity({4, 0});
+  Run(0.5);
+  EXPECT_NEAR(man->position().x, 2, 0.02f);
+  EXPECT_THAT(Names(physics().PointQuery({man->position().x + 0.6f, 0})), ElementsAre("Stick"));
+
+  // Mirrored, the child's collider sits on the other side, at its own size.
+  man->SetLocalScale({-1, 1, 1});
+  const float x = man->position().x;
+  EXPECT_THAT(Names(physics().PointQuery({x - 0.6f, 0})), ElementsAre("Stick"));
+  EXPECT_THAT(physics().PointQuery({x + 0.6f, 0}), IsEmpty());
+  EXPECT_THAT(Names(physics().PointQuery({x - 0.69f, 0})), ElementsAre("Stick"));
+  EXPECT_THAT(physics().PointQuery({x - 0.71f, 0}), IsEmpty());
+
+  // A trigger the child walks into is heard on the child and on the body's object.
+  rb->SetVelocity({0, 0});
+  Block("chest(Clone)", {x - 0.6f, 0}, {0.4f, 0.4f});
+  for (int i = 0; i < 3; ++i) engine.Frame(0.02);
+  EXPECT_THAT(Folded(Story(log, "Stick")),
+              ElementsAre("trigger enter chest(Clone)", "trigger stay chest(Clone) x3"));
+  EXPECT_EQ(Story(log, "MAN1"), Story(log, "Stick"));
+}
+
+TEST_F(PhysicsTest, RebuiltFixtureKeepsTouchingWithoutNewEvents) {
+  struct Case {
+    const char* name;
+    float zoneX;
+    std::vector<std::string> afterFlip;  // folded, what the child hears in the steps after
+  };
+  const Case cases[] = {
+      {"mirroring keeps the child inside the zone", 0, {"trigger stay zone x3"}},
+      {"mirroring takes the child out of the zone", 1, {"trigger exit zone"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine e{EngineOptions{}};
+    e.physics().SetGravity({0, 0});
+    std::vector<Heard> heard;
+    Object* zone = e.CreateObject("zone");
+    zone->SetPosition({c.zoneX, 0, 0});
+    zone->AddComponent<BoxCollider>(Vec2{0.6f, 0.6f})->SetTrigger(true);
+    Object* man = e.CreateObject("MAN1");
+    man->AddComponent<Rigidbody>();
+    Object* stick = e.CreateObject("Stick", man);
+    stick->SetLocalPosition({c.zoneX, 0, 0});
+    stick->AddComponent<BoxCollider>(Vec2{0.2f, 0.2f});
+    stick->AddComponent<ContactLog>(&heard);
+    for (int i = 0; i < 3; ++i) e.Frame(0.02);
+    EXPECT_THAT(Folded(Story(heard, "Stick")),
+                ElementsAre("trigger enter zone", "trigger stay zone x3"));
+    heard.clear();
+    man->SetLocalScale({-1, 1, 1});
+    for (int i = 0; i < 3; ++i) e.Frame(0.02);
+    EXPECT_EQ(Folded(Story(heard, "Stick")), c.afterFlip);
+  }
+}
+
+TEST_F(PhysicsTest, TriggerFlagAndEnabledStateChangeAtRuntime) {
+  Object* ground = Block("ground", {0, 0});
+  Object* box = Body("box", {0, 1.25f});
+  Listen(box);
+  Run(0.5);
+  ASSERT_THAT(Story(log, "box"), ElementsAre("collision enter ground"));
+  EXPECT_NEAR(box->position().y, 1.2f, 0.03f);
+
+  // Passable now: the solid contact ends, a trigger contact begins, the box falls through.
+  auto* groundCollider = ground->GetComponent<BoxCollider>();
+  groundCollider->SetTrigger(true);
+  EXPECT_TRUE(groundCollider->isTrigger());
+  Run(1);
+  EXPECT_LT(box->position().y, -1.5f);
+  const auto folded = Folded(Story(log, "box"));
+  ASSERT_EQ(folded.size(), 5u);
+  EXPECT_EQ(folded[1], "collision exit ground");
+  EXPECT_EQ(folded[2], "trigger enter ground");
+  EXPECT_EQ(folded[4], "trigger exit ground");
+
+  // Switched off, a collider is neither simulated nor found; switched on, it is again.
+  EXPECT_THAT(Names(physics().PointQuery({0, 0})), ElementsAre("ground"));
+  groundCollider->SetEnabled(false);
+  EXPECT_FALSE(groundCollider->simulated());
+  EXPECT_THAT(physics().PointQuery({0, 0}), IsEmpty());
+  EXPECT_EQ(physics().fixtureCount(), 1u);
+  groundCollider->SetEnabled(true);
+  EXPECT_THAT(Names(physics().PointQuery({0, 0})), ElementsAre("ground"));
+
+  // A disabled Rigidbody leaves its colliders dormant.
+  auto* rb = box->GetComponent<Rigidbody>();
+  const Vec2 at = box->position().xy();
+  EXPECT_THAT(Names(physics().PointQuery(at)), ElementsAre("box"));
+  rb->SetEnabled(false);
+  EXPECT_THAT(physics().PointQuery(at), IsEmpty());
+  EXPECT_FALSE(box->GetComponent<BoxCollider>()->simulated());
+  rb->SetEnabled(true);
+  EXPECT_THAT(Names(physics().PointQuery(at)), ElementsAre("box"));
+}
+
+TEST_F(PhysicsTest, HandlersMayDestroyHideOrDisableDuringDispatch) {
+  enum class Act {
+    HideOther,
+    DestroyOther,
+    DestroyOtherNow,
+    DisableOther,
+    HideSelf,
+    DisableSelf,
+    DestroySelfNow
+  };
+  struct Case {
+    const char* name;
+    Act act;
+    bool onSelf;       // the zone acts on itself, not on the mover it met
+    bool restOfFrame;  // the victim still answers until the end of the frame
+  };
+  const Case cases[] = {
+      {"hide the other", Act::HideOther, false, false},
+      {"destroy the other at frame end", Act::DestroyOther, false, true},
+      {"destroy the other at once", Act::DestroyOtherNow, false, false},
+      {"switch off the other's collider", Act::DisableOther, false, false},
+      {"hide itself", Act::HideSelf, true, false},
+      {"switch off its own collider", Act::DisableSelf, true, false},
+      {"destroy itself at once", Act::DestroySelfNow, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine e{EngineOptions{}};
+    e.physics().SetGravity({0, 0});
+    std::vector<Heard> heard;
+    Object* zone = e.CreateObject("zone");
+    zone->AddComponent<BoxCollider>(Vec2{3.2f, 3.2f})->SetTrigger(true);
+    for (const char* name : {"a", "b"}) {
+      Object* m = e.CreateObject(name);
+      m->SetPosition({name[0] == 'a' ? -0.5f : 0.5f, 0, 0});
+      m->AddComponent<Rigidbody>();
+      m->AddComponent<BoxCollider>(Vec2{0.4f, 0.4f});
+      m->AddComponent<ContactLog>(&heard);
+    }
+    std::string victim;
+    uint64_t actFrame = 0;
+    size_t actIndex = 0;  // log entries after this one came after the action
+    auto* zoneLog = zone->AddComponent<ContactLog>(&heard);
+    zoneLog->react = [&](ContactLog& self, const std::string& what, Collider& other) {
+      if (what != "trigger enter" || !victim.empty()) return;
+      victim = other.object().name;
+      actFrame = self.engine().frameCount();
+      actIndex = heard.size();
+      switch (c.act) {
+        case Act::HideOther:
+          other.object().SetActive(false);
+          break;
+        case Act::DestroyOther:
+          e.Destroy(other.gameObject());
+          break;
+        case Act::DestroyOtherNow:
+          e.DestroyImmediate(other.gameObject());
+          break;
+        case Act::DisableOther:
+          other.SetEnabled(false);
+          break;
+        case Act::HideSelf:
+          self.object().SetActive(false);
+          break;
+        case Act::DisableSelf:
+          self.object().GetComponent<BoxCollider>()->SetEnabled(false);
+          break;
+        case Act::DestroySelfNow:
+          e.DestroyImmediate(self.gameObject());  // nothing of `self` is used after this
+          break;
+      }
+    };
+    for (int i = 0; i < 5; ++i) e.Frame(0.02);
+    ASSERT_FALSE(victim.empty());
+    const std::string survivor = victim == "a" ? "b" : "a";
+    const std::string gone = c.onSelf ? "zone" : victim;
+    for (size_t i = 0; i < heard.size(); ++i) {
+      const Heard& h = heard[i];
+      EXPECT_EQ(h.what.find("exit"), std::string::npos)
+          << "a pair ended by a handler reports no end: " << h.what;
+      if (i < actIndex || (c.restOfFrame && h.frame == actFrame)) continue;
+      EXPECT_TRUE(h.who != gone && h.other != gone)
+          << "after the action: " << h.who << " " << h.what << " " << h.other;
+    }
+    const bool zoneGoesOn = !c.onSelf;
+    const auto zoneHearsSurvivorLater =
+        std::any_of(heard.begin(), heard.end(), [&](const Heard& h) {
+          return h.who == "zone" && h.other == survivor && h.frame > actFrame;
+        });
+    EXPECT_EQ(zoneHearsSurvivorLater, zoneGoesOn);
+    const auto survivorHearsLater = std::any_of(heard.begin(), heard.end(), [&](const Heard& h) {
+      return h.who == survivor && h.frame > actFrame;
+    });
+    EXPECT_EQ(survivorHearsLater, zoneGoesOn);
+    EXPECT_EQ(e.physics().touchingPairCount(), zoneGoesOn ? 1u : 0u);
+  }
+}
+
+// ------------------------------------------------------------------ queries
+
+class QueryTest : public PhysicsTest {
+ protected:
+  void SetUp() override {
+    Block("b0", {0, 0});
+    Block("b1", {1.6f, 0});
+    Block("b2", {3.2f, 0});
+    Block("leaf", {1.6f, 1.6f}, {1.6f, 1.6f}, true);
+    Object* ball = engine.CreateObject("ball");
+    ball->SetPosition({0, 3.2f, 0});
+    ball->AddComponent<CircleCollider>(0.5f);
+    Block("ghost", {3.2f, 1.6f})->GetComponent<BoxCollider>()->SetEnabled(false);
+    Block("hidden", {0, -1.6f})->SetActive(false);
+  }
+};
+
+TEST_F(QueryTest, PointBoxCircleAreaAndSweepFindRealShapeOverlaps) {
+  using Query = std::function<std::vector<Collider*>(const Physics&)>;
+  struct Case {
+    const char* name;
+    Query query;
+    std::vector<std::string> expected;  // in any order
+  };
+  const Case cases[] = {
+      {"point at a cell centre hits only that cell",
+       [](const Physics& p) {
+         return p.PointQuery({1.6f, 0});
+       },
+       {"b1"}},
+      {"point on a shared edge hits both cells",
+       [](const Physics& p) {
+         return p.PointQuery({0.8f, 0});
+       },
+       {"b0", "b1"}},
+      {"point in a trigger",
+       [](const Physics& p) {
+         return p.PointQuery({1.6f, 1.6f});
+       },
+       {"leaf"}},
+      {"point in a circle",
+       [](const Physics& p) {
+         return p.PointQuery({0, 2.8f});
+       },
+       {"ball"}},
+      {"point in the circle's box but outside the circle",
+       [](const Physics& p) {
+         return p.PointQuery({0.45f, 3.65f});
+       },
+       {}},
+      {"point on a switched-off collider",
+       [](const Physics& p) {
+         return p.PointQuery({3.2f, 1.6f});
+       },
+       {}},
+      {"point on a hidden object",
+       [](const Physics& p) {
+         return p.PointQuery({0, -1.6f});
+       },
+       {}},
+      {"cell probe",
+       [](const Physics& p) {
+         return p.OverlapCircle({3.2f, 0}, 0.1f);
+       },
+       {"b2"}},
+      {"circle near a corner, apart from it",
+       [](const Physics& p) {
+         return p.OverlapCircle({-1.3f, 1.3f}, 0.6f);
+       },
+       {}},
+      {"circle over a corner",
+       [](const Physics& p) {
+         return p.OverlapCircle({-1.1f, 1.1f}, 0.6f);
+       },
+       {"b0"}},
+      {"small box in a cell",
+       [](const Physics& p) {
+         return p.OverlapBox({1.6f, 0}, {0.3f, 0.3f});
+       },
+       {"b1"}},
+      {"box over a shared corner",
+       [](const Physics& p) {
+         return p.OverlapBox({0.8f, 0.8f}, {0.3f, 0.3f});
+       },
+       {"b0", "b1", "leaf"}},
+      {"turned box near a corner, apart from it",
+       [](const Physics& p) {
+         return p.OverlapBox({-1.35f, 1.35f}, {1, 1}, 45);
+       },
+       {}},
+      {"turned box reaching into a cell only when turned",
+       [](const Physics& p) {
+         return p.OverlapBox({-1.4f, 0}, {1, 1}, 45);
+       },
+       {"b0"}},
+      {"horizontal segment",
+       [](const Physics& p) {
+         return p.OverlapArea({-1.6f, 0}, {1.6f, 0});
+       },
+       {"b0", "b1"}},
+      {"area",
+       [](const Physics& p) {
+         return p.OverlapArea({4.0f, 0.5f}, {2.5f, -0.5f});
+       },
+       {"b2"}},
+      {"zero-direction sweep collects what overlaps the box",
+       [](const Physics& p) {
+         return p.BoxCast({1.6f, 0.85f}, {0.5f, 0.1f}, 0, {0, 0});
+       },
+       {"b1", "leaf"}},
+      {"short sweep",
+       [](const Physics& p) {
+         return p.BoxCast({-5, 0}, {0.2f, 0.2f}, 0, {1, 0}, 3);
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THAT(Names(c.query(physics())), UnorderedElementsAreArray(c.expected));
+  }
+  EXPECT_THAT(Names(physics().BoxCast({-5, 0}, {0.2f, 0.2f}, 0, {2, 0}, 10)),
+              ElementsAre("b0", "b1", "b2"));  // nearest first
+  EXPECT_EQ(physics().PointQueryFirst({5, 5}), nullptr);
+  EXPECT_EQ(physics().OverlapCircleFirst({0, 0}, 0.1f)->object().name, "b0");
+}
+
+TEST_F(QueryTest, LayerMaskLeavesOutLayerTwoByDefault) {
+  for (int layer : {2, 5}) {
+    Object* o = Block("layer" + std::to_string(layer), {0, 0}, {1, 1});
+    o->layer = layer;  // the mask reads the layer at query time
+  }
+  EXPECT_THAT(Names(physics().PointQuery({0, 0})), UnorderedElementsAreArray({"b0", "layer5"}));
+  EXPECT_THAT(Names(physics().OverlapCircle({0, 0}, 0.1f)),
+              UnorderedElementsAreArray({"b0", "layer5"}));
+  EXPECT_THAT(Names(physics().OverlapBox({0, 0}, {0.2f, 0.2f}, 0, 1 << 2)), ElementsAre("layer2"));
+  EXPECT_THAT(Names(physics().PointQuery({0, 0}, -1)),
+              UnorderedElementsAreArray({"b0", "layer2", "layer5"}));
+  EXPECT_THAT(physics().PointQuery({0, 0}, 0), IsEmpty());
+}
+
+TEST(PhysicsUiTest, UiHitBoxesAreFoundByThePointQueryFirstTopmostFirst) {
+  for (const bool withCamera : {false, true}) {
+    SCOPED_TRACE(withCamera ? "main camera away from the origin" : "no camera: world = screen");
+    Engine engine{EngineOptions{}};
+    Physics& physics = engine.physics();
+    if (withCamera) {
+      Object* cam = engine.CreateObject("Main Camera");
+      cam->tag = "MainCamera";
+      cam->SetPosition({30, -12, -10});
+      cam->AddComponent<Camera>();
+      ASSERT_NE(engine.WorldToScreen({0, 0}), Vec2(0, 0));
+    }
+    Object* panel = engine.CreateObject("panel");
+    auto* panelRect = panel->AddComponent<RectTransform>();
+    Anchor(*panelRect, {0.5f, 0.5f}, {0, 0}, {400, 200});
+    panel->AddComponent<BoxCollider>();
+    Object* button = engine.CreateObject("InvSlot0", panel);
+    Anchor(*button->AddComponent<RectTransform>(), {0.5f, 0.5f}, {-100, 0}, {80, 80});
+    button->AddComponent<BoxCollider>();
+    Object* over = engine.CreateObject("over", panel);  // a later sibling, drawn above
+    Anchor(*over->AddComponent<RectTransform>(), {0.5f, 0.5f}, {-100, 0}, {80, 80});
+    over->AddComponent<BoxCollider>();
+    EXPECT_EQ(physics.fixtureCount(), 0u);  // not simulated
+    EXPECT_EQ(physics.uiColliderCount(), 3u);
+    EXPECT_TRUE(button->GetComponent<BoxCollider>()->isUi());
+
+    const Rect r = button->GetComponent<RectTransform>()->ScreenRect();
+    const Vec2 onButton = engine.ScreenToWorld({r.x + r.w / 2, r.y + r.h / 2});
+    Object* world = engine.CreateObject("world");
+    world->SetPosition({onButton.x, onButton.y, 0});
+    world->AddComponent<BoxCollider>(Vec2{0.5f, 0.5f});
+    EXPECT_THAT(Names(physics.PointQuery(onButton)),
+                ElementsAre("over", "InvSlot0", "panel", "world"));
+    // Only the point query sees hit boxes.
+    EXPECT_THAT(Names(physics.OverlapCircle(onButton, 0.1f)), ElementsAre("world"));
+
+    const Rect pr = panelRect->ScreenRect();
+    const Vec2 panelOnly = engine.ScreenToWorld({pr.x + pr.w - 5, pr.y + 5});
+    EXPECT_THAT(Names(physics.PointQuery(panelOnly)), ElementsAre("panel"));
+    const Vec2 outside = engine.ScreenToWorld({pr.x - 5, pr.y - 5});
+    EXPECT_THAT(physics.PointQuery(outside), IsEmpty());
+
+    over->SetActive(false);
+    button->layer = 2;
+    EXPECT_THAT(Names(physics.PointQuery(onButton)), ElementsAre("panel", "world"));
+    const Rect bounds = panel->GetComponent<BoxCollider>()->Bounds();
+    const Vec2 a = engine.ScreenToWorld({pr.x, pr.y});
+    const Vec2 b = engine.ScreenToWorld({pr.x + pr.w, pr.y + pr.h});
+    EXPECT_NEAR(bounds.x, std::min(a.x, b.x), 1e-3f);
+    EXPECT_NEAR(bounds.y, std::min(a.y, b.y), 1e-3f);
+    EXPECT_NEAR(bounds.w, std::abs(b.x - a.x), 1e-3f);
+    EXPECT_NEAR(bounds.h, std::abs(b.y - a.y), 1e-3f);
+  }
+}
+
+// ------------------------------------------------------------------ static chunks and copies
+
+TEST_F(PhysicsTest, StaticBlocksShareOneBodyPerChunk) {
+  engine.BeginBuild();
+  for (int x = 0; x < 50; ++x) {
+    for (int y = 0; y < 40; ++y) Block("dirt(Clone)", {x * 1.6f, -y * 1.6f});
+  }
+  engine.EndBuild();
+  EXPECT_EQ(physics().fixtureCount(), 2000u);
+  // 50 x 40 cells cover at most 5 x 4 chunks of 16 x 16.
+  EXPECT_LE(physics().chunkCount(), 20u);
+  EXPECT_GE(physics().chunkCount(), 12u);
+  EXPECT_EQ(physics().bodyCount(), physics().chunkCount());
+
+  // Moved by code, a block's fixture goes to the chunk of its new place.
+  Object* moved = Block("moved", {0, 50});
+  const size_t chunks = physics().chunkCount();
+  EXPECT_EQ(chunks, physics().bodyCount());
+  moved->SetPosition({200, 50, 0});
+  EXPECT_EQ(physics().chunkCount(), chunks);  // the old chunk emptied, a new one made
+  EXPECT_THAT(physics().PointQuery({0, 50}), IsEmpty());
+  EXPECT_THAT(Names(physics().PointQuery({200, 50})), ElementsAre("moved"));
+  const Rect b = moved->GetComponent<BoxCollider>()->Bounds();
+  EXPECT_NEAR(b.x, 199.2f, 1e-3f);
+  EXPECT_NEAR(b.y, 49.2f, 1e-3f);
+  EXPECT_NEAR(b.w, 1.6f, 1e-3f);
+
+  for (Object* root : engine.Roots()) engine.DestroyImmediate(root);
+  EXPECT_EQ(physics().bodyCount(), 0u);
+  EXPECT_EQ(physics().fixtureCount(), 0u);
+}
+
+TEST_F(PhysicsTest, CopiesOfATemplateGetTheirOwnFixtures) {
+  Object* templ = Block("stone", {0, 0});
+  templ->GetComponent<BoxCollider>()->SetTrigger(true);
+  templ->SetActive(false);  // templates lie hidden
+  EXPECT_EQ(physics().fixtureCount(), 0u);
+
+  Object* a = engine.Instantiate(*templ, Vec3{1.6f, 0, 0});
+  Object* b = engine.Instantiate(*templ, Vec3{3.2f, 0, 0});
+  EXPECT_FALSE(a->activeSelf());
+  a->SetActive(true);
+  b->SetActive(true);
+  EXPECT_EQ(physics().fixtureCount(), 2u);
+  EXPECT_TRUE(a->GetComponent<BoxCollider>()->isTrigger());
+  EXPECT_THAT(Names(physics().PointQuery({1.6f, 0})), ElementsAre("stone(Clone)"));
+  EXPECT_THAT(physics().PointQuery({0, 0}), IsEmpty());
+
+  engine.DestroyImmediate(a);
+  EXPECT_EQ(physics().fixtureCount(), 1u);
+  EXPECT_THAT(physics().PointQuery({1.6f, 0}), IsEmpty());
+  EXPECT_EQ(physics().PointQueryFirst({3.2f, 0}), b->GetComponent<BoxCollider>());
+}
+
+}  // namespace
