@@ -1,8 +1,11 @@
 // Object model, lifecycle, copies, destruction, weak handles, scenes and timed routines.
+#include "platform/collider.h"
 #include "platform/engine.h"
+#include "platform/rigidbody.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -319,6 +322,27 @@ TEST(Routines, DestroyEndsThemAndHiddenObjectsStartNone) {
   t = hidden->AddComponent<Ticker>(0.1);  // no Awake while hidden
   t->StartRoutine(t->Tick());
   EXPECT_EQ(e.routineCount(), 0u);
+}
+
+TEST(Pause, FreezesPhysicsAndWaitsWhileFramesStillRun) {
+  std::vector<std::string> log;
+  Engine e;
+  Object* box = e.CreateObject("box");
+  box->SetPosition({0, 10, 0});
+  box->AddComponent<Rigidbody>();
+  box->AddComponent<BoxCollider>(Vec2{1, 1});
+  e.CreateObject("probe")->AddComponent<Probe>(&log);
+  RunFor(e, 0.2);
+  const float fallen = box->position().y;
+  EXPECT_LT(fallen, 10);
+  e.SetTimeScale(0);
+  log.clear();
+  RunFor(e, 1);
+  EXPECT_FLOAT_EQ(box->position().y, fallen);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "p:Update"), 60);
+  e.SetTimeScale(1);
+  RunFor(e, 0.2);
+  EXPECT_LT(box->position().y, fallen);
 }
 
 }  // namespace
