@@ -4,6 +4,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "core/state_sections.h"
 #include "platform/diagnostics.h"
 #include "platform/engine.h"
 #include "platform/render_world.h"
@@ -26,6 +27,7 @@ bool RegisterScenes(Engine& engine, const SceneSetup& setup, std::string* error)
   auto shared = std::make_shared<const Content>(std::move(*content));
   engine.RegisterScene("Menu", [](Engine& e) { BuildPreviewMenu(e); });
   engine.RegisterScene("Level", [shared](Engine& e) { BuildPreviewLevel(e, *shared); });
+  AddGameStateSections(engine);
   engine.diagnostics().Add("world", [](Engine& e, nlohmann::json& out) {
     nlohmann::json children = nlohmann::json::array();
     if (Object* world = e.FindByName("blocksCreated")) {

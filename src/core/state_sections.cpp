@@ -1,0 +1,96 @@
+#include "core/state_sections.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/controller.h"
+#include "core/world_records.h"
+#include "inventory/chest.h"
+#include "inventory/inventory.h"
+#include "inventory/item_info.h"
+#include "platform/collider.h"
+#include "platform/diagnostics.h"
+#include "platform/engine.h"
+#include "player/player.h"
+#include "world/grow_item.h"
+
+namespace {
+
+nlohmann::json Slots(const SlotArrays& s) {
+  nlohmann::json out = nlohmann::json::array();
+  for (size_t i = 0; i < s.size(); ++i) {
+    out.push_back({{"name", s.invName[i]}, {"size", s.invSize[i]}, {"index", s.invIndex[i]}});
+  }
+  return out;
+}
+
+}  // namespace
+
+void AddGameStateSections(Engine& engine) {
+  engine.diagnostics().Add("game", [](Engine& e, nlohmann::json& out) {
+    out["globalSound"] = Controller::globalSound;
+    out["globalAutoSave"] = Controller::globalAutoSave;
+    out["globalCoins"] = Controller::globalCoins;
+    out["globalScore"] = Controller::globalScore;
+    out["globalColor"] = Controller::globalColor;
+    out["globalLoaded"] = Controller::globalLoaded;
+    out["globalFinish"] = Controller::globalFinish;
+    out["globalStarted"] = Controller::globalStarted;
+    out["globalInvSelect"] = Controller::globalInvSelect;
+    out["time"] = JsonFloat(Controller::time);
+    out["dayCount"] = Controller::dayCount;
+    const Controller* c = Controller::Of(e);
+    if (!c) return;
+    nlohmann::json notes = nlohmann::json::array();
+    for (const auto& n : c->notifications()) {
+      notes.push_back({{"frame", n.frame}, {"message", n.message}, {"fontSize", n.fontSize}});
+    }
+    out["notifications"] = std::move(notes);
+    out["loadStoppedAt"] = c->lastLoadStoppedAt();
+    const Object* p = c->player.get();
+    if (p) {
+      const Vec3 pos = p->position();
+      const Player* pl = p->GetComponent<Player>();
+      out["player"] = {{"x", JsonFloat(pos.x)},
+                       {"y", JsonFloat(pos.y)},
+                       {"scaleX", JsonFloat(p->localScale().x)},
+                       {"scaleY", JsonFloat(p->localScale().y)},
+                       {"health", JsonFloat(pl ? pl->health : 0)},
+                       {"active", p->activeSelf()}};
+      if (const Inventory* inv = p->GetComponent<Inventory>()) out["inventory"] = Slots(*inv);
+    }
+    nlohmann::json world = nlohmann::json::array();
+    if (const Object* w = c->blocksCreated.get()) {
+      int chestNumber = 0;
+      for (const Object* o : w->children()) {
+        const Vec3 pos = o->position();
+        const Collider* col = o->GetComponent<Collider>();
+        nlohmann::json rec = {{"name", o->name},
+                              {"code", RecordKindOf(o->name).code},
+                              {"x", JsonFloat(pos.x)},
+                              {"y", JsonFloat(pos.y)},
+                              {"z", JsonFloat(pos.z)},
+                              {"scaleX", JsonFloat(o->localScale().x)},
+                              {"trigger", col && col->isTrigger()}};
+        if (const GrowItem* g = o->GetComponent<GrowItem>()) rec["ripe"] = g->grow;
+        if (const Chest* ch = o->GetComponent<Chest>()) {
+          rec["chest"] = chestNumber++;
+          rec["slots"] = Slots(*ch);
+        }
+        world.push_back(std::move(rec));
+      }
+    }
+    out["world"] = std::move(world);
+    nlohmann::json items = nlohmann::json::array();
+    for (const Object* o : e.FindObjectsWithTag("item")) {
+      if (o->parent()) continue;  // templates sit under the template container
+      const ItemInfo* info = o->GetComponent<ItemInfo>();
+      const Vec3 pos = o->position();
+      items.push_back({{"name", o->name},
+                       {"itemName", info ? info->itemName : ""},
+                       {"itemIndex", info ? info->itemIndex : 0},
+                       {"x", JsonFloat(pos.x)},
+                       {"y", JsonFloat(pos.y)}});
+    }
+    out["looseItems"] = std::move(items);
+  });
+}
