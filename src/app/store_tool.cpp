@@ -9,18 +9,6 @@
 
 namespace {
 
-std::string TypeName(StoreType t) {
-  switch (t) {
-    case StoreType::Int:
-      return "int";
-    case StoreType::Float:
-      return "float";
-    case StoreType::Text:
-      return "text";
-  }
-  return "text";
-}
-
 std::string ValueText(const StoreValue& v) {
   switch (v.type) {
     case StoreType::Int:
@@ -52,7 +40,7 @@ int RunStoreTool(const std::string& storePath, const std::vector<std::string>& a
   const size_t n = args.size();
   if (verb == "list" && n == 1) {
     for (const auto& [key, value] : store->List()) {
-      out << key << "\t" << TypeName(value.type) << "\t" << ValueText(value) << "\n";
+      out << key << "\t" << StoreTypeName(value.type) << "\t" << ValueText(value) << "\n";
     }
     return 0;
   }
