@@ -314,5 +314,5 @@ void Controller::LoadGame() {
   const auto py = where.size() >= 2 ? ParseFloat(where[1]) : std::nullopt;
   if (!px || !py) return stop(stopAt);
   if (p) p->SetPosition({*px, *py, 0});
-  if (Object* cam = &object()) cam->SetPosition({*px, *py, -10});
+  object().SetPosition({*px, *py, -10});  // the controller sits on the main camera
 }
