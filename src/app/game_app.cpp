@@ -110,6 +110,7 @@ bool GameApp::Setup() {
   setup.contentDir =
       options_.contentDir.empty() ? std::string(BLOCKYARD_CONTENT_DIR) : options_.contentDir;
   setup.seed = eo.seed;
+  setup.seedGiven = options_.seed.has_value();
   setup.ads = options_.ads;
   std::string error;
   if (!RegisterScenes(*engine_, setup, &error)) {

@@ -70,6 +70,11 @@ class Controller : public Behaviour {
   void LoadGame();
   void DeleteSaved();
   void RefreshTime();
+  // A hidden copy of a template under the world container at (x, y, 0), set up as a saved record
+  // with that code describes it: `flag` is the passable or ripe field (1 = yes), `facing` a bed's
+  // horizontal scale. Fence posts and chest slots are not handled here.
+  Object* CopyForRecord(const Object& templ, int32_t code, float x, float y, int32_t flag,
+                        float facing);
 
   // The notifications shown so far, with their frame numbers (state dump).
   struct Notification {

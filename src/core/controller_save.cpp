@@ -173,6 +173,31 @@ bool Controller::RestoreFencePost(int32_t code, float x, float y) {
   return true;
 }
 
+Object* Controller::CopyForRecord(const Object& templ, int32_t code, float x, float y, int32_t flag,
+                                  float facing) {
+  Object* copy = engine().Instantiate(templ, Vec3{x, y, 0}, blocksCreated.get());
+  copy->SetLocalRotation(0);
+  if (code == 2 || code == 30) {
+    const bool passable = flag == 1;
+    if (auto* c = copy->GetComponent<Collider>()) c->SetTrigger(passable);
+    if (passable) {
+      if (auto* s = copy->GetComponent<SpriteRenderer>()) s->color = {0.7f, 0.7f, 0.7f, 1};
+    }
+  } else if (code == 37 || code == 50 || code == 56) {
+    auto* g = copy->GetComponent<GrowItem>();
+    if (g) g->grow = flag == 1;
+    if (g && g->grow) {
+      g->loaded = true;
+      const auto& ripe = code == 37 ? wheatSprite : code == 50 ? carrotSprite : melonSprite;
+      auto* s = copy->GetComponent<SpriteRenderer>();
+      if (s && ripe.size() > 1) s->SetSprite(ripe[1]);
+    }
+  } else if (code == 59) {
+    copy->SetLocalScale({facing, copy->localScale().y, copy->localScale().z});
+  }
+  return copy;
+}
+
 void Controller::LoadGame() {
   SettingsStore* store = engine().store();
   loadStoppedAt_ = -1;
@@ -250,26 +275,8 @@ void Controller::LoadGame() {
       case RecordForm::Plain:
         break;
     }
-    Object* copy = engine().Instantiate(*templ, Vec3{*x, *y, 0}, world);
-    copy->SetLocalRotation(0);
-    if (*code == 2 || *code == 30) {
-      const bool passable = *flag == 1;
-      if (auto* c = copy->GetComponent<Collider>()) c->SetTrigger(passable);
-      if (passable) {
-        if (auto* s = copy->GetComponent<SpriteRenderer>()) s->color = {0.7f, 0.7f, 0.7f, 1};
-      }
-    } else if (*code == 37 || *code == 50 || *code == 56) {
-      auto* g = copy->GetComponent<GrowItem>();
-      if (g) g->grow = *flag == 1;
-      if (g && g->grow) {
-        g->loaded = true;
-        const auto& ripe = *code == 37 ? wheatSprite : *code == 50 ? carrotSprite : melonSprite;
-        auto* s = copy->GetComponent<SpriteRenderer>();
-        if (s && ripe.size() > 1) s->SetSprite(ripe[1]);
-      }
-    } else if (*code == 59) {
-      copy->SetLocalScale({*facing, copy->localScale().y, copy->localScale().z});
-    } else if (*code == 9) {
+    Object* copy = CopyForRecord(*templ, *code, *x, *y, flag.value_or(0), facing.value_or(1));
+    if (*code == 9) {
       if (auto* chest = copy->GetComponent<Chest>()) {
         for (size_t i = 0; i < chestSlots.size(); ++i) {
           chest->Set(chestSlotNumbers[i], chestSlots[i].name, chestSlots[i].size,

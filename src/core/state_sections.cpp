@@ -1,6 +1,8 @@
 #include "core/state_sections.h"
 
 #include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
 
 #include "core/controller.h"
 #include "core/world_records.h"
@@ -46,6 +48,34 @@ void AddGameStateSections(Engine& engine) {
     }
     out["notifications"] = std::move(notes);
     out["loadStoppedAt"] = c->lastLoadStoppedAt();
+    // Which panels and context buttons are shown (those the scene has).
+    nlohmann::json panels = nlohmann::json::object();
+    const std::pair<const char*, const ObjRef*> shown[] = {
+        {"pauseUI", &c->pauseUI},
+        {"sleepUI", &c->sleepUI},
+        {"loadingUI", &c->loadingUI},
+        {"gameEndUI", &c->gameEndUI},
+        {"settingsUI", &c->settingsUI},
+        {"skinUI", &c->skinUI},
+        {"longInventory", &c->longInventory},
+        {"chestInventory", &c->chestInventory},
+        {"craftingInventory", &c->craftingInventory},
+        {"furnaceInventory", &c->furnaceInventory},
+        {"blockCursor", &c->blockCursor},
+        {"moverInventory", &c->moverInventory},
+        {"tutorialCraft", &c->tutorialCraft}};
+    for (const auto& [name, ref] : shown) {
+      if (const Object* o = ref->get()) panels[name] = o->activeInHierarchy();
+    }
+    const char* buttonNames[] = {"jump", "eat", "ladder", "drop", "sleep"};
+    for (size_t i = 0; i < c->buttonsUI.size() && i < 5; ++i) {
+      if (const Object* o = c->buttonsUI[i].get())
+        panels[std::string(buttonNames[i]) + "Button"] = o->activeInHierarchy();
+    }
+    if (const Object* end = c->gameEndUI.get()) {
+      if (const Object* revive = end->child(5)) panels["reviveButton"] = revive->activeSelf();
+    }
+    out["panels"] = std::move(panels);
     const Object* p = c->player.get();
     if (p) {
       const Vec3 pos = p->position();

@@ -157,6 +157,30 @@ struct Reader {
     return true;
   }
 
+  bool SpriteShapes(const json& root, std::map<std::string, SpriteShape>& out) {
+    if (!root.contains("sprites")) return true;
+    const json& map = root["sprites"];
+    if (!map.is_object()) return Fail("sprites", "expected an object");
+    for (const auto& [name, j] : map.items()) {
+      const std::string where = "sprites." + name;
+      if (!j.is_object()) return Fail(where, "expected an object");
+      SpriteShape shape;
+      if (j.contains("pivot")) {
+        Vec2 p;
+        if (!Pair(j, "pivot", p, where)) return false;
+        shape.pivot = p;
+      }
+      if (j.contains("pixelsPerUnit")) {
+        float ppu = 0;
+        if (!Number(j, "pixelsPerUnit", ppu, where)) return false;
+        if (!(ppu > 0)) return Fail(where + ".pixelsPerUnit", "must be positive");
+        shape.pixelsPerUnit = ppu;
+      }
+      out[name] = shape;
+    }
+    return true;
+  }
+
   bool Recipes(const json& root, const std::string& key, std::vector<RecipeDef>& out) {
     if (!root.contains(key)) return true;
     const json& list = root[key];
@@ -230,7 +254,8 @@ std::optional<Content> ParseContent(const std::string& catalogueJson,
   Reader cat{"catalogue.json", {}};
   if (!cat.Templates(catalogue, "blocks", content.blocks, true) ||
       !cat.Templates(catalogue, "items", content.items, true) ||
-      !cat.Templates(catalogue, "animals", content.animals, false)) {
+      !cat.Templates(catalogue, "animals", content.animals, false) ||
+      !cat.SpriteShapes(catalogue, content.sprites)) {
     if (error) *error = cat.error;
     return std::nullopt;
   }

@@ -16,6 +16,10 @@
 //             "item": { "itemName": "dirt", "itemIndex": 1 },
 //             "components": [ { "type": "Chest", ...fields } ],
 //             "children": [TEMPLATE, ...] }
+//   "sprites": { "door0": { "pivot": [0.5, 0.25], "pixelsPerUnit": 10 }, ... }
+//              how art whose image does not centre on its object sits: the point of the image on
+//              the object's position (fractions from its bottom-left corner) and its pixels per
+//              world unit; both optional.
 // content/recipes.json:
 //   { "crafting": [RECIPE, ...], "furnace": [RECIPE, ...] }
 // RECIPE: { "create": { "name": "wood2", "size": 4, "index": 3 },
@@ -82,10 +86,16 @@ struct RecipeDef {
   std::vector<Ingredient> requires_;
 };
 
+struct SpriteShape {
+  std::optional<Vec2> pivot;
+  std::optional<float> pixelsPerUnit;
+};
+
 struct Content {
   std::vector<TemplateDef> blocks;
   std::vector<TemplateDef> items;
   std::vector<TemplateDef> animals;
+  std::map<std::string, SpriteShape> sprites;
   std::vector<RecipeDef> crafting;
   std::vector<RecipeDef> furnace;
 };

@@ -2,41 +2,54 @@
 
 #include <filesystem>
 #include <memory>
-#include <nlohmann/json.hpp>
 
 #include "core/state_sections.h"
-#include "platform/diagnostics.h"
 #include "platform/engine.h"
 #include "platform/render_world.h"
 #include "scenes/content.h"
-#include "scenes/preview_scene.h"
+#include "scenes/level_scene.h"
+#include "scenes/menu_scene.h"
+#include "scenes/template_builder.h"
+
+namespace {
+
+// Replaces each listed sprite with one of the same pixels and the content's pivot and scale.
+std::string ShapeSprites(Sprites& sprites, const std::map<std::string, SpriteShape>& shapes) {
+  for (const auto& [name, shape] : shapes) {
+    const Sprite old = sprites.Get(name);
+    if (!old) return "catalogue.json: sprites." + name + ": no sprite named '" + name + "'";
+    const SpriteAsset& a = *old.asset();
+    sprites.Add(Sprite::FromPixels(name, a.width, a.height, a.rgba,
+                                   shape.pixelsPerUnit.value_or(a.pixelsPerUnit),
+                                   shape.pivot.value_or(a.pivot)));
+  }
+  return "";
+}
+
+bool Fail(std::string* error, const std::string& message) {
+  if (error) *error = message;
+  return false;
+}
+
+}  // namespace
 
 bool RegisterScenes(Engine& engine, const SceneSetup& setup, std::string* error) {
   const std::filesystem::path dir(setup.contentDir);
-  const std::string artError = engine.renderWorld().sprites().LoadFolder((dir / "art").string());
-  if (!artError.empty()) {
-    if (error) *error = artError;
-    return false;
-  }
+  Sprites& sprites = engine.renderWorld().sprites();
+  const std::string artError = sprites.LoadFolder((dir / "art").string());
+  if (!artError.empty()) return Fail(error, artError);
   std::string contentError;
   auto content = LoadContent(setup.contentDir, &contentError);
-  if (!content) {
-    if (error) *error = contentError;
-    return false;
+  if (!content) return Fail(error, contentError);
+  for (const std::string& message :
+       {CheckComponentTypes(*content), ShapeSprites(sprites, content->sprites)}) {
+    if (!message.empty()) return Fail(error, (dir / message).string());
   }
   auto shared = std::make_shared<const Content>(std::move(*content));
-  engine.RegisterScene("Menu", [](Engine& e) { BuildPreviewMenu(e); });
-  engine.RegisterScene("Level", [shared](Engine& e) { BuildPreviewLevel(e, *shared); });
+  LevelSetup level;
+  if (setup.seedGiven) level.worldSeed = setup.seed;
+  engine.RegisterScene("Menu", [](Engine& e) { BuildMenu(e); });
+  engine.RegisterScene("Level", [shared, level](Engine& e) { BuildLevel(e, *shared, level); });
   AddGameStateSections(engine);
-  engine.diagnostics().Add("world", [](Engine& e, nlohmann::json& out) {
-    nlohmann::json children = nlohmann::json::array();
-    if (Object* world = e.FindByName("blocksCreated")) {
-      for (const Object* c : world->children()) {
-        const Vec3 p = c->position();
-        children.push_back({{"name", c->name}, {"x", JsonFloat(p.x)}, {"y", JsonFloat(p.y)}});
-      }
-    }
-    out["children"] = std::move(children);
-  });
   return true;
 }

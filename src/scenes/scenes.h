@@ -8,6 +8,7 @@ class Engine;
 struct SceneSetup {
   std::string contentDir;
   uint64_t seed = 1;
+  bool seedGiven = false;  // every new game's world comes from `seed`; else each draws a fresh one
   std::string ads = "none";
 };
 

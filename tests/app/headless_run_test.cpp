@@ -54,25 +54,36 @@ class HeadlessRun : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST_F(HeadlessRun, BlocksFallLandWithSoundAndTheClockRoutineTicks) {
+TEST_F(HeadlessRun, NewLevelHasTheSeedsWorldAFigureOnTheGroundAndTheClockRunning) {
   const auto r = RunGame(Common() + " --scene Level --seconds 3 --dump-state " + Path("d.json"));
   ASSERT_EQ(r.status, 0) << r.output;
   const auto d = ReadJson("d.json");
   EXPECT_EQ(d["scene"], "Level");
   EXPECT_EQ(d["frame"], 180);
-  bool sawFallenStone = false;
-  for (const auto& c : d["world"]["children"]) {
-    if (c["name"] == "stone(Clone)") {
-      // Resting on the grass row: one cell above y = 0.
-      EXPECT_NEAR(c["y"].get<double>(), 1.6, 0.05);
-      sawFallenStone = true;
-    }
+  const auto& game = d["game"];
+  // Seed 7 gives 3,222 blocks and its chickens; every record of a fresh world is a catalogue kind.
+  size_t blocks = 0, chickens = 0;
+  for (const auto& c : game["world"]) {
+    EXPECT_NE(c["code"], -10) << c["name"];
+    (c["code"] == -1 ? chickens : blocks) += 1;
   }
-  EXPECT_TRUE(sawFallenStone);
-  int landings = 0;
-  for (const auto& s : d["sounds"]) landings += s["clip"] == "place" ? 1 : 0;
-  EXPECT_GE(landings, 5);
-  EXPECT_EQ(d["texts"]["ClockText"], "TICKS 12");  // 3 s of game time in 0.25 s ticks
+  EXPECT_EQ(blocks, 3222u);
+  EXPECT_GE(chickens, 1u);
+  // The figure has fallen from its start onto the surface (grass tops at y 0.8) and stands there.
+  EXPECT_NEAR(game["player"]["x"].get<double>(), 0, 0.01);
+  EXPECT_NEAR(game["player"]["y"].get<double>(), 2.3, 0.1);
+  EXPECT_EQ(game["player"]["health"], 100);
+  // The loading cover has gone after its second; a new game starts at noon of day 1.
+  EXPECT_EQ(game["panels"]["loadingUI"], false);
+  EXPECT_EQ(game["panels"]["longInventory"], false);
+  EXPECT_EQ(game["globalStarted"], true);
+  EXPECT_EQ(game["dayCount"], 1);
+  EXPECT_NEAR(game["time"].get<double>(), 12 + 12 * 0.0075, 1e-4);  // 12 ticks in 3 s
+  EXPECT_EQ(d["texts"]["DayText"], "DAY 1");
+  // The starting stacks lie on the long page; the short bar starts empty.
+  EXPECT_EQ(game["inventory"][8]["name"], "grass");
+  EXPECT_EQ(game["inventory"][8]["size"], 30);
+  EXPECT_EQ(game["inventory"][0]["name"], "");
 }
 
 TEST_F(HeadlessRun, SameSeedAndScriptGiveTheSameBytes) {
@@ -97,7 +108,7 @@ TEST_F(HeadlessRun, SameSeedAndScriptGiveTheSameBytes) {
 }
 
 TEST_F(HeadlessRun, PressingAButtonChangesSceneOnMouseAndTouchPaths) {
-  Write("menu.txt", "wait 0.1\npress PlayButton\nwait 0.2\ndump " + Path("after.json") + "\n");
+  Write("menu.txt", "wait 1.1\npress PlayButton\nwait 0.2\ndump " + Path("after.json") + "\n");
   for (const char* platform : {"desktop", "android"}) {
     const auto r = RunGame(Common() + " --platform " + platform + " --script " + Path("menu.txt"));
     ASSERT_EQ(r.status, 0) << platform << ": " << r.output;

@@ -98,7 +98,6 @@ TEST(ContentTest, RealContentLoadsWithEveryKindAtItsIndex) {
   ASSERT_TRUE(chicken.collider && chicken.body);
   EXPECT_FALSE(chicken.collider->trigger);
   EXPECT_EQ(chicken.body->type, "dynamic");
-  EXPECT_NE(FindComponent(chicken, "Chicken"), nullptr);
 }
 
 TEST(ContentTest, PlaceholdersAreInvisibleAndItemsMatchTheirPlace) {
@@ -129,7 +128,6 @@ TEST(ContentTest, PlaceholdersAreInvisibleAndItemsMatchTheirPlace) {
     }
   }
   for (const std::string& name : itemOnly) EXPECT_EQ(placeholders.count(name), 1u) << name;
-  EXPECT_NE(FindComponent(c.items[54], "Egg"), nullptr);
 }
 
 TEST(ContentTest, BlocksCarryTheirTagsCollidersAndBehaviour) {
@@ -164,15 +162,15 @@ TEST(ContentTest, BlocksCarryTheirTagsCollidersAndBehaviour) {
   struct Kind {
     size_t index;
     bool trigger;
-    const char* component;  // "" for none
+    const char* component;  // "" for none (yet: behaviours join the catalogue with their code)
   };
   const Kind kinds[] = {
-      {0, false, ""},         {2, false, ""},        {4, false, "Leaves"},   {9, false, "Chest"},
-      {16, true, ""},         {17, true, ""},        {18, true, ""},         {27, true, ""},
-      {28, true, "Mushroom"}, {34, true, ""},        {35, false, "Tnt"},     {36, true, "Tree"},
-      {37, true, "GrowItem"}, {38, false, "Door"},   {39, false, "Lava"},    {40, true, "Water"},
-      {41, false, ""},        {43, false, ""},       {50, true, "GrowItem"}, {56, true, "GrowItem"},
-      {59, false, ""},        {60, false, "Piston"},
+      {0, false, ""},         {2, false, ""},  {4, false, ""},         {9, false, "Chest"},
+      {16, true, ""},         {17, true, ""},  {18, true, ""},         {27, true, ""},
+      {28, true, ""},         {34, true, ""},  {35, false, ""},        {36, true, ""},
+      {37, true, "GrowItem"}, {38, false, ""}, {39, false, ""},        {40, true, ""},
+      {41, false, ""},        {43, false, ""}, {50, true, "GrowItem"}, {56, true, "GrowItem"},
+      {59, false, ""},        {60, false, ""},
   };
   for (const Kind& k : kinds) {
     const TemplateDef& b = c.blocks[k.index];

@@ -1,0 +1,74 @@
+#include "frontend/menu_button.h"
+
+#include "core/controller.h"
+#include "platform/engine.h"
+#include "platform/object.h"
+#include "platform/settings_store.h"
+#include "platform/ui_image.h"
+
+Controller* MenuButton::controller() const {
+  return Controller::Of(engine());
+}
+
+bool MenuButton::HasSavedGame() const {
+  SettingsStore* store = engine().store();
+  return store && !store->GetString("saveData", "").empty();
+}
+
+// The ads controller joins with the ads; until then no interstitial is ever ready.
+void MenuButton::ShowInterstitial() {}
+
+void MenuButton::Awake() {
+  if (object().name != "LoadButton" || HasSavedGame()) return;
+  if (auto* img = object().GetComponent<UiImage>()) img->color = {1, 1, 1, 0.5f};
+}
+
+void MenuButton::PlayButton() {
+  ShowInterstitial();
+  if (SettingsStore* store = engine().store()) store->SetInt("globalLoaded", 0);
+  engine().LoadScene("Level");
+}
+
+void MenuButton::LoadButton() {
+  if (!HasSavedGame()) return;
+  ShowInterstitial();
+  engine().store()->SetInt("globalLoaded", 1);
+  engine().LoadScene("Level");
+}
+
+void MenuButton::SetPanel(bool settings, bool shown) {
+  Controller* c = controller();
+  Object* panel = c ? (settings ? c->settingsUI : c->skinUI).get() : nullptr;
+  if (panel) panel->SetActive(shown);
+}
+
+void MenuButton::SkinButton() {
+  SetPanel(false, true);
+}
+void MenuButton::ExitSkinButton() {
+  SetPanel(false, false);
+}
+void MenuButton::SettingsButton() {
+  SetPanel(true, true);
+}
+void MenuButton::ExitSettingsButton() {
+  SetPanel(true, false);
+}
+
+void MenuButton::Toggle(bool& setting, const char* key) {
+  setting = !setting;
+  Controller* c = controller();
+  auto* img = object().GetComponent<UiImage>();
+  if (c && img && c->onOff.size() >= 2) img->sprite = c->onOff[setting ? 0 : 1];
+  if (SettingsStore* store = engine().store()) store->SetInt(key, setting ? 1 : 0);
+}
+
+void MenuButton::SoundSettings() {
+  Toggle(Controller::globalSound, "globalSound");
+}
+void MenuButton::AutoSaveSettings() {
+  Toggle(Controller::globalAutoSave, "globalAutoSave");
+}
+void MenuButton::ExitButton() {
+  engine().Quit();
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The title menu's buttons: new game, load, the settings and skin panels, the sound and autosave
+// toggles, quit. Each button carries one; the scene binds its press to one of the methods.
+#include "platform/component.h"
+
+class Controller;
+
+class MenuButton : public Component {
+ public:
+  COMPONENT_CLONE(MenuButton)
+  // A load button with no saved game to load is drawn at half opacity.
+  void Awake() override;
+
+  void PlayButton();
+  void LoadButton();
+  void SkinButton();
+  void ExitSkinButton();
+  void SettingsButton();
+  void ExitSettingsButton();
+  void SoundSettings();
+  void AutoSaveSettings();
+  void ExitButton();
+
+ private:
+  Controller* controller() const;
+  bool HasSavedGame() const;
+  void ShowInterstitial();
+  void SetPanel(bool settings, bool shown);
+  // Flips a stored on/off setting and shows it on this button's image.
+  void Toggle(bool& setting, const char* key);
+};

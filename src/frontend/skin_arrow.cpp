@@ -1,0 +1,31 @@
+#include "frontend/skin_arrow.h"
+
+#include "core/controller.h"
+#include "platform/engine.h"
+#include "platform/object.h"
+#include "platform/settings_store.h"
+#include "platform/ui_image.h"
+
+void SkinArrow::LeftArrowButton() {
+  Controller::globalColor = Controller::globalColor <= 0 ? 3 : Controller::globalColor - 1;
+  Apply();
+}
+
+void SkinArrow::RightArrowButton() {
+  Controller::globalColor = Controller::globalColor >= 3 ? 0 : Controller::globalColor + 1;
+  Apply();
+}
+
+void SkinArrow::Apply() {
+  if (SettingsStore* store = engine().store())
+    store->SetInt("globalColor", Controller::globalColor);
+  Controller* c = Controller::Of(engine());
+  Object* panel = object().parent();
+  Object* preview = panel ? panel->child(4) : nullptr;
+  if (!c || !preview || static_cast<size_t>(Controller::globalColor) >= c->stickColors.size())
+    return;
+  for (size_t i = 1; i < preview->childCount(); ++i) {
+    if (auto* img = preview->child(i)->GetComponent<UiImage>())
+      img->color = c->stickColors[static_cast<size_t>(Controller::globalColor)];
+  }
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The skin panel's arrows: step through the skin colours and tint the preview.
+#include "platform/component.h"
+
+class SkinArrow : public Component {
+ public:
+  COMPONENT_CLONE(SkinArrow)
+  void LeftArrowButton();
+  void RightArrowButton();
+
+ private:
+  void Apply();
+};

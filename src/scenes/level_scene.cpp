@@ -1,0 +1,180 @@
+#include "scenes/level_scene.h"
+
+#include <string>
+
+#include "core/controller.h"
+#include "inventory/inventory.h"
+#include "platform/audio.h"
+#include "platform/audio_source.h"
+#include "platform/camera.h"
+#include "platform/collider.h"
+#include "platform/engine.h"
+#include "platform/object.h"
+#include "platform/random.h"
+#include "platform/render_world.h"
+#include "platform/rigidbody.h"
+#include "platform/settings_store.h"
+#include "platform/sprite_renderer.h"
+#include "player/player.h"
+#include "scenes/content.h"
+#include "scenes/level_ui.h"
+#include "scenes/template_builder.h"
+#include "scenes/ui_factory.h"
+#include "scenes/world_generator.h"
+
+namespace {
+
+constexpr int kFigureOrder = 10;  // the figure is drawn over blocks at the same depth
+
+Object* Sprited(Engine& e, Object* parent, const std::string& name, const std::string& art, Vec3 at,
+                float rotation = 0, int order = kFigureOrder) {
+  Object* o = e.CreateObject(name, parent);
+  o->SetLocalPosition(at);
+  o->SetLocalRotation(rotation);
+  auto* r = o->AddComponent<SpriteRenderer>(Art(e, art));
+  r->sortingOrder = order;
+  return o;
+}
+
+Object* BuildCamera(Engine& e, Vec2 at) {
+  Object* cam = MakeMainCamera(e, at);
+  // Sound sources: 0 placing, 1 breaking, 2 eating and chests, 3 door, 4 game end.
+  for (const char* clip : {"place", "break", "eat", "door", "gameEnd"}) {
+    cam->AddComponent<AudioSource>()->clip = e.audio().FindClip(clip);
+  }
+  return cam;
+}
+
+// The stick figure. Children: 0 hips > 0 chest > (0 head, 1 and 2 arms > forearms); 1 and 2 legs
+// > shins; 3 the health bar holder (0 back, 1 bar); 4 "Stick", the feet collider on layer 2 that
+// the kill zone recognises and that no query or blast finds.
+Object* BuildPlayer(Engine& e, Vec2 at) {
+  Object* man = e.CreateObject("MAN1");
+  man->SetPosition({at.x, at.y, 0});
+  auto* body = man->AddComponent<Rigidbody>();
+  body->SetFixedRotation(true);
+  body->SetMass(1);
+  man->AddComponent<BoxCollider>(Vec2{0.7f, 3.0f}, Vec2{0, 0.05f});
+  // The sensor reaches just past the feet and the sides: the blocks stood on and stations beside.
+  man->AddComponent<BoxCollider>(Vec2{0.9f, 3.3f}, Vec2{0, -0.05f})->SetTrigger(true);
+  man->AddComponent<Player>();
+  man->AddComponent<Inventory>();
+  for (const char* clip : {"footstep", "pickup", "hurt1"}) {
+    man->AddComponent<AudioSource>()->clip = e.audio().FindClip(clip);
+  }
+  man->GetComponent<AudioSource>()->loop = true;
+
+  Object* hips = Sprited(e, man, "Hips", "stickBody", {0, -0.1f, 0});
+  Object* chest = Sprited(e, hips, "Chest", "stickBody", {0, 0.5f, 0});
+  Sprited(e, chest, "Head", "stickHead", {0, 0.86f, 0}, 0, kFigureOrder + 1);
+  Object* armL = Sprited(e, chest, "ArmL", "stickArm", {0, 0.45f, 0}, -24);
+  Sprited(e, armL, "ForearmL", "stickArm", {0, -0.62f, 0}, 14);
+  Object* armR = Sprited(e, chest, "ArmR", "stickArm", {0, 0.45f, 0}, 24);
+  Sprited(e, armR, "ForearmR", "stickArm", {0, -0.62f, 0}, -14);
+  Object* legL = Sprited(e, man, "LegL", "stickLeg", {0, -0.1f, 0}, -12);
+  Sprited(e, legL, "ShinL", "stickLeg", {0, -0.69f, 0}, 8);
+  Object* legR = Sprited(e, man, "LegR", "stickLeg", {0, -0.1f, 0}, 12);
+  Sprited(e, legR, "ShinR", "stickLeg", {0, -0.69f, 0}, -8);
+
+  Object* holder = e.CreateObject("HealthBar", man);
+  holder->SetLocalPosition({0, 2.0f, 0});
+  Object* back = Sprited(e, holder, "HealthBarBack", "healthBar", {-0.67f, 0, 0});
+  back->GetComponent<SpriteRenderer>()->color = {0.15f, 0.1f, 0.1f, 0.8f};
+  Object* bar =
+      Sprited(e, holder, "HealthBarFill", "healthBar", {-0.67f, 0, 0}, 0, kFigureOrder + 1);
+  bar->GetComponent<SpriteRenderer>()->color = {0.35f, 0.9f, 0.3f, 1};
+
+  Object* stick = e.CreateObject("Stick", man);
+  stick->layer = 2;
+  stick->SetLocalPosition({0, -1.35f, 0});
+  stick->AddComponent<BoxCollider>(Vec2{0.5f, 0.3f});
+  return man;
+}
+
+Object* BuildContainer(Engine& e, const std::string& name, const std::vector<TemplateDef>& defs) {
+  Object* container = e.CreateObject(name);
+  for (const TemplateDef& def : defs) BuildTemplate(e, def, container);
+  return container;
+}
+
+std::vector<Sprite> Looks(Engine& e, const char* a, const char* b) {
+  return {Art(e, a), Art(e, b)};
+}
+
+// The generated world under the world container, shown; the chickens with it.
+void PlaceWorld(Engine& e, Controller& c, const GeneratedWorld& world) {
+  Object* templates = c.blocksOri.get();
+  for (const WorldBlock& b : world.blocks) {
+    Object* templ = templates->child(static_cast<size_t>(b.index));
+    if (!templ) continue;
+    c.CopyForRecord(*templ, b.index, b.x, b.y, b.passable || b.ripe ? 1 : 0, b.scaleX)
+        ->SetActive(true);
+  }
+  Object* chicken = c.animalsFolder ? c.animalsFolder->child(0) : nullptr;
+  for (Vec2 p : world.chickens) {
+    if (chicken) e.Instantiate(*chicken, Vec3{p.x, p.y, 0}, c.blocksCreated.get())->SetActive(true);
+  }
+}
+
+}  // namespace
+
+void BuildLevel(Engine& e, const Content& content, const LevelSetup& setup) {
+  // A game about to be loaded brings its own world; a new one is generated.
+  SettingsStore* store = e.store();
+  const bool loading =
+      store && store->GetInt("globalLoaded", 0) == 1 && !store->GetString("saveData", "").empty();
+  const uint64_t seed =
+      setup.worldSeed.value_or(static_cast<uint64_t>(e.random().Range(1, 0x7fffffff)));
+  const GeneratedWorld world = GenerateWorld(seed);
+
+  Object* cam = BuildCamera(e, world.playerStart);
+  auto* c = cam->AddComponent<Controller>();
+  c->stickColors = StickColors();
+  c->blocksOri = BuildContainer(e, "blocksOri", content.blocks);
+  c->itemsOri = BuildContainer(e, "itemsOri", content.items);
+  c->animalsFolder = BuildContainer(e, "animalsFolder", content.animals);
+  c->blocksCreated = e.CreateObject("blocksCreated");
+  c->wheatSprite = Looks(e, "wheat0", "wheat1");
+  c->carrotSprite = Looks(e, "carrot0", "carrot1");
+  c->melonSprite = Looks(e, "melon0", "melon1");
+  c->doorSprite = Looks(e, "door0", "door1");
+  c->onOff = Looks(e, "on", "off");
+  c->transparentSprite = Sprite::Solid("transparent", 1, 1, 0x00000000);
+  for (const char* clip : {"place", "break", "chestOpen", "chestClose", "click", "pickup", "hurt1",
+                           "hurt2", "door", "eat", "footstep", "explosion", "craft"}) {
+    c->sounds.push_back(e.audio().FindClip(clip));
+  }
+
+  if (!loading) PlaceWorld(e, *c, world);
+  c->player = BuildPlayer(e, world.playerStart);
+
+  // The kill zone: everything that falls below the world lands in it.
+  Object* kill = e.CreateObject("DeleteArea");
+  kill->SetPosition({0, world.killZoneY - 1, 0});
+  kill->AddComponent<BoxCollider>(Vec2{480, 2});
+
+  // World-space helpers: the block cursor, the drag icon, the recipe tooltip, the explosion.
+  Object* cursor = e.CreateObject("BlockCursor");
+  cursor->SetPosition({0, 0, -2});
+  cursor->AddComponent<SpriteRenderer>(Art(e, "blockCursor"))->sortingOrder = 20;
+  cursor->SetActive(false);
+  c->blockCursor = cursor;
+  Object* mover = e.CreateObject("MoverInventory");
+  mover->SetLocalScale({0.6f, 0.6f, 1});
+  auto* moverArt = mover->AddComponent<SpriteRenderer>(Sprite{});
+  moverArt->sortingOrder = 40;
+  moverArt->SetDynamic(true);
+  mover->SetActive(false);
+  c->moverInventory = mover;
+  Object* tooltip = e.CreateObject("TutorialCraft");
+  Object* tipBack = Sprited(e, tooltip, "TutorialCraftBack", "panel", {0, 0, 0}, 0, 30);
+  tipBack->GetComponent<SpriteRenderer>()->color = {0.1f, 0.1f, 0.12f, 0.85f};
+  tooltip->SetActive(false);
+  c->tutorialCraft = tooltip;
+  Object* blast = e.CreateObject("explosion");
+  Sprited(e, blast, "ExplosionArt", "explosion0", {0, 0, 0}, 0, 30);
+  blast->SetActive(false);
+  c->explosion = blast;
+
+  BuildLevelUi(e, *c);
+}

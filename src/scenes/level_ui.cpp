@@ -1,0 +1,263 @@
+#include "scenes/level_ui.h"
+
+#include <string>
+
+#include "core/controller.h"
+#include "inventory/chest_inventory_button.h"
+#include "inventory/inventory_button.h"
+#include "platform/animator.h"
+#include "platform/collider.h"
+#include "platform/engine.h"
+#include "platform/number_text.h"
+#include "platform/object.h"
+#include "platform/rect_transform.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
+#include "platform/virtual_joystick.h"
+#include "scenes/ui_factory.h"
+
+namespace {
+
+constexpr float kSlot = 84;   // a slot button's side, reference pixels
+constexpr float kPitch = 88;  // distance between slot centres on the bars
+constexpr float kPagePitch = 84;
+constexpr Color kPanel{0.12f, 0.13f, 0.16f, 0.88f};
+constexpr Color kCover{0.05f, 0.06f, 0.1f, 1};
+
+// A slot button: the slot background with a hit box, child 0 the icon, child 1 the count.
+Object* MakeSlot(Engine& e, Controller& c, Object* parent, const std::string& name, Vec2 anchor,
+                 Vec2 offset, float side) {
+  Object* slot = MakeImage(e, parent, name, Art(e, "slot"), {}, anchor, offset, {side, side});
+  slot->AddComponent<BoxCollider>(Vec2{side, side});
+  MakeImage(e, slot, name + "Icon", c.transparentSprite, {}, {0.5f, 0.5f}, {},
+            {side * 0.62f, side * 0.62f});
+  Object* count = MakeText(e, slot, name + "Count", "", static_cast<int>(side * 0.27f), {1, 1},
+                           {-side * 0.3f, -side * 0.2f}, {side * 0.6f, side * 0.3f});
+  count->GetComponent<UiText>()->alignment = TextAlign::Right;
+  return slot;
+}
+
+Object* MakePanel(Engine& e, Object* parent, const std::string& name, Vec2 offset, Vec2 size) {
+  return MakeImage(e, parent, name, Art(e, "panel"), kPanel, {0.5f, 0.5f}, offset, size);
+}
+
+Object* MakeTitle(Engine& e, Object* parent, const std::string& name, const std::string& text) {
+  return MakeText(e, parent, name, text, 30, {0.5f, 0}, {0, 30}, {400, 40});
+}
+
+void BuildShortBar(Engine& e, Controller& c, Object* canvas) {
+  Object* bar =
+      MakeUiObject(e, canvas, "ShortInventory", {0.5f, 1}, {0, -58}, {6 * kPitch, kPitch});
+  for (int i = 0; i < 6; ++i) {
+    Object* slot = MakeSlot(e, c, bar, "InvSlot" + FormatInt(i), {0, 0.5f},
+                            {kPitch / 2 + kPitch * static_cast<float>(i), 0}, kSlot);
+    slot->tag = "invButton";
+    slot->AddComponent<InventoryButton>(true, i);
+    c.invButtons[static_cast<size_t>(i)] = slot;
+  }
+  // Child 6: the frame over the selected slot.
+  Object* frame = MakeImage(e, bar, "ShortInvFrame", Art(e, "slotSelected"), {}, {0, 0.5f},
+                            {kPitch / 2, 0}, {kSlot + 10, kSlot + 10});
+  frame->GetComponent<UiImage>()->raycastTarget = false;  // taps reach the slot beneath
+  c.shortInvFrame = frame;
+
+  Object* drop = MakeButton(e, canvas, "DropButton", "", Art(e, "iconDrop"), {0.5f, 1},
+                            {-3 * kPitch - 64, -58}, {kSlot, kSlot});
+  Object* more = MakeButton(e, canvas, "MoreItemButton", "", Art(e, "iconMore"), {0.5f, 1},
+                            {3 * kPitch + 64, -58}, {kSlot, kSlot});
+  more->tag = "invButton";
+  c.buttonsUI[3] = drop;
+}
+
+// Long page: 0 its title, 1 a hint, 2 the backdrop of the slots, 3-23 slots 7-27 (7 by 3).
+void BuildLongInventory(Engine& e, Controller& c, Object* canvas) {
+  const Vec2 size{7 * kPagePitch + 40, 3 * kPagePitch + 110};
+  Object* page = MakePanel(e, canvas, "LongInventory", {-190, -40}, size);
+  MakeTitle(e, page, "LongInventoryTitle", "INVENTORY");
+  MakeText(e, page, "LongInventoryHint", "DRAG A STACK ONTO THE BAR", 18, {0.5f, 1}, {0, -22},
+           {500, 30});
+  MakeImage(e, page, "LongInventorySlots", Sprite{}, {0, 0, 0, 0.25f}, {0.5f, 0.5f}, {0, 5},
+            {7 * kPagePitch + 8, 3 * kPagePitch + 8})
+      ->GetComponent<UiImage>()
+      ->raycastTarget = false;
+  for (int k = 0; k < 21; ++k) {
+    const int slotNumber = 7 + k;
+    const float col = static_cast<float>(k % 7), row = static_cast<float>(k / 7);
+    Object* slot = MakeSlot(e, c, page, "InvSlot" + FormatInt(slotNumber), {0.5f, 0.5f},
+                            {(col - 3) * kPagePitch, (row - 1) * kPagePitch + 5}, kSlot - 4);
+    slot->tag = "invButton";
+    slot->AddComponent<InventoryButton>(false, slotNumber);
+    c.invButtons[static_cast<size_t>(slotNumber)] = slot;
+  }
+  page->SetActive(false);
+  c.longInventory = page;
+}
+
+// Station panels beside the long page. Chest: 0-21 the slots (4 by 6), 22 its title.
+void BuildStationPanels(Engine& e, Controller& c, Object* canvas) {
+  const float pitch = 76;
+  Object* chest =
+      MakePanel(e, canvas, "ChestInventory", {375, -40}, {4 * pitch + 30, 6 * pitch + 70});
+  for (int i = 0; i < 22; ++i) {
+    const float col = static_cast<float>(i % 4), row = static_cast<float>(i / 4);
+    Object* slot = MakeSlot(e, c, chest, "ChestSlot" + FormatInt(i), {0.5f, 0.5f},
+                            {(col - 1.5f) * pitch, (row - 2.5f) * pitch + 22}, pitch - 4);
+    slot->tag = "cheButton";
+    slot->AddComponent<ChestInventoryButton>(i);
+    c.cheButtons.push_back(slot);
+  }
+  MakeTitle(e, chest, "ChestTitle", "CHEST");
+  chest->SetActive(false);
+  c.chestInventory = chest;
+
+  // Crafting and furnace: 0 the title, 1 the content: 0 a hint, 1 the recipe list, and in the
+  // furnace 2 the coal display (0 its icon, 1 its count).
+  const Vec2 size{360, 538};
+  Object* crafting = MakePanel(e, canvas, "CraftingInventory", {375, -40}, size);
+  MakeTitle(e, crafting, "CraftingTitle", "CRAFTING");
+  Object* craftBody = MakeFullScreen(e, crafting, "CraftingContent");
+  MakeText(e, craftBody, "CraftingHint", "TAP A RECIPE TO CRAFT", 18, {0.5f, 1}, {0, -22},
+           {340, 30});
+  MakeUiObject(e, craftBody, "CraftingRecipes", {0.5f, 0.5f}, {0, 10}, {330, 430});
+  crafting->SetActive(false);
+  c.craftingInventory = crafting;
+
+  Object* furnace = MakePanel(e, canvas, "FurnaceInventory", {375, -40}, size);
+  MakeTitle(e, furnace, "FurnaceTitle", "FURNACE");
+  Object* furnaceBody = MakeFullScreen(e, furnace, "FurnaceContent");
+  MakeText(e, furnaceBody, "FurnaceHint", "EVERY SMELT BURNS COAL", 18, {0.5f, 1}, {0, -22},
+           {340, 30});
+  MakeUiObject(e, furnaceBody, "FurnaceRecipes", {0.5f, 0.5f}, {0, -10}, {330, 390});
+  Object* coal = MakeUiObject(e, furnaceBody, "CoalDisplay", {0.5f, 0}, {0, 80}, {200, 50});
+  MakeImage(e, coal, "CoalIcon", Art(e, "coal"), {}, {0, 0.5f}, {25, 0}, {44, 44});
+  Object* coalCount = MakeText(e, coal, "CoalCount", "0", 26, {0, 0.5f}, {110, 0}, {120, 40});
+  coalCount->GetComponent<UiText>()->alignment = TextAlign::Left;
+  furnace->SetActive(false);
+  c.furnaceInventory = furnace;
+}
+
+// Context and movement buttons. buttonsUI: 0 jump, 1 eat, 2 ladder, 3 drop, 4 sleep.
+void BuildControls(Engine& e, Controller& c, Object* canvas) {
+  Object* joy = MakeImage(e, canvas, "Joystick", Art(e, "joystickBase"), {1, 1, 1, 0.8f}, {0, 1},
+                          {150, -150}, {200, 200});
+  MakeImage(e, joy, "JoystickKnob", Art(e, "joystickKnob"), {}, {0.5f, 0.5f}, {}, {90, 90});
+  joy->AddComponent<VirtualJoystick>();
+
+  c.buttonsUI.assign(5, nullptr);
+  c.buttonsUI[0] =
+      MakeButton(e, canvas, "JumpButton", "", Art(e, "iconJump"), {1, 1}, {-110, -130}, {130, 130});
+  c.buttonsUI[2] = MakeButton(e, canvas, "LadderButton", "", Art(e, "iconLadder"), {1, 1},
+                              {-255, -150}, {100, 100});
+  Object* eat =
+      MakeButton(e, canvas, "EatButton", "", Art(e, "iconEat"), {1, 1}, {-110, -285}, {100, 100});
+  eat->SetActive(false);
+  c.buttonsUI[1] = eat;
+  Object* sleep = MakeButton(e, canvas, "SleepButton", "", Art(e, "iconSleep"), {1, 1},
+                             {-255, -285}, {100, 100});
+  sleep->SetActive(false);
+  c.buttonsUI[4] = sleep;
+
+  MakeButton(e, canvas, "PauseButton", "", Art(e, "iconPause"), {1, 0}, {-60, 56}, {80, 80});
+  MakeButton(e, canvas, "SaveButton", "", Art(e, "iconSave"), {1, 0}, {-150, 56}, {80, 80});
+}
+
+void BuildClockTexts(Engine& e, Controller& c, Object* canvas) {
+  Object* day = MakeText(e, canvas, "DayText", "DAY 1", 32, {0, 0}, {130, 40}, {220, 40});
+  day->GetComponent<UiText>()->alignment = TextAlign::Left;
+  Object* clock = MakeText(e, canvas, "TimeText", "12:00 PM", 26, {0, 0}, {130, 78}, {220, 34});
+  clock->GetComponent<UiText>()->alignment = TextAlign::Left;
+  c.dayCountText = day->GetComponent<UiText>();
+  c.timeCountText = clock->GetComponent<UiText>();
+}
+
+// The banner: its own strip, 0 an accent line, 1 the message; "fade" shows it and fades it out,
+// in real time so it still fades while the game is paused.
+void BuildBanner(Engine& e, Controller& c, Object* canvas) {
+  Object* banner = MakeImage(e, canvas, "ErrorNotification", Sprite{}, {0, 0, 0, 0.62f}, {0.5f, 0},
+                             {0, 150}, {940, 72});
+  Object* accent = MakeImage(e, banner, "ErrorNotificationAccent", Sprite{}, {1, 0.8f, 0.3f, 0.9f},
+                             {0.5f, 1}, {0, -2}, {940, 4});
+  // The banner never takes a tap, even while it shows.
+  banner->GetComponent<UiImage>()->raycastTarget = false;
+  accent->GetComponent<UiImage>()->raycastTarget = false;
+  MakeText(e, banner, "ErrorNotificationText", "", 28, {0.5f, 0.5f}, {}, {920, 64});
+  auto* anim = banner->AddComponent<Animator>();
+  anim->unscaledTime = true;
+  AnimationClip idle{"idle", false, "", 0, {{"", AnimProperty::Alpha, {{0, 0}}}}};
+  AnimationClip fade{"fade",
+                     false,
+                     "",
+                     0,
+                     {{"", AnimProperty::Alpha, {{0, 0}, {0.15f, 1}, {1.9f, 1}, {2.7f, 0}}}}};
+  anim->clips = {idle, fade};
+  anim->defaultClip = "idle";
+  c.errorNotificationUI = banner;
+}
+
+// Game end: 0 a panel, 1 the title, 2 the next button, 3 and 4 the score (shadow and text),
+// 5 the revive button, shown only while a rewarded ad is ready.
+void BuildGameEnd(Engine& e, Controller& c, Object* canvas) {
+  Object* screen = MakeFullScreen(e, canvas, "GameEndUI");
+  screen->AddComponent<UiImage>(Sprite{}, Color{0, 0, 0, 0.7f});
+  screen->AddComponent<BoxCollider>();  // takes the taps meant for the world behind it
+  MakePanel(e, screen, "GameEndPanel", {0, 0}, {620, 430});
+  MakeText(e, screen, "GameOverText", "GAME OVER", 64, {0.5f, 0.5f}, {0, -140}, {600, 80});
+  MakeButton(e, screen, "NextButton", "NEXT", Sprite{}, {0.5f, 0.5f}, {0, 130}, {260, 80});
+  Object* shadow =
+      MakeText(e, screen, "ScoreShadow", "SCORE: 0", 44, {0.5f, 0.5f}, {3, -27}, {560, 60});
+  auto* shadowText = shadow->GetComponent<UiText>();
+  shadowText->color = {0, 0, 0, 0.6f};
+  shadowText->outline = false;
+  Object* score =
+      MakeText(e, screen, "ScoreText", "SCORE: 0", 44, {0.5f, 0.5f}, {0, -30}, {560, 60});
+  score->GetComponent<UiText>()->color = {1, 0.85f, 0.3f, 1};
+  Object* revive =
+      MakeButton(e, screen, "WatchAdButton", "REVIVE", Sprite{}, {0.5f, 0.5f}, {0, 45}, {260, 70});
+  revive->SetActive(false);
+  screen->SetActive(false);
+  c.gameEndUI = screen;
+}
+
+void BuildCovers(Engine& e, Controller& c, Object* canvas) {
+  Object* sleep = MakeFullScreen(e, canvas, "SleepUI");
+  sleep->AddComponent<UiImage>(Sprite{}, Color{0.02f, 0.02f, 0.08f, 0.88f});
+  MakeText(e, sleep, "SleepText", "Z z z", 60, {0.5f, 0.5f}, {}, {400, 90});
+  sleep->SetActive(false);
+  c.sleepUI = sleep;
+
+  // Pause: 0 "BG", the full-size background whose release resumes; 1 the panel with its title,
+  // hint and the button back to the menu.
+  Object* pause = MakeFullScreen(e, canvas, "PauseUI");
+  Object* bg = MakeFullScreen(e, pause, "BG");
+  bg->AddComponent<UiImage>(Sprite{}, Color{0, 0, 0, 0.55f});
+  bg->AddComponent<BoxCollider>();
+  Object* panel = MakePanel(e, pause, "PausePanel", {0, 0}, {480, 320});
+  MakeTitle(e, panel, "PauseTitle", "PAUSED");
+  MakeText(e, panel, "PauseHint", "TAP OUTSIDE TO PLAY ON", 20, {0.5f, 1}, {0, -30}, {440, 30});
+  MakeButton(e, panel, "BackButton", "MENU", Sprite{}, {0.5f, 0.5f}, {0, 10}, {240, 80});
+  pause->SetActive(false);
+  c.pauseUI = pause;
+
+  // Shown while the scene starts; the controller hides it after a second.
+  Object* loading = MakeFullScreen(e, canvas, "LoadingUI");
+  loading->AddComponent<UiImage>(Sprite{}, kCover);
+  loading->AddComponent<BoxCollider>();
+  MakeImage(e, loading, "LoadingLogo", Art(e, "logo"), {}, {0.5f, 0.5f}, {0, -40}, {500, 120});
+  MakeText(e, loading, "LoadingText", "LOADING...", 30, {0.5f, 0.5f}, {0, 70}, {400, 50});
+  c.loadingUI = loading;
+}
+
+}  // namespace
+
+void BuildLevelUi(Engine& e, Controller& c) {
+  Object* canvas = MakeCanvas(e, "Canvas");
+  c.invButtons.assign(29, nullptr);  // slots 6 and 28 have no button
+  BuildClockTexts(e, c, canvas);
+  BuildControls(e, c, canvas);
+  BuildShortBar(e, c, canvas);
+  BuildLongInventory(e, c, canvas);
+  BuildStationPanels(e, c, canvas);
+  BuildBanner(e, c, canvas);
+  BuildGameEnd(e, c, canvas);
+  BuildCovers(e, c, canvas);
+}

@@ -1,0 +1,8 @@
+#pragma once
+// The UI of "Level", wired into the controller's fields: short bar with its selection frame, long
+// inventory page, chest, crafting and furnace panels, banner, day and clock texts, context
+// buttons, joystick, game-end screen, loading and sleep covers, pause panel.
+class Controller;
+class Engine;
+
+void BuildLevelUi(Engine& e, Controller& c);

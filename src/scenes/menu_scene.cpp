@@ -1,0 +1,146 @@
+#include "scenes/menu_scene.h"
+
+#include <functional>
+#include <string>
+
+#include "core/controller.h"
+#include "frontend/menu_button.h"
+#include "frontend/skin_arrow.h"
+#include "platform/audio.h"
+#include "platform/audio_source.h"
+#include "platform/collider.h"
+#include "platform/engine.h"
+#include "platform/object.h"
+#include "platform/sprite_renderer.h"
+#include "platform/ui_button.h"
+#include "platform/ui_image.h"
+#include "scenes/ui_factory.h"
+
+namespace {
+
+constexpr Color kPanel{0.12f, 0.13f, 0.16f, 0.92f};
+
+// A menu button whose press calls one MenuButton method.
+Object* MenuEntry(Engine& e, Object* parent, const std::string& name, const std::string& label,
+                  const Sprite& icon, Vec2 anchor, Vec2 offset, Vec2 size,
+                  void (MenuButton::*method)()) {
+  Object* b = MakeButton(e, parent, name, label, icon, anchor, offset, size);
+  auto* menu = b->AddComponent<MenuButton>();
+  Ref<MenuButton> ref(menu);
+  b->GetComponent<UiButton>()->onClick.push_back([ref, method] {
+    if (MenuButton* m = ref.get()) (m->*method)();
+  });
+  return b;
+}
+
+Object* Toggle(Engine& e, Object* panel, const std::string& name, float y,
+               void (MenuButton::*method)()) {
+  Object* t = MakeImage(e, panel, name, Art(e, "on"), {}, {0.5f, 0.5f}, {120, y}, {64, 64});
+  t->AddComponent<BoxCollider>(Vec2{64, 64});
+  t->AddComponent<UiButton>();
+  auto* menu = t->AddComponent<MenuButton>();
+  Ref<MenuButton> ref(menu);
+  t->GetComponent<UiButton>()->onClick.push_back([ref, method] {
+    if (MenuButton* m = ref.get()) (m->*method)();
+  });
+  return t;
+}
+
+Object* Arrow(Engine& e, Object* panel, const std::string& name, const char* art, float x,
+              void (SkinArrow::*method)()) {
+  Object* a = MakeButton(e, panel, name, "", Art(e, art), {0.5f, 0.5f}, {x, 10}, {84, 84});
+  Ref<SkinArrow> ref(a->AddComponent<SkinArrow>());
+  a->GetComponent<UiButton>()->onClick.push_back([ref, method] {
+    if (SkinArrow* s = ref.get()) (s->*method)();
+  });
+  return a;
+}
+
+// Settings: 0 title, 1 close, 2 hint, 3 sound label, 4 sound toggle, 5 autosave label,
+// 6 autosave toggle.
+Object* BuildSettings(Engine& e, Object* canvas) {
+  Object* panel =
+      MakeImage(e, canvas, "SettingsUI", Art(e, "panel"), kPanel, {0.5f, 0.5f}, {}, {520, 380});
+  MakeText(e, panel, "SettingsTitle", "SETTINGS", 34, {0.5f, 0}, {0, 36}, {400, 44});
+  MenuEntry(e, panel, "ExitSettingsButton", "CLOSE", Sprite{}, {0.5f, 1}, {0, -50}, {200, 64},
+            &MenuButton::ExitSettingsButton);
+  MakeText(e, panel, "SettingsHint", "TAP AN ICON TO SWITCH", 18, {0.5f, 0}, {0, 76}, {400, 30});
+  MakeText(e, panel, "SoundLabel", "SOUND", 30, {0.5f, 0.5f}, {-80, -60}, {240, 44});
+  Toggle(e, panel, "SoundToggle", -60, &MenuButton::SoundSettings);
+  MakeText(e, panel, "AutoSaveLabel", "AUTOSAVE", 30, {0.5f, 0.5f}, {-80, 30}, {240, 44});
+  Toggle(e, panel, "AutoSaveToggle", 30, &MenuButton::AutoSaveSettings);
+  panel->SetActive(false);
+  return panel;
+}
+
+// Skins: 0 title, 1 close, 2 left arrow, 3 right arrow, 4 the preview (0 its frame, 1-5 the
+// figure's parts, tinted with the chosen colour).
+Object* BuildSkins(Engine& e, Object* canvas) {
+  Object* panel =
+      MakeImage(e, canvas, "SkinUI", Art(e, "panel"), kPanel, {0.5f, 0.5f}, {}, {520, 420});
+  MakeText(e, panel, "SkinTitle", "SKIN", 34, {0.5f, 0}, {0, 36}, {400, 44});
+  MenuEntry(e, panel, "ExitSkinButton", "CLOSE", Sprite{}, {0.5f, 1}, {0, -50}, {200, 64},
+            &MenuButton::ExitSkinButton);
+  Arrow(e, panel, "LeftArrow", "arrowLeft", -180, &SkinArrow::LeftArrowButton);
+  Arrow(e, panel, "RightArrow", "arrowRight", 180, &SkinArrow::RightArrowButton);
+  Object* preview = MakeUiObject(e, panel, "SkinPreview", {0.5f, 0.5f}, {0, 10}, {160, 220});
+  MakeImage(e, preview, "SkinPreviewFrame", Art(e, "slot"), {}, {0.5f, 0.5f}, {}, {160, 220});
+  MakeImage(e, preview, "SkinHead", Art(e, "stickHead"), {}, {0.5f, 0.5f}, {0, -70}, {44, 44});
+  MakeImage(e, preview, "SkinBody", Art(e, "stickBody"), {}, {0.5f, 0.5f}, {0, -5}, {12, 86});
+  MakeImage(e, preview, "SkinArms", Art(e, "stickArm"), {}, {0.5f, 0.5f}, {-22, -10}, {8, 60});
+  MakeImage(e, preview, "SkinArms2", Art(e, "stickArm"), {}, {0.5f, 0.5f}, {22, -10}, {8, 60});
+  MakeImage(e, preview, "SkinLegs", Art(e, "stickLeg"), {}, {0.5f, 0.5f}, {-12, 70}, {8, 70});
+  MakeImage(e, preview, "SkinLegs2", Art(e, "stickLeg"), {}, {0.5f, 0.5f}, {12, 70}, {8, 70});
+  panel->SetActive(false);
+  return panel;
+}
+
+// A few rows of ground and some plants under the title, drawn only.
+void BuildScenery(Engine& e) {
+  Object* ground = e.CreateObject("MenuGround");
+  for (int i = -12; i <= 12; ++i) {
+    for (int row = 0; row < 3; ++row) {
+      Object* b = e.CreateObject("MenuBlock", ground);
+      b->SetPosition({i * 1.6f, -4.8f - row * 1.6f, 0});
+      b->AddComponent<SpriteRenderer>(Art(e, row == 0 ? "grass" : row == 1 ? "dirt" : "stone"));
+    }
+  }
+  const std::pair<int, const char*> plants[] = {
+      {-9, "flower1"}, {-6, "tallgrass"}, {-3, "flower2"}, {4, "flower3"}, {7, "tallgrass"}};
+  for (const auto& [x, art] : plants) {
+    Object* p = e.CreateObject("MenuPlant", ground);
+    p->SetPosition({x * 1.6f, -3.2f, 0});
+    p->AddComponent<SpriteRenderer>(Art(e, art));
+  }
+}
+
+}  // namespace
+
+void BuildMenu(Engine& e) {
+  Object* cam = MakeMainCamera(e, {0, 0});
+  for (int i = 0; i < 5; ++i) cam->AddComponent<AudioSource>()->clip = e.audio().FindClip("click");
+  auto* c = cam->AddComponent<Controller>();
+  c->stickColors = StickColors();
+  c->onOff = {Art(e, "on"), Art(e, "off")};
+  BuildScenery(e);
+
+  Object* canvas = MakeCanvas(e, "Canvas");
+  MakeImage(e, canvas, "Logo", Art(e, "logo"), {}, {0.5f, 0.22f}, {}, {600, 144});
+  MenuEntry(e, canvas, "PlayButton", "PLAY", Sprite{}, {0.5f, 0.5f}, {0, -10}, {300, 84},
+            &MenuButton::PlayButton);
+  MenuEntry(e, canvas, "LoadButton", "LOAD", Sprite{}, {0.5f, 0.5f}, {0, 90}, {300, 84},
+            &MenuButton::LoadButton);
+  MenuEntry(e, canvas, "SettingsButton", "SETTINGS", Sprite{}, {0.5f, 0.5f}, {-200, 190}, {260, 76},
+            &MenuButton::SettingsButton);
+  MenuEntry(e, canvas, "SkinButton", "SKIN", Sprite{}, {0.5f, 0.5f}, {200, 190}, {260, 76},
+            &MenuButton::SkinButton);
+  MenuEntry(e, canvas, "ExitButton", "EXIT", Sprite{}, {1, 0}, {-100, 50}, {160, 64},
+            &MenuButton::ExitButton);
+  c->settingsUI = BuildSettings(e, canvas);
+  c->skinUI = BuildSkins(e, canvas);
+  // Shown while the scene starts; the controller hides it after a second.
+  Object* loading = MakeFullScreen(e, canvas, "LoadingUI");
+  loading->AddComponent<UiImage>(Sprite{}, Color{0.05f, 0.06f, 0.1f, 1});
+  MakeImage(e, loading, "LoadingLogo", Art(e, "logo"), {}, {0.5f, 0.5f}, {0, -40}, {500, 120});
+  c->loadingUI = loading;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Small builders for the scenes' UI objects: every UI object gets a RectTransform placed by an
+// anchor on its parent, an offset and a size in reference pixels (1280x720, y down).
+#include <string>
+#include <vector>
+
+#include "platform/math_types.h"
+#include "platform/sprite.h"
+
+class Engine;
+class Object;
+
+Object* MakeCanvas(Engine& e, const std::string& name);
+Object* MakeUiObject(Engine& e, Object* parent, const std::string& name, Vec2 anchor, Vec2 offset,
+                     Vec2 size);
+// A UI object that fills its parent.
+Object* MakeFullScreen(Engine& e, Object* parent, const std::string& name);
+Object* MakeImage(Engine& e, Object* parent, const std::string& name, const Sprite& sprite,
+                  Color color, Vec2 anchor, Vec2 offset, Vec2 size);
+Object* MakeText(Engine& e, Object* parent, const std::string& name, const std::string& text,
+                 int fontSize, Vec2 anchor, Vec2 offset, Vec2 size);
+// A pressable button: a background image, a hit box and a UiButton; with a label when `label` is
+// not empty and an icon child when `icon` is given.
+Object* MakeButton(Engine& e, Object* parent, const std::string& name, const std::string& label,
+                   const Sprite& icon, Vec2 anchor, Vec2 offset, Vec2 size);
+// The main camera at (x, y) with the sky background as its child 0.
+Object* MakeMainCamera(Engine& e, Vec2 at);
+// The skin colours the menu offers (ink, red, blue, green).
+const std::vector<Color>& StickColors();
+// The named sprite of the content (no sprite when the content has none).
+Sprite Art(Engine& e, const std::string& name);
