@@ -146,7 +146,9 @@ int GameApp::RunHeadless() {
   while (true) {
     if (!StepScript()) return 1;
     if (scriptQuit_ || engine_->quitRequested()) break;
-    const bool scriptDone = scriptPos_ >= script_.size() && pressReleasePending_ == 0;
+    // A trailing wait counts: the script ends when its last wait has passed.
+    const bool scriptDone = scriptPos_ >= script_.size() && pressReleasePending_ == 0 &&
+                            elapsed_ + 1e-9 >= scriptResumeAt_;
     if (limit >= 0 ? elapsed_ >= limit - 1e-9 : scriptDone) break;
     engine_->Frame(options_.frameDt);
     elapsed_ += options_.frameDt;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -114,6 +115,61 @@ TEST_F(HeadlessRun, PressingAButtonChangesSceneOnMouseAndTouchPaths) {
     ASSERT_EQ(r.status, 0) << platform << ": " << r.output;
     EXPECT_EQ(ReadJson("after.json")["scene"], "Level") << platform;
   }
+}
+
+// A save as the game writes it: grass, a ripe wheat, a bed facing left, a passable and a solid
+// wood block, two fence posts with the connector between them, a chest with stacks in slots 0 and
+// 20, and an inventory.
+TEST_F(HeadlessRun, ALoadedSaveIsWrittenBackUnchangedByTheNextAutosave) {
+  const std::string saveData =
+      "0|0|0/0|1.6|0/0|3.2|0/0|4.8|0/37|0|1.6|1/59|1.6|1.6|-1/2|-3.2|0|1/2|-4.8|0|0/"
+      "41|3.2|1.6/41|4.8|1.6/-10|4|1.6/9|-1.6|0";
+  std::string chest = "egg|3|54/";
+  for (int k = 1; k < 21; ++k) chest += k == 20 ? "dirt|5|1/" : "|0|0/";
+  std::string inventory;
+  for (int k = 0; k < 29; ++k) {
+    inventory += k == 0 ? "" : "/";
+    inventory += k == 2 ? "apple|4|58" : k == 9 ? "grass|12|0" : k == 28 ? "stone|7|6" : "|0|0";
+  }
+  const nlohmann::json keys = {{{"key", "saveData"}, {"type", "text"}, {"value", saveData}},
+                               {{"key", "chestInventory0"}, {"type", "text"}, {"value", chest}},
+                               {{"key", "saveInventory"}, {"type", "text"}, {"value", inventory}},
+                               {{"key", "savePlayer"}, {"type", "text"}, {"value", "0|4"}},
+                               {{"key", "day"}, {"type", "int"}, {"value", 3}},
+                               {{"key", "time"}, {"type", "float"}, {"value", 8.5}},
+                               {{"key", "playerHealth"}, {"type", "float"}, {"value", 61}},
+                               {{"key", "playerSide"}, {"type", "float"}, {"value", -1}},
+                               {{"key", "globalScore"}, {"type", "int"}, {"value", 140}}};
+  Write("save.json", keys.dump());
+  const std::string store = " --store " + Path("s.db");
+  ASSERT_EQ(RunGame("store" + store + " import " + Path("save.json")).status, 0);
+
+  // The dump just before the autosave shows the restored game; the one after shows it saved.
+  Write("play.txt", "wait 79\ndump " + Path("before.json") + "\nwait 1.5\n");
+  const auto r = RunGame("--headless" + store + " --scene Level --load --script " +
+                         Path("play.txt") + " --dump-state " + Path("after.json"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  const auto before = ReadJson("before.json")["game"];
+  EXPECT_EQ(before["dayCount"], 3);
+  EXPECT_EQ(before["globalScore"], 140);
+  EXPECT_EQ(before["player"]["health"], 61);
+  EXPECT_EQ(before["player"]["scaleX"], -1);
+  EXPECT_EQ(before["inventory"][9]["name"], "grass");
+  EXPECT_EQ(before["notifications"].size(), 0u);
+  EXPECT_EQ(ReadJson("before.json")["texts"]["DayText"], "DAY 3");
+  EXPECT_EQ(ReadJson("before.json")["texts"]["InvSlot2Count"], "4");
+  const auto after = ReadJson("after.json")["game"];
+  ASSERT_EQ(after["notifications"].size(), 1u);
+  EXPECT_EQ(after["notifications"][0]["message"], "GAME SAVED");
+
+  ASSERT_EQ(RunGame("store" + store + " export " + Path("out.json")).status, 0);
+  std::map<std::string, nlohmann::json> saved;
+  for (const auto& k : ReadJson("out.json")) saved[k["key"]] = k["value"];
+  EXPECT_EQ(saved["saveData"], saveData);
+  EXPECT_EQ(saved["chestInventory0"], chest);
+  EXPECT_EQ(saved["saveInventory"], inventory);
+  EXPECT_EQ(saved["day"], 3);
+  EXPECT_EQ(saved["globalScore"], 140);
 }
 
 TEST_F(HeadlessRun, BadInputStopsWithAMessageNamingIt) {
