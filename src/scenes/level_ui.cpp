@@ -21,7 +21,7 @@ namespace {
 constexpr float kSlot = 84;   // a slot button's side, reference pixels
 constexpr float kPitch = 88;  // distance between slot centres on the bars
 constexpr float kPagePitch = 84;
-constexpr Color kPanel{0.12f, 0.13f, 0.16f, 0.88f};
+constexpr Color kPanel{0.1f, 0.11f, 0.14f, 0.94f};
 constexpr Color kCover{0.05f, 0.06f, 0.1f, 1};
 
 // A slot button: the slot background with a hit box, child 0 the icon, child 1 the count.
@@ -38,7 +38,7 @@ Object* MakeSlot(Engine& e, Controller& c, Object* parent, const std::string& na
 }
 
 Object* MakePanel(Engine& e, Object* parent, const std::string& name, Vec2 offset, Vec2 size) {
-  return MakeImage(e, parent, name, Art(e, "panel"), kPanel, {0.5f, 0.5f}, offset, size);
+  return MakeImage(e, parent, name, Sprite{}, kPanel, {0.5f, 0.5f}, offset, size);
 }
 
 Object* MakeTitle(Engine& e, Object* parent, const std::string& name, const std::string& text) {

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr Color kPanel{0.12f, 0.13f, 0.16f, 0.92f};
+constexpr Color kPanel{0.1f, 0.11f, 0.14f, 1};
 
 // A menu button whose press calls one MenuButton method.
 Object* MenuEntry(Engine& e, Object* parent, const std::string& name, const std::string& label,
@@ -60,7 +60,7 @@ Object* Arrow(Engine& e, Object* panel, const std::string& name, const char* art
 // 6 autosave toggle.
 Object* BuildSettings(Engine& e, Object* canvas) {
   Object* panel =
-      MakeImage(e, canvas, "SettingsUI", Art(e, "panel"), kPanel, {0.5f, 0.5f}, {}, {520, 380});
+      MakeImage(e, canvas, "SettingsUI", Sprite{}, kPanel, {0.5f, 0.5f}, {}, {520, 380});
   MakeText(e, panel, "SettingsTitle", "SETTINGS", 34, {0.5f, 0}, {0, 36}, {400, 44});
   MenuEntry(e, panel, "ExitSettingsButton", "CLOSE", Sprite{}, {0.5f, 1}, {0, -50}, {200, 64},
             &MenuButton::ExitSettingsButton);
@@ -76,8 +76,7 @@ Object* BuildSettings(Engine& e, Object* canvas) {
 // Skins: 0 title, 1 close, 2 left arrow, 3 right arrow, 4 the preview (0 its frame, 1-5 the
 // figure's parts, tinted with the chosen colour).
 Object* BuildSkins(Engine& e, Object* canvas) {
-  Object* panel =
-      MakeImage(e, canvas, "SkinUI", Art(e, "panel"), kPanel, {0.5f, 0.5f}, {}, {520, 420});
+  Object* panel = MakeImage(e, canvas, "SkinUI", Sprite{}, kPanel, {0.5f, 0.5f}, {}, {520, 420});
   MakeText(e, panel, "SkinTitle", "SKIN", 34, {0.5f, 0}, {0, 36}, {400, 44});
   MenuEntry(e, panel, "ExitSkinButton", "CLOSE", Sprite{}, {0.5f, 1}, {0, -50}, {200, 64},
             &MenuButton::ExitSkinButton);
@@ -101,15 +100,15 @@ void BuildScenery(Engine& e) {
   for (int i = -12; i <= 12; ++i) {
     for (int row = 0; row < 3; ++row) {
       Object* b = e.CreateObject("MenuBlock", ground);
-      b->SetPosition({i * 1.6f, -4.8f - row * 1.6f, 0});
+      b->SetPosition({i * 1.6f, -6.4f - row * 1.6f, 0});
       b->AddComponent<SpriteRenderer>(Art(e, row == 0 ? "grass" : row == 1 ? "dirt" : "stone"));
     }
   }
   const std::pair<int, const char*> plants[] = {
-      {-9, "flower1"}, {-6, "tallgrass"}, {-3, "flower2"}, {4, "flower3"}, {7, "tallgrass"}};
+      {-7, "flower1"}, {-5, "tallgrass"}, {0, "flower2"}, {5, "flower3"}, {7, "tallgrass"}};
   for (const auto& [x, art] : plants) {
     Object* p = e.CreateObject("MenuPlant", ground);
-    p->SetPosition({x * 1.6f, -3.2f, 0});
+    p->SetPosition({x * 1.6f, -4.8f, 0});
     p->AddComponent<SpriteRenderer>(Art(e, art));
   }
 }
@@ -130,9 +129,9 @@ void BuildMenu(Engine& e) {
             &MenuButton::PlayButton);
   MenuEntry(e, canvas, "LoadButton", "LOAD", Sprite{}, {0.5f, 0.5f}, {0, 90}, {300, 84},
             &MenuButton::LoadButton);
-  MenuEntry(e, canvas, "SettingsButton", "SETTINGS", Sprite{}, {0.5f, 0.5f}, {-200, 190}, {260, 76},
+  MenuEntry(e, canvas, "SettingsButton", "SETTINGS", Sprite{}, {0.5f, 0.5f}, {-170, 180}, {240, 68},
             &MenuButton::SettingsButton);
-  MenuEntry(e, canvas, "SkinButton", "SKIN", Sprite{}, {0.5f, 0.5f}, {200, 190}, {260, 76},
+  MenuEntry(e, canvas, "SkinButton", "SKIN", Sprite{}, {0.5f, 0.5f}, {170, 180}, {240, 68},
             &MenuButton::SkinButton);
   MenuEntry(e, canvas, "ExitButton", "EXIT", Sprite{}, {1, 0}, {-100, 50}, {160, 64},
             &MenuButton::ExitButton);

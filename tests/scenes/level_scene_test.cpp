@@ -1,0 +1,288 @@
+// The scenes as built from the real content: what the game code addresses by child position,
+// name and tag must be where it looks for it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/controller.h"
+#include "inventory/chest_inventory_button.h"
+#include "inventory/inventory.h"
+#include "inventory/inventory_button.h"
+#include "inventory/item_info.h"
+#include "platform/animator.h"
+#include "platform/audio_source.h"
+#include "platform/camera.h"
+#include "platform/collider.h"
+#include "platform/engine.h"
+#include "platform/physics.h"
+#include "platform/renderer.h"
+#include "platform/settings_store.h"
+#include "platform/sprite_renderer.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
+#include "player/player.h"
+#include "scenes/content.h"
+#include "scenes/scenes.h"
+
+namespace {
+
+struct SceneFixture {
+  std::unique_ptr<SettingsStore> store = SettingsStore::OpenInMemory();
+  std::unique_ptr<Engine> engine;
+  Controller* c = nullptr;
+
+  SceneFixture() {
+    Controller::ResetSharedState();
+    EngineOptions o;
+    o.headless = true;
+    o.audioDevice = false;
+    o.seed = 7;
+    engine = std::make_unique<Engine>(o);
+    engine->SetStore(store.get());
+    SceneSetup setup;
+    setup.contentDir = BLOCKYARD_CONTENT_DIR;
+    setup.seed = 7;
+    setup.seedGiven = true;
+    std::string error;
+    EXPECT_TRUE(RegisterScenes(*engine, setup, &error)) << error;
+  }
+  void Load(const std::string& scene) {
+    engine->LoadSceneNow(scene);
+    c = Controller::Of(*engine);
+    ASSERT_NE(c, nullptr);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine->Frame(1.0 / 60.0);
+  }
+};
+
+const Content& RealContent() {
+  static const Content content = [] {
+    std::string error;
+    auto loaded = LoadContent(BLOCKYARD_CONTENT_DIR, &error);
+    EXPECT_TRUE(loaded) << error;
+    return loaded ? *loaded : Content{};
+  }();
+  return content;
+}
+
+TEST(LevelScene, TemplatesLieHiddenAtTheirIndexesWithTheirRecords) {
+  SceneFixture f;
+  f.Load("Level");
+  const Content& content = RealContent();
+  Object* blocks = f.c->blocksOri.get();
+  Object* items = f.c->itemsOri.get();
+  ASSERT_TRUE(blocks && items && f.c->animalsFolder && f.c->blocksCreated);
+  ASSERT_GE(blocks->childCount(), 61u);
+  ASSERT_GE(items->childCount(), 61u);
+  for (size_t i = 0; i < 61; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(blocks->child(i)->name, content.blocks[i].name);
+    EXPECT_FALSE(blocks->child(i)->activeSelf());
+    EXPECT_FALSE(items->child(i)->activeSelf());
+    const auto* info = items->child(i)->GetComponent<ItemInfo>();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->itemIndex, static_cast<int32_t>(i));
+    EXPECT_FALSE(info->collected);
+    // The item's sprite is its slot icon.
+    ASSERT_NE(items->child(i)->GetComponent<SpriteRenderer>(), nullptr);
+    EXPECT_TRUE(items->child(i)->GetComponent<SpriteRenderer>()->sprite());
+  }
+  EXPECT_EQ(items->child(54)->name, "eggItem");
+  EXPECT_EQ(f.c->animalsFolder->child(0)->name, "chicken");
+  EXPECT_FALSE(f.c->animalsFolder->child(0)->activeSelf());
+  // Crop and door looks: entry 0 growing / open, entry 1 ripe / closed.
+  EXPECT_EQ(f.c->wheatSprite[0], blocks->child(37)->GetComponent<SpriteRenderer>()->sprite());
+  EXPECT_EQ(f.c->doorSprite[1], blocks->child(38)->GetComponent<SpriteRenderer>()->sprite());
+  ASSERT_GE(f.c->sounds.size(), 10u);
+  for (size_t i = 0; i < 10; ++i) EXPECT_NE(f.c->sounds[i], nullptr) << i;
+}
+
+// Each block kind, placed alone, covers its own cell centre and reaches no neighbour's.
+TEST(LevelScene, BlockCollidersCoverTheirCellAndNoNeighbour) {
+  SceneFixture f;
+  f.Load("Level");
+  Object* blocks = f.c->blocksOri.get();
+  const float x = 64, y = 64;  // far from the generated world
+  for (size_t i = 0; i < 61; ++i) {
+    Object* t = blocks->child(i);
+    if (!t->GetComponent<Collider>()) continue;
+    SCOPED_TRACE(t->name);
+    Object* copy = f.engine->Instantiate(*t, Vec3{x, y, 0}, f.c->blocksCreated.get());
+    copy->SetActive(true);
+    f.Frames(1);
+    Physics& physics = f.engine->physics();
+    auto hits = [&](Vec2 p) {
+      for (Collider* c : physics.PointQuery(p))
+        if (c->gameObject() == copy) return true;
+      return false;
+    };
+    EXPECT_TRUE(hits({x, y}));
+    for (Vec2 n : {Vec2{x - 1.6f, y}, Vec2{x + 1.6f, y}, Vec2{x, y - 1.6f}}) EXPECT_FALSE(hits(n));
+    // Only the door, two cells tall, reaches the cell above.
+    EXPECT_EQ(hits({x, y + 1.6f}), t->name == "door");
+    f.engine->DestroyImmediate(copy);
+  }
+}
+
+TEST(LevelScene, TheFigureHasEveryPartTheGameAddresses) {
+  SceneFixture f;
+  f.store->SetInt("globalColor", 2);
+  f.Load("Level");
+  Object* man = f.c->player.get();
+  ASSERT_NE(man, nullptr);
+  EXPECT_EQ(man->name, "MAN1");
+  EXPECT_NE(man->GetComponent<Player>(), nullptr);
+  EXPECT_NE(man->GetComponent<Inventory>(), nullptr);
+  EXPECT_EQ(man->GetComponents<AudioSource>().size(), 3u);
+  // The eleven tinted sprites of the skin.
+  const std::vector<std::vector<size_t>> paths = {{0},          {0, 0},    {0, 0, 0},    {0, 0, 1},
+                                                  {0, 0, 1, 0}, {0, 0, 2}, {0, 0, 2, 0}, {1},
+                                                  {1, 0},       {2},       {2, 0}};
+  for (const auto& path : paths) {
+    Object* part = man;
+    for (size_t step : path) part = part ? part->child(step) : nullptr;
+    ASSERT_NE(part, nullptr);
+    const auto* art = part->GetComponent<SpriteRenderer>();
+    ASSERT_NE(art, nullptr) << part->name;
+    EXPECT_EQ(art->color.b, f.c->stickColors[2].b) << part->name;
+  }
+  // Health bar: holder child 3, the bar its child 1 scaled by health.
+  Object* bar = man->ChildAt({3, 1});
+  ASSERT_NE(bar, nullptr);
+  EXPECT_NE(bar->GetComponent<SpriteRenderer>(), nullptr);
+  // One solid collider and one trigger sensor on the figure; "Stick" carries a solid one that
+  // queries do not find.
+  int solid = 0, sensors = 0;
+  for (Collider* c : man->GetComponents<Collider>()) (c->isTrigger() ? sensors : solid) += 1;
+  EXPECT_EQ(solid, 1);
+  EXPECT_EQ(sensors, 1);
+  Object* stick = man->Find("Stick");
+  ASSERT_NE(stick, nullptr);
+  ASSERT_NE(stick->GetComponent<Collider>(), nullptr);
+  EXPECT_FALSE(stick->GetComponent<Collider>()->isTrigger());
+  f.Frames(1);
+  const Vec3 at = stick->position();
+  for (Collider* c : f.engine->physics().PointQuery({at.x, at.y}))
+    EXPECT_NE(c->gameObject(), stick);
+}
+
+TEST(LevelScene, PanelsAndSlotButtonsSitAtTheirChildPositions) {
+  SceneFixture f;
+  f.Load("Level");
+  Controller& c = *f.c;
+  ASSERT_EQ(c.invButtons.size(), 29u);
+  Object* shortBar = c.shortInvFrame->parent();
+  for (int i = 0; i < 29; ++i) {
+    SCOPED_TRACE(i);
+    Object* b = c.invButtons[static_cast<size_t>(i)].get();
+    if (i == 6 || i == 28) continue;  // not drawn
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->name, "InvSlot" + std::to_string(i));
+    EXPECT_EQ(b->tag, "invButton");
+    const auto* record = b->GetComponent<InventoryButton>();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->index, i);
+    EXPECT_EQ(record->shortInv, i < 6);
+    EXPECT_EQ(b, i < 6 ? shortBar->child(static_cast<size_t>(i))
+                       : c.longInventory->child(static_cast<size_t>(i - 4)));
+    EXPECT_NE(b->child(0)->GetComponent<UiImage>(), nullptr);
+    EXPECT_NE(b->child(1)->GetComponent<UiText>(), nullptr);
+  }
+  ASSERT_EQ(c.cheButtons.size(), 22u);
+  EXPECT_EQ(c.chestInventory->childCount(), 23u);  // the last child is not a slot
+  for (size_t i = 0; i < 22; ++i) {
+    Object* b = c.cheButtons[i].get();
+    EXPECT_EQ(b, c.chestInventory->child(i));
+    EXPECT_EQ(b->tag, "cheButton");
+    EXPECT_EQ(b->GetComponent<ChestInventoryButton>()->index, static_cast<int32_t>(i));
+  }
+  EXPECT_NE(c.craftingInventory->ChildAt({1, 1}), nullptr);  // the recipe list
+  Object* coal = c.furnaceInventory->ChildAt({1, 2});
+  ASSERT_NE(coal, nullptr);
+  EXPECT_NE(coal->child(0)->GetComponent<UiImage>(), nullptr);
+  EXPECT_NE(coal->child(1)->GetComponent<UiText>(), nullptr);
+  EXPECT_NE(c.gameEndUI->child(3)->GetComponent<UiText>(), nullptr);
+  EXPECT_NE(c.gameEndUI->child(4)->GetComponent<UiText>(), nullptr);
+  EXPECT_FALSE(c.gameEndUI->child(5)->activeSelf());
+  ASSERT_EQ(c.buttonsUI.size(), 5u);
+  EXPECT_EQ(c.buttonsUI[1]->name, "EatButton");
+  EXPECT_EQ(c.buttonsUI[4]->name, "SleepButton");
+  EXPECT_NE(c.errorNotificationUI->child(1)->GetComponent<UiText>(), nullptr);
+  EXPECT_NE(c.errorNotificationUI->GetComponent<Animator>()->FindClip("fade"), nullptr);
+  EXPECT_GE(f.engine->mainCamera()->object().GetComponents<AudioSource>().size(), 5u);
+  EXPECT_NE(f.engine->mainCamera()->object().child(0)->GetComponent<SpriteRenderer>(), nullptr);
+  // Shown at the start: only the loading cover among the panels, and neither context button.
+  for (const ObjRef* hidden : {&c.pauseUI, &c.sleepUI, &c.gameEndUI, &c.longInventory,
+                               &c.chestInventory, &c.craftingInventory, &c.furnaceInventory}) {
+    EXPECT_FALSE(hidden->get()->activeSelf()) << hidden->get()->name;
+  }
+  EXPECT_TRUE(c.loadingUI->activeSelf());
+  EXPECT_FALSE(c.buttonsUI[1]->activeSelf());
+  EXPECT_FALSE(c.buttonsUI[4]->activeSelf());
+}
+
+TEST(LevelScene, TheLongPageShowsTheStartingStacksAndTheBannerFades) {
+  SceneFixture f;
+  f.Load("Level");
+  f.Frames(70);  // past the loading cover
+  Controller& c = *f.c;
+  c.longInventory->SetActive(true);
+  auto icon = [&](int slot) {
+    return c.invButtons[static_cast<size_t>(slot)]->child(0)->GetComponent<UiImage>()->sprite;
+  };
+  auto count = [&](int slot) {
+    return c.invButtons[static_cast<size_t>(slot)]->child(1)->GetComponent<UiText>()->text;
+  };
+  auto itemArt = [&](size_t index) {
+    return c.itemsOri->child(index)->GetComponent<SpriteRenderer>()->sprite();
+  };
+  EXPECT_EQ(icon(8), itemArt(0));  // 30 grass
+  EXPECT_EQ(count(8), "30");
+  EXPECT_EQ(icon(18), itemArt(54));  // 10 eggs
+  EXPECT_EQ(count(18), "10");
+  EXPECT_EQ(icon(0), c.transparentSprite);
+  EXPECT_EQ(count(20), "");
+
+  c.PushNotification("YOU CAN'T PUT BLOCK ON THAT POSITION", 28);
+  f.Frames(10);
+  const auto* text = c.errorNotificationUI->child(1)->GetComponent<UiText>();
+  EXPECT_EQ(text->text, "YOU CAN'T PUT BLOCK ON THAT POSITION");
+  EXPECT_EQ(text->fontSize, 28);
+  EXPECT_GT(text->animatedAlpha, 0.9f);  // shown
+  f.Frames(240);
+  EXPECT_LT(text->animatedAlpha, 0.01f);  // and faded out again
+
+  std::string error;
+  auto renderer = Renderer::CreateOffscreen(1280, 720, &error);
+  ASSERT_NE(renderer, nullptr) << error;
+  const std::string shot =
+      (std::filesystem::path(::testing::TempDir()) / "blockyard_long_inventory.png").string();
+  EXPECT_EQ(renderer->Screenshot(*f.engine, shot), "");
+  EXPECT_GT(std::filesystem::file_size(shot), 10000u);
+}
+
+TEST(MenuScene, PanelsShowTheStoredSettings) {
+  SceneFixture f;
+  f.store->SetInt("globalSound", 0);
+  f.store->SetInt("globalColor", 3);
+  f.Load("Menu");
+  Controller& c = *f.c;
+  ASSERT_TRUE(c.settingsUI && c.skinUI);
+  EXPECT_EQ(c.settingsUI->child(4)->GetComponent<UiImage>()->sprite, c.onOff[1]);  // sound off
+  EXPECT_EQ(c.settingsUI->child(6)->GetComponent<UiImage>()->sprite, c.onOff[0]);  // autosave on
+  Object* preview = c.skinUI->child(4);
+  ASSERT_GE(preview->childCount(), 2u);
+  for (size_t i = 1; i < preview->childCount(); ++i)
+    EXPECT_EQ(preview->child(i)->GetComponent<UiImage>()->color.g, c.stickColors[3].g);
+  // No saved game: the load button is drawn at half opacity.
+  Object* load = f.engine->FindByName("LoadButton");
+  ASSERT_NE(load, nullptr);
+  EXPECT_FLOAT_EQ(load->GetComponent<UiImage>()->color.a, 0.5f);
+  EXPECT_GE(Controller::time, 0);
+  EXPECT_LT(Controller::time, 24);
+}
+
+}  // namespace
