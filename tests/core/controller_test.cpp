@@ -1,0 +1,390 @@
+// The controller's start-up, clock, autosave, game end, clear-position search and skin colouring.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/level_fixture.h"
+#include "platform/animator.h"
+#include "platform/audio.h"
+#include "platform/audio_clip.h"
+#include "platform/audio_source.h"
+#include "platform/ui_text.h"
+
+namespace {
+
+// The Level fixture plus the panels, texts and sound sources the controller addresses.
+// `prepare` runs once the scene exists but before anything in it wakes, so it can set the store
+// and the shared state the controller's start-up reads.
+struct ControllerLevel : LevelFixture {
+  Object* banner = nullptr;   // errorNotificationUI: child 1 holds the message
+  Object* gameEnd = nullptr;  // gameEndUI: children 3 and 4 show the score
+  Object* loading = nullptr;  // loadingUI
+  UiText* timeText = nullptr;
+  UiText* dayText = nullptr;
+  std::vector<AudioSource*> sources;
+
+  explicit ControllerLevel(const std::function<void(ControllerLevel&)>& prepare = {})
+      : LevelFixture(false) {
+    engine.BeginBuild();  // holds back every creation step until EndBuild
+    Build();
+    AddUi();
+    if (prepare) prepare(*this);
+    engine.EndBuild();
+  }
+
+  void AddUi() {
+    Object* cam = &controller->object();
+    for (int i = 0; i < 5; ++i) sources.push_back(cam->AddComponent<AudioSource>());
+    for (int i = 0; i < 8; ++i) {
+      const std::string name = i == 7 ? "gameEnd" : "sound" + std::to_string(i);
+      controller->sounds.push_back(
+          std::make_shared<AudioClip>(name, std::vector<float>(AudioClip::kSampleRate, 0.1f)));
+    }
+
+    banner = engine.CreateObject("errorNotificationUI");
+    engine.CreateObject("background", banner);
+    engine.CreateObject("message", banner)->AddComponent<UiText>();
+    banner->AddComponent<Animator>();
+    controller->errorNotificationUI = banner;
+
+    gameEnd = engine.CreateObject("gameEndUI");
+    for (int i = 0; i <= 5; ++i) {
+      Object* c = engine.CreateObject("part" + std::to_string(i), gameEnd);
+      if (i == 3 || i == 4) c->AddComponent<UiText>("SCORE: 0");
+    }
+    gameEnd->SetActive(false);
+    controller->gameEndUI = gameEnd;
+
+    loading = engine.CreateObject("loadingUI");
+    controller->loadingUI = loading;
+
+    timeText = engine.CreateObject("timeCountText")->AddComponent<UiText>("12:00 AM");
+    dayText = engine.CreateObject("dayCountText")->AddComponent<UiText>("DAY 1");
+    controller->timeCountText = timeText;
+    controller->dayCountText = dayText;
+  }
+
+  void Run(int frames, double dt = 1.0 / 60.0) {
+    for (int i = 0; i < frames; ++i) engine.Frame(dt);
+  }
+  int Plays(const std::string& clip) {
+    const auto& h = engine.audio().history();
+    return static_cast<int>(
+        std::count_if(h.begin(), h.end(), [&](const SoundPlay& p) { return p.clip == clip; }));
+  }
+  int Saves() const {
+    const auto& n = controller->notifications();
+    return static_cast<int>(
+        std::count_if(n.begin(), n.end(), [](const auto& e) { return e.message == "GAME SAVED"; }));
+  }
+};
+
+// ---------------------------------------------------------------- start-up
+
+TEST(ControllerStartUp, ANewOrPlayedGameStartsFreshAndALoadedOneResumes) {
+  struct Case {
+    const char* label;
+    bool savedGame;
+    int globalLoaded;  // -1: no such key
+    bool resumes;
+  };
+  const Case cases[] = {
+      {"first run", false, -1, false},
+      {"new game", false, 0, false},
+      {"play over a saved game", true, 0, false},
+      {"continue", true, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ControllerLevel f([&](ControllerLevel& l) {
+      if (c.savedGame) {
+        l.store->SetString("saveData", "0|0|0");
+        l.store->SetInt("day", 5);
+        l.store->SetFloat("time", 20.5f);
+        l.store->SetInt("globalScore", 900);
+        l.store->SetFloat("playerHealth", 40);
+      }
+      if (c.globalLoaded >= 0) l.store->SetInt("globalLoaded", c.globalLoaded);
+      // Left over from an earlier game in the same run.
+      Controller::time = 3;
+      Controller::dayCount = 9;
+      Controller::globalScore = 555;
+      Controller::globalInvSelect = 4;
+      Controller::globalFinish = true;
+      Controller::globalStarted = true;
+      l.player->GetComponent<Player>()->health = 20;
+    });
+    const float health = f.player->GetComponent<Player>()->health;
+    EXPECT_FALSE(Controller::globalFinish);
+    EXPECT_FALSE(Controller::globalStarted);
+    EXPECT_EQ(Controller::globalInvSelect, 0);
+    EXPECT_EQ(Controller::globalLoaded, c.resumes);
+    if (c.resumes) {
+      EXPECT_FLOAT_EQ(Controller::time, 20.5f);
+      EXPECT_EQ(Controller::dayCount, 5);
+      EXPECT_EQ(Controller::globalScore, 900);
+      EXPECT_FLOAT_EQ(health, 40);
+    } else {
+      EXPECT_FLOAT_EQ(Controller::time, 12);
+      EXPECT_EQ(Controller::dayCount, 1);
+      EXPECT_EQ(Controller::globalScore, 0);
+      EXPECT_FLOAT_EQ(health, 100);
+      EXPECT_EQ(f.world->childCount(), 0u);  // the saved world stays in the store
+    }
+  }
+}
+
+TEST(ControllerStartUp, StartedFlagAfterAFifthOfASecondLoadingCoverAfterOne) {
+  ControllerLevel f;
+  f.Run(11);  // 0.183 s
+  EXPECT_FALSE(Controller::globalStarted);
+  f.Run(1);  // 0.2 s
+  EXPECT_TRUE(Controller::globalStarted);
+  f.Run(47);  // 0.983 s
+  EXPECT_TRUE(f.loading->activeSelf());
+  f.Run(1);  // 1 s
+  EXPECT_FALSE(f.loading->activeSelf());
+}
+
+// ---------------------------------------------------------------- clock
+
+TEST(ControllerClock, TicksEveryQuarterSecondOfGameTimeAndStopsWhilePaused) {
+  ControllerLevel f;
+  f.Run(14);
+  EXPECT_FLOAT_EQ(Controller::time, 12);
+  f.Run(1);
+  EXPECT_NEAR(Controller::time, 12.0075f, 1e-5);
+  f.Run(15);
+  EXPECT_NEAR(Controller::time, 12.015f, 1e-5);
+
+  f.engine.SetTimeScale(0);
+  f.Run(120);
+  EXPECT_NEAR(Controller::time, 12.015f, 1e-5);
+
+  f.engine.SetTimeScale(1);
+  f.Run(15);
+  EXPECT_NEAR(Controller::time, 12.0225f, 1e-5);
+}
+
+TEST(ControllerClock, MidnightStartsTheNextDayAndScores) {
+  struct Case {
+    float before;
+    bool rolls;
+  };
+  for (const Case c : {Case{23.99f, false}, Case{23.995f, true}}) {
+    SCOPED_TRACE(c.before);
+    ControllerLevel f;
+    Controller::time = c.before;
+    Controller::globalScore = 1000;
+    f.Run(15);  // one tick
+    if (c.rolls) {
+      EXPECT_NEAR(Controller::time, 0, 0.01);
+      EXPECT_EQ(Controller::dayCount, 2);
+      EXPECT_GE(Controller::globalScore, 1060);
+      EXPECT_LE(Controller::globalScore, 1079);
+      EXPECT_EQ(f.dayText->text, "DAY 2");
+      EXPECT_EQ(f.timeText->text, "0:00 AM");
+      // Every later midnight scores within the same range.
+      for (int day = 3; day < 40; ++day) {
+        const int32_t score = Controller::globalScore;
+        Controller::time = c.before;
+        f.Run(15);
+        ASSERT_EQ(Controller::dayCount, day);
+        EXPECT_GE(Controller::globalScore - score, 60);
+        EXPECT_LE(Controller::globalScore - score, 79);
+      }
+    } else {
+      EXPECT_NEAR(Controller::time, 23.9975f, 1e-4);
+      EXPECT_EQ(Controller::dayCount, 1);
+      EXPECT_EQ(Controller::globalScore, 1000);
+      EXPECT_EQ(f.dayText->text, "DAY 1");
+      EXPECT_EQ(f.timeText->text, "11:00 PM");
+    }
+  }
+}
+
+TEST(ControllerClock, ClockTextShowsTheWholeHour) {
+  struct Case {
+    float time;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.5f, "0:00 AM"},  {7.3f, "7:00 AM"},  {12.5f, "12:00 AM"},
+      {13.0f, "1:00 PM"}, {13.2f, "1:00 PM"}, {23.9f, "11:00 PM"},
+  };
+  ControllerLevel f;
+  for (const Case& c : cases) {
+    Controller::time = c.time;
+    f.controller->RefreshTime();
+    EXPECT_EQ(f.timeText->text, c.text) << c.time;
+  }
+}
+
+// ---------------------------------------------------------------- autosave
+
+TEST(ControllerAutoSave, SavesEveryEightySecondsUntilTheGameEnds) {
+  ControllerLevel f([](ControllerLevel& l) { l.store->SetInt("globalAutoSave", 1); });
+  f.Place(0, 0, 0);
+  f.Run(159, 0.5);  // 79.5 s
+  EXPECT_EQ(f.Saves(), 0);
+  EXPECT_FALSE(f.store->HasKey("saveData"));
+  f.Run(1, 0.5);  // 80 s
+  ASSERT_EQ(f.Saves(), 1);
+  EXPECT_EQ(f.controller->notifications().back().fontSize, 46);
+  EXPECT_EQ(f.store->GetString("saveData"), "0|0|0");
+  const UiText* message = f.banner->child(1)->GetComponent<UiText>();
+  EXPECT_EQ(message->text, "GAME SAVED");
+  EXPECT_EQ(message->fontSize, 46);
+  const auto& triggers = f.banner->GetComponent<Animator>()->triggerHistory();
+  ASSERT_FALSE(triggers.empty());
+  EXPECT_EQ(triggers.back().name, "fade");
+
+  f.controller->GameEnd();
+  f.Run(161, 0.5);  // past the 160 s mark
+  EXPECT_EQ(f.Saves(), 1);
+  EXPECT_FALSE(f.store->HasKey("saveData"));
+}
+
+TEST(ControllerAutoSave, OffInTheSettingsNeverSaves) {
+  ControllerLevel f([](ControllerLevel& l) { l.store->SetInt("globalAutoSave", 0); });
+  EXPECT_FALSE(Controller::globalAutoSave);
+  f.Place(0, 0, 0);
+  f.Run(340, 0.5);  // 170 s
+  EXPECT_EQ(f.Saves(), 0);
+  EXPECT_FALSE(f.store->HasKey("saveData"));
+}
+
+// ---------------------------------------------------------------- game end
+
+TEST(ControllerGameEnd, EndsOnceWithTheSoundAndShowsTheScoreLater) {
+  ControllerLevel f([](ControllerLevel& l) { l.store->SetInt("globalSound", 0); });
+  ASSERT_FALSE(Controller::globalSound);
+  Controller::globalScore = 1234;
+
+  f.controller->GameEnd();
+  const size_t routines = f.engine.routineCount();
+  f.controller->GameEnd();  // a second death in the same frame changes nothing
+  EXPECT_EQ(f.engine.routineCount(), routines);
+
+  EXPECT_TRUE(Controller::globalFinish);
+  EXPECT_FALSE(f.player->activeSelf());
+  EXPECT_EQ(f.Plays("gameEnd"), 1);
+  ASSERT_EQ(f.engine.audio().history().size(), 1u);
+  EXPECT_EQ(f.engine.audio().history().back().object, "Main Camera");
+  EXPECT_EQ(f.sources[4]->clip, f.controller->sounds[7]);
+  EXPECT_TRUE(f.sources[4]->isPlaying());
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(f.sources[static_cast<size_t>(i)]->isPlaying()) << i;
+
+  f.Run(36);  // 0.6 s
+  EXPECT_FALSE(f.gameEnd->activeSelf());
+  f.Run(6);  // 0.7 s
+  EXPECT_TRUE(f.gameEnd->activeSelf());
+  for (size_t i : {size_t{3}, size_t{4}}) {
+    EXPECT_EQ(f.gameEnd->child(i)->GetComponent<UiText>()->text, "SCORE: 1234") << i;
+  }
+  EXPECT_EQ(f.Plays("gameEnd"), 1);
+}
+
+// ---------------------------------------------------------------- clear position
+
+TEST(ControllerFindClearPosition, FirstSolidBlockWithRoomAboveElseANewGrass) {
+  struct Block {
+    int index;
+    float x, y;
+  };
+  struct Case {
+    const char* label;
+    std::vector<Block> blocks;
+    int expected;  // index into blocks; -1: a new grass block
+  };
+  const Case cases[] = {
+      {"nothing above", {{0, 0, 0}}, 0},
+      {"solid just above", {{0, 0, 0}, {1, 0, 1.6f}}, 0},
+      {"solid two above", {{0, 0, 0}, {1, 0, 3.2f}}, 0},
+      {"wheat just above", {{0, 0, 0}, {37, 0, 1.6f}}, -1},
+      {"wheat two above", {{0, 0, 0}, {37, 0, 3.2f}}, -1},
+      {"both above solid", {{0, 0, 0}, {1, 0, 1.6f}, {2, 0, 3.2f}}, 1},
+      {"solid then wheat above", {{0, 0, 0}, {1, 0, 1.6f}, {37, 0, 3.2f}}, -1},
+      {"wheat itself is skipped", {{37, 0, 0}, {0, 3.2f, 0}}, 1},
+      {"only wheat", {{37, 0, 0}}, -1},
+      {"neighbour columns do not count",
+       {{0, 0, 0}, {37, 1.6f, 1.6f}, {37, -1.6f, 3.2f}, {37, 1.6f, 3.2f}},
+       0},
+      {"empty world", {}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    LevelFixture f;
+    std::vector<Object*> placed;
+    for (const Block& b : c.blocks) placed.push_back(f.Place(b.index, b.x, b.y));
+    Object* found = f.controller->FindClearPosition();
+    ASSERT_NE(found, nullptr);
+    if (c.expected >= 0) {
+      EXPECT_EQ(found, placed[static_cast<size_t>(c.expected)]);
+      EXPECT_EQ(f.world->childCount(), c.blocks.size());
+    } else {
+      EXPECT_EQ(found->name, "grass(Clone)");
+      EXPECT_EQ(found->parent(), f.world);
+      EXPECT_TRUE(found->activeSelf());
+      EXPECT_FLOAT_EQ(found->position().x, 0);
+      EXPECT_FLOAT_EQ(found->position().y, 0);
+      EXPECT_EQ(f.world->childCount(), c.blocks.size() + 1);
+      EXPECT_FALSE(f.controller->blocksOri->child(0)->activeSelf());  // the template stays hidden
+    }
+  }
+}
+
+// ---------------------------------------------------------------- skin colour
+
+TEST(ControllerColorizeStick, TintsTheFigurePartsInTheChosenColour) {
+  const std::vector<Color> colors = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+  const std::vector<std::vector<int>> parts = {{0},          {0, 0},    {0, 0, 0},    {0, 0, 1},
+                                               {0, 0, 1, 0}, {0, 0, 2}, {0, 0, 2, 0}, {1},
+                                               {1, 0},       {2},       {2, 0}};
+  const std::vector<std::vector<int>> others = {{3}, {1, 1}, {0, 0, 0, 0}};
+  auto at = [](Object* o, const std::vector<int>& path) {
+    for (int i : path) o = o->child(static_cast<size_t>(i));
+    return o;
+  };
+  // Children in index order, so each path exists once its prefix does.
+  auto build = [&](ControllerLevel& l) {
+    std::vector<std::vector<int>> all = parts;
+    all.insert(all.end(), others.begin(), others.end());
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+      return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    for (const auto& path : all) {
+      Object* parent = at(l.player, std::vector<int>(path.begin(), path.end() - 1));
+      ASSERT_EQ(parent->childCount(), static_cast<size_t>(path.back()));
+      l.engine.CreateObject("part", parent)
+          ->AddComponent<SpriteRenderer>(Sprite::Solid("part", 4, 4, 0xffffffff));
+    }
+    l.controller->stickColors = colors;
+  };
+  struct Case {
+    int color;
+    bool tinted;
+  };
+  for (const Case c : {Case{2, true}, Case{0, true}, Case{3, false}, Case{-1, false}}) {
+    SCOPED_TRACE(c.color);
+    ControllerLevel f([&](ControllerLevel& l) {
+      l.store->SetInt("globalColor", c.color);
+      build(l);
+    });
+    const Color expected = c.tinted ? colors[static_cast<size_t>(c.color)] : Color{};
+    for (const auto& path : parts) {
+      EXPECT_EQ(at(f.player, path)->GetComponent<SpriteRenderer>()->color, expected)
+          << "part " << ::testing::PrintToString(path);
+    }
+    for (const auto& path : others) {
+      EXPECT_EQ(at(f.player, path)->GetComponent<SpriteRenderer>()->color, Color{})
+          << "other " << ::testing::PrintToString(path);
+    }
+  }
+}
+
+}  // namespace
