@@ -1,11 +1,25 @@
 #pragma once
-// A chest block's own 22 slots (the same slot record as the inventory).
+// A chest block's own 22 slots (the same slot record as the inventory), drawn onto the chest panel
+// while the player has it open, and thrown into the world when the chest is broken.
+#include <cstdint>
+
 #include "inventory/slot_arrays.h"
 #include "platform/component.h"
+
+class Controller;
 
 class Chest : public Component, public SlotArrays {
  public:
   COMPONENT_CLONE(Chest)
   static constexpr size_t kSlots = 22;
   Chest() : SlotArrays(kSlots) {}
+
+  int32_t index = 0;  // carried with the record; nothing reads it
+
+  // Draws this chest's slots onto the chest panel's slot buttons.
+  void LoadItemsOnInventory();
+  // Redraws one slot of the open chest (the one the player touches) onto its button.
+  void RefreshItem(int32_t invNum, int32_t index);
+  // Throws every stored item into the world as its own object; the slots are left as they are.
+  void DropItems();
 };

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/controller.h"
+#include "inventory/slot_drawing.h"
 #include "platform/engine.h"
 #include "platform/number_text.h"
 #include "platform/rigidbody.h"
@@ -184,22 +185,7 @@ void Inventory::DropItem() {
 void Inventory::DrawSlot(int32_t slot, int32_t index, Object* button) const {
   Controller* c = controller();
   Inventory* inv = PlayerInventory();
-  if (!c || !inv || !button || slot < 0 || static_cast<size_t>(slot) >= inv->size()) return;
-  Object* iconObj = button->child(0);
-  Object* countObj = button->child(1);
-  auto* icon = iconObj ? iconObj->GetComponent<UiImage>() : nullptr;
-  auto* count = countObj ? countObj->GetComponent<UiText>() : nullptr;
-  const int32_t size = inv->invSize[static_cast<size_t>(slot)];
-  if (size <= 0) {
-    if (icon) icon->sprite = c->transparentSprite;
-    if (count) count->text.clear();
-    return;
-  }
-  Object* items = c->itemsOri.get();
-  Object* templ = items && index >= 0 ? items->child(static_cast<size_t>(index)) : nullptr;
-  auto* art = templ ? templ->GetComponent<SpriteRenderer>() : nullptr;
-  if (icon) icon->sprite = art ? art->sprite() : c->transparentSprite;
-  if (count) count->text = FormatInt(size);
+  if (c && inv) DrawSlotOnButton(*c, *inv, slot, index, button);
 }
 
 void Inventory::RefreshItem(int32_t invNum, int32_t index) {

@@ -13,3 +13,19 @@ void Player::AddHealth(float plus) {
   health = std::min(health + plus, 100.0f);
   CalculateHealth();
 }
+
+void Player::RemapReferences(const RefMap& map) {
+  chestCol = map.Map(chestCol);
+  craftingCol = map.Map(craftingCol);
+  furnaceCol = map.Map(furnaceCol);
+  bedCol = map.Map(bedCol);
+  ladderCol = map.Map(ladderCol);
+}
+
+void Player::StopGo(const std::string& side) {
+  if (sleep) return;
+  if ((side == "right" && !left) || (side == "left" && !right) || side == "both") {
+    move = left = right = false;
+    canStayAnim = true;
+  }
+}

@@ -3,7 +3,11 @@
 #include <string>
 
 #include "core/controller.h"
+#include "editing/block_cursor.h"
+#include "editing/touch_control.h"
 #include "inventory/inventory.h"
+#include "inventory/inventory_mover.h"
+#include "inventory/mover_inventory.h"
 #include "platform/audio.h"
 #include "platform/audio_source.h"
 #include "platform/camera.h"
@@ -154,18 +158,26 @@ void BuildLevel(Engine& e, const Content& content, const LevelSetup& setup) {
   kill->AddComponent<BoxCollider>(Vec2{480, 2});
 
   // World-space helpers: the block cursor, the drag icon, the recipe tooltip, the explosion.
+  // The cursor object stays active; its sprite shows only while a press near the figure lasts.
   Object* cursor = e.CreateObject("BlockCursor");
-  cursor->SetPosition({0, 0, -2});
-  cursor->AddComponent<SpriteRenderer>(Art(e, "blockCursor"))->sortingOrder = 20;
-  cursor->SetActive(false);
+  auto* cursorArt = cursor->AddComponent<SpriteRenderer>(Art(e, "blockCursor"));
+  cursorArt->sortingOrder = 20;
+  cursorArt->SetEnabled(false);
+  cursor->AddComponent<BlockCursor>();
   c->blockCursor = cursor;
   Object* mover = e.CreateObject("MoverInventory");
   mover->SetLocalScale({0.6f, 0.6f, 1});
   auto* moverArt = mover->AddComponent<SpriteRenderer>(Sprite{});
   moverArt->sortingOrder = 40;
   moverArt->SetDynamic(true);
+  mover->AddComponent<MoverInventory>();
   mover->SetActive(false);
   c->moverInventory = mover;
+  // The drag record, and the dispatcher of presses and releases.
+  Object* record = e.CreateObject("InventoryMover");
+  record->AddComponent<InventoryMover>();
+  c->player->GetComponent<Inventory>()->globalMover = record;
+  e.CreateObject("TouchControl")->AddComponent<TouchControl>();
   Object* tooltip = e.CreateObject("TutorialCraft");
   Object* tipBack = Sprited(e, tooltip, "TutorialCraftBack", "panel", {0, 0, 0}, 0, 30);
   tipBack->GetComponent<SpriteRenderer>()->color = {0.1f, 0.1f, 0.12f, 0.85f};

@@ -4,7 +4,9 @@
 
 #include "core/controller.h"
 #include "inventory/chest_inventory_button.h"
+#include "inventory/drop_button.h"
 #include "inventory/inventory_button.h"
+#include "inventory/more_button.h"
 #include "platform/animator.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
@@ -66,6 +68,8 @@ void BuildShortBar(Engine& e, Controller& c, Object* canvas) {
   Object* more = MakeButton(e, canvas, "MoreItemButton", "", Art(e, "iconMore"), {0.5f, 1},
                             {3 * kPitch + 64, -58}, {kSlot, kSlot});
   more->tag = "invButton";
+  Bind(drop, &DropButton::ButtonDrop);
+  Bind(more, &MoreButton::ButtonMore);
   c.buttonsUI[3] = drop;
 }
 
@@ -142,6 +146,7 @@ void BuildControls(Engine& e, Controller& c, Object* canvas) {
                           {150, -150}, {200, 200});
   MakeImage(e, joy, "JoystickKnob", Art(e, "joystickKnob"), {}, {0.5f, 0.5f}, {}, {90, 90});
   joy->AddComponent<VirtualJoystick>();
+  joy->AddComponent<BoxCollider>();  // a press on the stick is not a press on the world
 
   c.buttonsUI.assign(5, nullptr);
   c.buttonsUI[0] =
@@ -164,7 +169,7 @@ void BuildControls(Engine& e, Controller& c, Object* canvas) {
 void BuildClockTexts(Engine& e, Controller& c, Object* canvas) {
   Object* day = MakeText(e, canvas, "DayText", "DAY 1", 32, {0, 0}, {130, 40}, {220, 40});
   day->GetComponent<UiText>()->alignment = TextAlign::Left;
-  Object* clock = MakeText(e, canvas, "TimeText", "12:00 PM", 26, {0, 0}, {130, 78}, {220, 34});
+  Object* clock = MakeText(e, canvas, "TimeText", "12:00 AM", 26, {0, 0}, {130, 78}, {220, 34});
   clock->GetComponent<UiText>()->alignment = TextAlign::Left;
   c.dayCountText = day->GetComponent<UiText>();
   c.timeCountText = clock->GetComponent<UiText>();

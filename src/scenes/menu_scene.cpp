@@ -25,11 +25,7 @@ Object* MenuEntry(Engine& e, Object* parent, const std::string& name, const std:
                   const Sprite& icon, Vec2 anchor, Vec2 offset, Vec2 size,
                   void (MenuButton::*method)()) {
   Object* b = MakeButton(e, parent, name, label, icon, anchor, offset, size);
-  auto* menu = b->AddComponent<MenuButton>();
-  Ref<MenuButton> ref(menu);
-  b->GetComponent<UiButton>()->onClick.push_back([ref, method] {
-    if (MenuButton* m = ref.get()) (m->*method)();
-  });
+  Bind(b, method);
   return b;
 }
 
@@ -38,21 +34,14 @@ Object* Toggle(Engine& e, Object* panel, const std::string& name, float y,
   Object* t = MakeImage(e, panel, name, Art(e, "on"), {}, {0.5f, 0.5f}, {120, y}, {64, 64});
   t->AddComponent<BoxCollider>(Vec2{64, 64});
   t->AddComponent<UiButton>();
-  auto* menu = t->AddComponent<MenuButton>();
-  Ref<MenuButton> ref(menu);
-  t->GetComponent<UiButton>()->onClick.push_back([ref, method] {
-    if (MenuButton* m = ref.get()) (m->*method)();
-  });
+  Bind(t, method);
   return t;
 }
 
 Object* Arrow(Engine& e, Object* panel, const std::string& name, const char* art, float x,
               void (SkinArrow::*method)()) {
   Object* a = MakeButton(e, panel, name, "", Art(e, art), {0.5f, 0.5f}, {x, 10}, {84, 84});
-  Ref<SkinArrow> ref(a->AddComponent<SkinArrow>());
-  a->GetComponent<UiButton>()->onClick.push_back([ref, method] {
-    if (SkinArrow* s = ref.get()) (s->*method)();
-  });
+  Bind(a, method);
   return a;
 }
 

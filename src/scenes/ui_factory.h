@@ -27,5 +27,22 @@ Object* MakeButton(Engine& e, Object* parent, const std::string& name, const std
 Object* MakeMainCamera(Engine& e, Vec2 at);
 // The skin colours the menu offers (ink, red, blue, green).
 const std::vector<Color>& StickColors();
+// Adds a component of type T to a button object and calls one of its methods on every click.
+template <typename T>
+T* Bind(Object* button, void (T::*method)());
+
 // The named sprite of the content (no sprite when the content has none).
 Sprite Art(Engine& e, const std::string& name);
+
+#include "platform/object.h"
+#include "platform/ui_button.h"
+
+template <typename T>
+T* Bind(Object* button, void (T::*method)()) {
+  T* component = button->AddComponent<T>();
+  Ref<T> ref(component);
+  button->GetComponent<UiButton>()->onClick.push_back([ref, method] {
+    if (T* t = ref.get()) (t->*method)();
+  });
+  return component;
+}

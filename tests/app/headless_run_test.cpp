@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -170,6 +171,83 @@ TEST_F(HeadlessRun, ALoadedSaveIsWrittenBackUnchangedByTheNextAutosave) {
   EXPECT_EQ(saved["saveInventory"], inventory);
   EXPECT_EQ(saved["day"], 3);
   EXPECT_EQ(saved["globalScore"], 140);
+}
+
+// A small saved world: a grass row, a dirt block on it, a ripe wheat on the grass at x 1.6, and
+// 30 grass in long-page slot 8; the figure stands at x 0.
+void WriteEditingSave(const std::string& path) {
+  std::string inventory;
+  for (int k = 0; k < 29; ++k)
+    inventory += std::string(k ? "/" : "") + (k == 8 ? "grass|30|0" : "|0|0");
+  const nlohmann::json keys = {
+      {{"key", "saveData"},
+       {"type", "text"},
+       {"value",
+        "0|-4.8|0/0|-3.2|0/0|-1.6|0/0|0|0/0|1.6|0/0|3.2|0/0|4.8|0/1|-3.2|1.6/37|1.6|1.6|1"}},
+      {{"key", "saveInventory"}, {"type", "text"}, {"value", inventory}},
+      {{"key", "savePlayer"}, {"type", "text"}, {"value", "0|2.4"}},
+      {{"key", "playerHealth"}, {"type", "float"}, {"value", 100}},
+      {{"key", "playerSide"}, {"type", "float"}, {"value", 1}},
+      {{"key", "time"}, {"type", "float"}, {"value", 12}}};
+  std::ofstream(path) << keys.dump();
+}
+
+// Opens the long page, drags the grass onto short-bar slot 2, selects it, closes the page, places
+// grass, breaks the dirt block and the ground under the ripe wheat: with the mouse on desktop and
+// with fingers on a phone, to the same slots and world.
+TEST_F(HeadlessRun, EditingTheWorldByMouseAndByTouchGivesTheSameSlotsAndWorld) {
+  const char* slots =
+      "wait 1.2\npress MoreItemButton\nwait 0.1\nhold InvSlot8\nwait 0.1\nrelease InvSlot2\n"
+      "wait 0.1\npress InvSlot2\nwait 0.1\npress MoreItemButton\nwait 0.1\n";
+  const std::string mouse = std::string(slots) +
+                            "click -1.6 1.6\nwait 0.1\nclick -3.2 1.6\nwait 0.1\nclick 1.6 0\n"
+                            "wait 1\n";
+  const std::string touch = std::string(slots) +
+                            "touch began 1 -1.6 1.6\nwait 0.05\ntouch ended 1 -1.6 1.6\nwait 0.1\n"
+                            "touch began 2 -3.2 1.6\nwait 0.05\ntouch ended 2 -3.2 1.6\nwait 0.1\n"
+                            "touch began 3 1.6 0\nwait 0.05\ntouch ended 3 1.6 0\nwait 0.95\n";
+  nlohmann::json games[2];
+  const char* platforms[] = {"desktop", "android"};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(platforms[i]);
+    const std::string store = Path(std::string(platforms[i]) + ".db");
+    WriteEditingSave(Path("save.json"));
+    ASSERT_EQ(RunGame("store --store " + store + " import " + Path("save.json")).status, 0);
+    Write("play.txt", i == 0 ? mouse : touch);
+    const auto r = RunGame("--headless --store " + store + " --seed 7 --scene Level --load" +
+                           " --platform " + platforms[i] + " --script " + Path("play.txt") +
+                           " --dump-state " + Path("out.json"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const auto d = ReadJson("out.json");
+    games[i] = d["game"];
+    const auto& g = games[i];
+    EXPECT_EQ(g["inventory"][2]["name"], "grass");
+    EXPECT_EQ(g["inventory"][2]["size"], 29);  // one placed
+    EXPECT_EQ(g["inventory"][8]["name"], "");
+    EXPECT_EQ(g["globalInvSelect"], 2);
+    EXPECT_EQ(g["panels"]["longInventory"], false);
+    std::multiset<std::string> names;
+    for (const auto& b : g["world"]) names.insert(b["name"].get<std::string>());
+    EXPECT_EQ(names.count("grass(Clone)"), 7u);  // one broken, one placed
+    EXPECT_EQ(names.count("dirt(Clone)"), 0u);
+    EXPECT_EQ(names.count("wheat(Clone)"), 0u);
+    // Dirt from the dirt block and the ground, two or three wheat, perhaps a bonus find.
+    std::multiset<std::string> loose;
+    for (const auto& item : g["looseItems"]) loose.insert(item["itemName"].get<std::string>());
+    EXPECT_EQ(loose.count("dirt"), 2u);
+    EXPECT_GE(loose.count("wheat"), 2u);
+    EXPECT_LE(loose.count("wheat"), 3u);
+    EXPECT_TRUE(g["notifications"].empty());
+    int places = 0, breaks = 0;
+    for (const auto& s : d["sounds"]) {
+      places += s["clip"] == "place";
+      breaks += s["clip"] == "break";
+    }
+    EXPECT_EQ(places, 1);
+    EXPECT_EQ(breaks, 2);
+  }
+  EXPECT_EQ(games[0]["inventory"], games[1]["inventory"]);
+  EXPECT_EQ(games[0]["world"], games[1]["world"]);
 }
 
 TEST_F(HeadlessRun, BadInputStopsWithAMessageNamingIt) {

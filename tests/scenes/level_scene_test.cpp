@@ -25,38 +25,11 @@
 #include "player/player.h"
 #include "scenes/content.h"
 #include "scenes/scenes.h"
+#include "support/real_level_fixture.h"
 
 namespace {
 
-struct SceneFixture {
-  std::unique_ptr<SettingsStore> store = SettingsStore::OpenInMemory();
-  std::unique_ptr<Engine> engine;
-  Controller* c = nullptr;
-
-  SceneFixture() {
-    Controller::ResetSharedState();
-    EngineOptions o;
-    o.headless = true;
-    o.audioDevice = false;
-    o.seed = 7;
-    engine = std::make_unique<Engine>(o);
-    engine->SetStore(store.get());
-    SceneSetup setup;
-    setup.contentDir = BLOCKYARD_CONTENT_DIR;
-    setup.seed = 7;
-    setup.seedGiven = true;
-    std::string error;
-    EXPECT_TRUE(RegisterScenes(*engine, setup, &error)) << error;
-  }
-  void Load(const std::string& scene) {
-    engine->LoadSceneNow(scene);
-    c = Controller::Of(*engine);
-    ASSERT_NE(c, nullptr);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) engine->Frame(1.0 / 60.0);
-  }
-};
+using SceneFixture = RealLevelFixture;
 
 const Content& RealContent() {
   static const Content content = [] {

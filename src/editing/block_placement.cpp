@@ -1,0 +1,147 @@
+// CreateBlock: one item of the selected slot becomes a block in the cell under the press, by the
+// rule of its kind.
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/controller.h"
+#include "editing/touch_control.h"
+#include "inventory/inventory.h"
+#include "platform/audio_source.h"
+#include "platform/collider.h"
+#include "platform/engine.h"
+#include "platform/object.h"
+#include "platform/physics.h"
+
+namespace {
+
+constexpr float kFenceOccupancyRadius = 0.2f;
+constexpr float kFenceNeighbourMargin = 0.3f;
+constexpr float kFenceConnectorOffset = 0.8f;
+
+// Kinds that have no block to place: items without a block form end in "NULL"; coal, tall grass
+// and the fence connectors are never placed by hand.
+bool NeverPlaced(std::string_view name) {
+  if (name.size() >= 4 && name.substr(name.size() - 4) == "NULL") return true;
+  for (std::string_view n : {"coal", "tallgrass", "woodFence2", "stoneFence2"})
+    if (name == n) return true;
+  return false;
+}
+
+bool IsPlant(std::string_view name) {
+  for (std::string_view n :
+       {"flower1", "flower2", "flower3", "treeBranch", "mushroom", "wheat", "carrot", "melon"})
+    if (name == n) return true;
+  return false;
+}
+
+// Whether the object's first collider is a trigger.
+bool IsTrigger(const Object* o) {
+  const auto* c = o ? o->GetComponent<Collider>() : nullptr;
+  return c && c->isTrigger();
+}
+
+}  // namespace
+
+void TouchControl::CreateBlock(Vec2 point) {
+  Controller* c = controller();
+  Object* player = c ? c->player.get() : nullptr;
+  Object* templates = c ? c->blocksOri.get() : nullptr;
+  Object* world = c ? c->blocksCreated.get() : nullptr;
+  Inventory* inv = inventory();
+  if (!c || !player || !templates || !world || !inv) return;
+  // Silent limits: too low, out of reach, or no figure in the world.
+  if (point.y <= kLowestY || Distance(ReachCentre(), point) >= kActionReach ||
+      !player->activeInHierarchy()) {
+    return;
+  }
+  const auto selected = static_cast<size_t>(Controller::globalInvSelect);
+  if (selected >= inv->size()) return;
+  const int32_t index = inv->invIndex[selected];
+  Object* templ = index >= 0 ? templates->child(static_cast<size_t>(index)) : nullptr;
+  if (!templ) return;
+
+  const float bx = Snap(point.x), by = Snap(point.y);
+  const std::string& name = templ->name;
+  const Vec2 below{bx, by - kCell}, above{bx, by + kCell};
+  const float playerX = player->position().x;
+
+  struct Copy {
+    Object* templ;
+    Vec3 at;
+    float mirror;  // the sign of the copy's horizontal scale; 0 keeps the template's
+  };
+  std::vector<Copy> copies;
+  bool refused = false;
+  if (name == "door") {
+    const Collider* under = Probe(below);
+    refused = !under || Probe(above) || under->gameObject()->tag != "block" ||
+              IsTrigger(under->gameObject());
+    copies.push_back({templ, {bx, by, 0}, point.x > playerX ? -1.0f : 1.0f});
+  } else if (IsPlant(name)) {
+    const Collider* under = Probe(below);
+    const Object* ground = under ? under->gameObject() : nullptr;
+    refused = !ground || (ground->name != "grass(Clone)" && ground->name != "dirt(Clone)") ||
+              IsTrigger(ground);
+    copies.push_back({templ, {bx, by, 0}, 0});
+  } else if (name == "bed") {
+    // The bed's other half lies on the side away from the player.
+    const float side = playerX > bx ? -kCell : kCell;
+    const Collider* under = Probe(below);
+    const Collider* sideCell = Probe({bx + side, by});
+    const Collider* sideUnder = Probe({bx + side, by - kCell});
+    refused = !under || sideCell || !sideUnder || under->gameObject()->tag != "block" ||
+              sideUnder->gameObject()->tag != "block" || IsTrigger(under->gameObject());
+    copies.push_back({templ, {bx, by, 0}, point.x > playerX ? 1.0f : -1.0f});
+  } else if (name == "woodFence" || name == "stoneFence") {
+    const bool wood = name == "woodFence";
+    const std::string post = wood ? "woodFence(Clone)" : "stoneFence(Clone)";
+    Object* connector = templates->child(wood ? 42 : 44);
+    Physics& physics = engine().physics();
+    const std::vector<Collider*> along = physics.OverlapArea({bx - kCell, by}, {bx + kCell, by});
+    const bool occupied = physics.OverlapCircleFirst({bx, by}, kFenceOccupancyRadius) != nullptr;
+    const Collider* under = Probe(below);
+    bool right = false, left = false;
+    for (const Collider* col : along) {
+      const Object* o = col->gameObject();
+      if (o->name != post) continue;
+      const float x = o->position().x;
+      if (x > bx + kFenceNeighbourMargin) {
+        right = true;
+      } else if (x < bx - kFenceNeighbourMargin) {
+        left = true;
+      }
+    }
+    refused = !under || under->gameObject()->tag != "block" || occupied;
+    copies.push_back({templ, {bx, by, -5}, 0});
+    if (connector && right) copies.push_back({connector, {bx + kFenceConnectorOffset, by, 0}, 0});
+    if (connector && left) copies.push_back({connector, {bx - kFenceConnectorOffset, by, 0}, 0});
+  } else if (NeverPlaced(name)) {
+    refused = true;
+  } else {
+    // No collider contained the pressed point, so the cell counts as free.
+    copies.push_back({templ, {bx, by, 0}, 0});
+  }
+  if (refused) {
+    c->PushNotification("YOU CAN'T PUT BLOCK ON THAT POSITION", 28);
+    return;
+  }
+
+  for (const Copy& copy : copies) {
+    Object* o = engine().Instantiate(*copy.templ, copy.at, world);
+    o->SetLocalRotation(0);
+    if (copy.mirror != 0) {
+      const Vec3 s = o->localScale();
+      o->SetLocalScale({std::fabs(s.x) * copy.mirror, s.y, s.z});
+    }
+    o->SetActive(true);
+  }
+  if (inv->MinusItemInInventory(1)) {
+    inv->SetSelectedForButtonUI();
+    if (Controller::globalSound) {
+      const auto sources = c->object().GetComponents<AudioSource>();
+      if (!sources.empty()) sources[0]->Play();
+    }
+  }
+}

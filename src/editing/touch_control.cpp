@@ -1,0 +1,147 @@
+#include "editing/touch_control.h"
+
+#include <cmath>
+
+#include "core/controller.h"
+#include "editing/block_cursor.h"
+#include "inventory/chest.h"
+#include "inventory/inventory.h"
+#include "inventory/inventory_mover.h"
+#include "platform/collider.h"
+#include "platform/engine.h"
+#include "platform/object.h"
+#include "platform/physics.h"
+#include "player/player.h"
+
+float TouchControl::Snap(float v) {
+  // nearbyint rounds halves to even in the default rounding mode.
+  return kCell * std::nearbyint(v / kCell);
+}
+
+Controller* TouchControl::controller() const {
+  return Controller::Of(engine());
+}
+
+Inventory* TouchControl::inventory() const {
+  Controller* c = controller();
+  Object* p = c ? c->player.get() : nullptr;
+  return p ? p->GetComponent<Inventory>() : nullptr;
+}
+
+InventoryMover* TouchControl::mover() const {
+  Inventory* inv = inventory();
+  Object* m = inv ? inv->globalMover.get() : nullptr;
+  return m ? m->GetComponent<InventoryMover>() : nullptr;
+}
+
+Chest* TouchControl::OpenChest() const {
+  Controller* c = controller();
+  Object* p = c ? c->player.get() : nullptr;
+  Player* pl = p ? p->GetComponent<Player>() : nullptr;
+  Object* chest = pl ? pl->chestCol.get() : nullptr;
+  return chest ? chest->GetComponent<Chest>() : nullptr;
+}
+
+const Collider* TouchControl::Probe(Vec2 p) const {
+  return engine().physics().PointQueryFirst(p);
+}
+
+Vec2 TouchControl::ReachCentre() const {
+  Controller* c = controller();
+  Object* p = c ? c->player.get() : nullptr;
+  if (!p) return {};
+  const Vec3 at = p->position();
+  return {at.x, at.y + 1.0f};
+}
+
+namespace {
+
+bool Shown(const ObjRef& o) {
+  return o && o->activeInHierarchy();
+}
+
+BlockCursor* CursorOf(Controller* c) {
+  Object* o = c ? c->blockCursor.get() : nullptr;
+  return o ? o->GetComponent<BlockCursor>() : nullptr;
+}
+
+}  // namespace
+
+void TouchControl::Update() {
+  Input& in = engine().input();
+  if (IsPhone(engine().platform())) {
+    // Touches are handled in list order; a copy, since a handler may change the input.
+    const std::vector<Touch> touches = in.touches();
+    for (const Touch& t : touches) {
+      if (t.phase == TouchPhase::Began) {
+        Press(t.position, {t, t.position});
+      } else if (t.phase == TouchPhase::Ended) {
+        Release(t.position);
+      }
+    }
+    return;
+  }
+  BlockCursor* cursor = CursorOf(controller());
+  if (cursor && cursor->follow) cursor->SetPosition(in.mousePosition());
+  if (in.mouseDown()) Press(in.mousePosition(), {std::nullopt, in.mousePosition()});
+  if (in.mouseUp()) Release(in.mousePosition());
+}
+
+void TouchControl::Press(Vec2 screen, const Pointer& pointer) {
+  Controller* c = controller();
+  if (!c) return;
+  const Vec2 w = engine().ScreenToWorld(screen);
+  const std::vector<Collider*> hits = engine().physics().PointQuery(w);
+  const float reach = Distance(ReachCentre(), w);
+
+  BlockCursor* cursor = CursorOf(c);
+  if (cursor && !cursor->follow && reach < kCursorReach) {
+    cursor->follow = true;
+    if (pointer.touch) cursor->SetPosition(screen);
+    cursor->Show(true);
+  }
+
+  const bool editing = !Shown(c->longInventory) && !Shown(c->pauseUI);
+  Inventory* inv = inventory();
+  const auto selected = static_cast<size_t>(Controller::globalInvSelect);
+  if (hits.empty() && editing && inv && selected < inv->size() && inv->invSize[selected] >= 1) {
+    CreateBlock(w);
+  }
+  for (Collider* hit : hits) {
+    // Handlers may destroy what the query found: weak handles, checked per hit.
+    Ref<Collider> ref(hit);
+    if (!ref) continue;
+    Object* o = ref->gameObject();
+    if (o->tag == "invButton") {
+      if (o->name != "MoreItemButton") PickItemFromButton(o, pointer);
+      break;
+    }
+    if (o->tag == "cheButton") {
+      PickItemFromButton(o, pointer);
+      break;
+    }
+    if (o->tag == "block" && editing && reach < kActionReach) {
+      DestroyBlock(w, o);
+      break;
+    }
+  }
+}
+
+void TouchControl::Release(Vec2 screen) {
+  Controller* c = controller();
+  if (!c) return;
+  const Vec2 w = engine().ScreenToWorld(screen);
+  const std::vector<Collider*> hits = engine().physics().PointQuery(w);
+  if (BlockCursor* cursor = CursorOf(c); cursor && cursor->follow) {
+    cursor->follow = false;
+    cursor->Show(false);
+  }
+  if (Object* icon = c->moverInventory.get(); icon && icon->activeSelf()) icon->SetActive(false);
+  std::vector<Ref<Collider>> refs(hits.begin(), hits.end());
+  for (const Ref<Collider>& ref : refs) {
+    if (!ref) continue;
+    Object* o = ref->gameObject();
+    if (o->tag == "invButton" || o->tag == "cheButton") DropItemOnButton(o);
+  }
+  ClearMover();
+}

@@ -1,0 +1,73 @@
+#pragma once
+// Turns the player's pointer into world edits. Every frame of "Level" it reads the touches (on
+// phones) or the mouse (elsewhere); a press starts a slot drag, places the selected item into an
+// empty cell or breaks a block, a release ends the drag. It also arms the block cursor.
+//
+// The work is split by what it does:
+//   touch_control.cpp   the per-frame dispatch of presses and releases
+//   block_placement.cpp CreateBlock: the placement rules of each kind
+//   block_breaking.cpp  DestroyBlock: what each kind yields when broken
+//   slot_drag.cpp       PickItemFromButton, DropItemOnButton, ClearMover
+#include <optional>
+#include <string>
+
+#include "platform/component.h"
+#include "platform/input.h"
+#include "platform/math_types.h"
+
+class Controller;
+class Inventory;
+class Chest;
+class InventoryMover;
+class Object;
+
+class TouchControl : public Behaviour {
+ public:
+  COMPONENT_CLONE(TouchControl)
+  static constexpr float kCell = 1.6f;
+  static constexpr float kCursorReach = 4.0f;
+  static constexpr float kActionReach = 4.6f;
+  static constexpr float kLowestY = -30;
+
+  void Update() override;
+
+  // Places one item of the selected slot at the cell of `point` (a world point inside no
+  // collider), following the rule of its kind.
+  void CreateBlock(Vec2 point);
+  // Breaks `item` and throws out its yield; names outside the yield table cannot be broken.
+  void DestroyBlock(Vec2 point, Object* item);
+
+  // The pointer of a press on a slot button: the touch on phones, else only the mouse position.
+  struct Pointer {
+    std::optional<Touch> touch;
+    Vec2 screen;
+  };
+  // Starts a drag from a slot button (it carries nothing when the slot is free).
+  void PickItemFromButton(Object* button, const Pointer& pointer);
+  // Ends a drag over a slot button: merge, swap, or select the short-bar slot.
+  void DropItemOnButton(Object* button);
+  // Forgets the drag after every release.
+  void ClearMover();
+
+  // The cell centre a world coordinate snaps to: 1.6 x the nearest integer of (v / 1.6) in single
+  // precision, an exact half going to the even integer.
+  static float Snap(float v);
+  // Where reach is measured from: the player's position + (0, 1).
+  Vec2 ReachCentre() const;
+
+ private:
+  void Press(Vec2 screen, const Pointer& pointer);
+  void Release(Vec2 screen);
+  Controller* controller() const;
+  Inventory* inventory() const;  // the player's
+  InventoryMover* mover() const;
+  Chest* OpenChest() const;  // the chest the player touches, or none
+  // The first collider containing a world point, as the placement rules probe a cell.
+  const class Collider* Probe(Vec2 p) const;
+  // Drops a copy of item template `index` at `at`, pushed up with a random sideways force or not.
+  Object* Drop(int32_t index, Vec3 at, bool pushed);
+  // The crop yield: one pushed drop, two or three when the crop is ripe.
+  void CropYield(int32_t index, Object& crop);
+  void GroundYield(Object& ground);
+  void RemoveConnectors(Object& post, const char* connectorName, float boxWidth);
+};

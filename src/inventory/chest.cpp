@@ -1,0 +1,60 @@
+#include "inventory/chest.h"
+
+#include "core/controller.h"
+#include "inventory/slot_drawing.h"
+#include "platform/engine.h"
+#include "platform/number_text.h"
+#include "platform/object.h"
+#include "platform/random.h"
+#include "platform/rigidbody.h"
+#include "platform/sprite_renderer.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
+#include "player/player.h"
+
+namespace {
+
+constexpr float kPushUp = 240;
+
+}  // namespace
+
+void Chest::LoadItemsOnInventory() {
+  Controller* c = Controller::Of(engine());
+  Object* panel = c ? c->chestInventory.get() : nullptr;
+  if (!panel || panel->childCount() == 0) return;
+  // The panel's last child is its title; the ones before it are the slot buttons.
+  const size_t buttons = panel->childCount() - 1;
+  for (size_t i = 0; i < buttons && i < size(); ++i) {
+    DrawSlotOnButton(*c, *this, static_cast<int32_t>(i), invIndex[i], panel->child(i));
+  }
+}
+
+void Chest::RefreshItem(int32_t invNum, int32_t index) {
+  Controller* c = Controller::Of(engine());
+  Object* playerObj = c ? c->player.get() : nullptr;
+  const Player* player = playerObj ? playerObj->GetComponent<Player>() : nullptr;
+  Object* open = player ? player->chestCol.get() : nullptr;
+  const Chest* chest = open ? open->GetComponent<Chest>() : nullptr;
+  if (!chest || invNum < 0 || static_cast<size_t>(invNum) >= c->cheButtons.size()) return;
+  DrawSlotOnButton(*c, *chest, invNum, index, c->cheButtons[static_cast<size_t>(invNum)].get());
+}
+
+void Chest::DropItems() {
+  Controller* c = Controller::Of(engine());
+  if (!c) return;
+  const Vec3 at = object().position();
+  for (size_t i = 0; i < size(); ++i) {
+    if (invSize[i] <= 0) continue;
+    Object* templ = ItemTemplate(*c, invIndex[i]);
+    if (!templ) continue;
+    for (int32_t k = 0; k < invSize[i]; ++k) {
+      Object* copy = engine().Instantiate(*templ, at, nullptr);
+      copy->SetLocalRotation(0);
+      copy->SetActive(true);
+      const auto sideways = static_cast<float>(60 - engine().random().Range(0, 120));
+      if (auto* body = copy->GetComponent<Rigidbody>()) {
+        body->AddForce({sideways, kPushUp}, ForceMode::Force);
+      }
+    }
+  }
+}

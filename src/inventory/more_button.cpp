@@ -1,0 +1,72 @@
+#include "inventory/more_button.h"
+
+#include <vector>
+
+#include "core/controller.h"
+#include "inventory/chest.h"
+#include "inventory/inventory.h"
+#include "platform/audio_source.h"
+#include "platform/object.h"
+#include "player/player.h"
+
+namespace {
+
+// The controller's third sound source plays the chest sounds; `sound` indexes Controller::sounds.
+void PlayChestSound(Controller& c, size_t sound) {
+  if (!Controller::globalSound || sound >= c.sounds.size()) return;
+  const std::vector<AudioSource*> sources = c.object().GetComponents<AudioSource>();
+  if (sources.size() < 3) return;
+  sources[2]->clip = c.sounds[sound];
+  sources[2]->Play();
+}
+
+bool Shown(const ObjRef& o) {
+  return o && o->activeSelf();
+}
+
+void Show(const ObjRef& o, bool shown) {
+  if (Object* panel = o.get()) panel->SetActive(shown);
+}
+
+}  // namespace
+
+void MoreButton::ButtonMore() {
+  Controller* c = Controller::Of(engine());
+  Object* page = c ? c->longInventory.get() : nullptr;
+  if (!page) return;
+
+  if (Shown(page)) {
+    // At most one station panel is open at a time.
+    if (Shown(c->chestInventory)) {
+      PlayChestSound(*c, 3);
+      Show(c->chestInventory, false);
+    } else if (Shown(c->craftingInventory)) {
+      Show(c->craftingInventory, false);
+    } else if (Shown(c->furnaceInventory)) {
+      Show(c->furnaceInventory, false);
+    }
+    // (The ads controller's interstitial request joins here later.)
+    page->SetActive(false);
+    return;
+  }
+
+  page->SetActive(true);
+  Object* p = c->player.get();
+  Player* player = p ? p->GetComponent<Player>() : nullptr;
+  Inventory* inv = p ? p->GetComponent<Inventory>() : nullptr;
+  if (!player) return;
+  player->StopGo("both");
+  // A station is opened in this order when the player touches several.
+  if (Object* chestObj = player->chestCol.get()) {
+    PlayChestSound(*c, 2);
+    if (auto* chest = chestObj->GetComponent<Chest>()) chest->LoadItemsOnInventory();
+    Show(c->chestInventory, true);
+  } else if (player->craftingCol) {
+    Show(c->craftingInventory, true);
+    if (inv) inv->LoadCraftingItems();
+  } else if (player->furnaceCol) {
+    Show(c->furnaceInventory, true);
+    if (inv) inv->LoadFurnaceItems();
+  }
+  // (The ads controller's interstitial request joins here later.)
+}

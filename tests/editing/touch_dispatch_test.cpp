@@ -1,0 +1,167 @@
+// Presses and releases from the mouse (desktop) and from touches (phones): reach, the block
+// cursor, what a press on empty space, a block or a slot button does, and what a release ends.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editing/block_cursor.h"
+#include "editing/touch_control.h"
+#include "inventory/inventory_mover.h"
+#include "platform/input.h"
+#include "platform/rect_transform.h"
+#include "platform/sprite_renderer.h"
+#include "support/real_level_fixture.h"
+
+namespace {
+
+struct Dispatch : RealLevelFixture {
+  explicit Dispatch(const std::string& platform = "desktop") : RealLevelFixture(platform) {
+    LoadEmptyLevel({0, 0});  // reach is measured from (0, 1)
+  }
+  Input& in() { return engine->input(); }
+  Vec2 Screen(Vec2 world) { return engine->WorldToScreen(world); }
+  BlockCursor& cursor() { return *c->blockCursor->GetComponent<BlockCursor>(); }
+  bool CursorShown() { return c->blockCursor->GetComponent<SpriteRenderer>()->visible(); }
+  InventoryMover& record() { return *inventory().globalMover->GetComponent<InventoryMover>(); }
+  void MouseDown(Vec2 world) {
+    in().SetMousePosition(Screen(world));
+    in().SetMouseButton(true);
+    Frames(1);
+  }
+  void MouseUp(Vec2 world) {
+    in().SetMousePosition(Screen(world));
+    in().SetMouseButton(false);
+    Frames(1);
+  }
+  void Click(Vec2 world) {
+    MouseDown(world);
+    MouseUp(world);
+  }
+  void Touch(int finger, TouchPhase phase, Vec2 world) {
+    in().SetTouch({finger, phase, Screen(world)});
+  }
+  Vec2 Centre(const std::string& uiName) {
+    const Rect r = engine->FindByName(uiName)->GetComponent<RectTransform>()->ScreenRect();
+    return engine->ScreenToWorld({r.x + r.w / 2, r.y + r.h / 2});
+  }
+};
+
+TEST(TouchDispatch, TheCursorArmsStrictlyWithinReachAndFollowsTheMouseCell) {
+  const struct {
+    float distance;
+    bool arms;
+  } cases[] = {{3.99f, true}, {4.0f, false}, {4.3f, false}};
+  for (const auto& k : cases) {
+    Dispatch f;
+    f.MouseDown({k.distance, 1});
+    EXPECT_EQ(f.cursor().follow, k.arms) << k.distance;
+    EXPECT_EQ(f.CursorShown(), k.arms) << k.distance;
+    if (!k.arms) continue;
+    // Held, it marks the mouse's cell from frame to frame; released anywhere, it hides.
+    f.in().SetMousePosition(f.Screen({-2.5f, 2.3f}));
+    f.Frames(1);
+    EXPECT_FLOAT_EQ(f.c->blockCursor->position().x, -3.2f);
+    EXPECT_FLOAT_EQ(f.c->blockCursor->position().y, 1.6f);
+    f.MouseUp({20, 20});
+    EXPECT_FALSE(f.cursor().follow);
+    EXPECT_FALSE(f.CursorShown());
+  }
+}
+
+TEST(TouchDispatch, AClickOnEmptySpacePlacesOnlyWithAStackSelectedAndNoPanelShown) {
+  Dispatch f;
+  Controller::globalInvSelect = 0;
+  f.Click({1.6f, 1.6f});  // empty selected slot: nothing, silently
+  EXPECT_EQ(f.c->blocksCreated->childCount(), 0u);
+  EXPECT_TRUE(f.c->notifications().empty());
+  f.inventory().Set(0, "stone", 3, 6);
+  f.c->longInventory->SetActive(true);
+  f.Click({1.6f, 1.6f});
+  f.c->longInventory->SetActive(false);
+  f.c->pauseUI->SetActive(true);
+  f.Click({1.6f, 1.6f});
+  f.c->pauseUI->SetActive(false);
+  EXPECT_EQ(f.c->blocksCreated->childCount(), 0u);
+  f.Click({1.6f, 1.6f});
+  ASSERT_EQ(f.WorldNamed("stone(Clone)").size(), 1u);
+  EXPECT_EQ(f.inventory().invSize[0], 2);
+}
+
+TEST(TouchDispatch, AClickOnABlockBreaksItStrictlyWithinActionReach) {
+  const struct {
+    float distance;
+    bool breaks;
+  } cases[] = {{4.59f, true}, {4.6f, false}, {2.0f, true}};
+  for (const auto& k : cases) {
+    Dispatch f;
+    // A stone block whose cell holds the pressed point (distance from the reach centre (0, 1)).
+    const Vec2 press{k.distance, 1};
+    f.Place(6, TouchControl::Snap(press.x), 1.6f);
+    f.Frames(1);
+    f.Click(press);
+    EXPECT_EQ(f.WorldNamed("stone(Clone)").size(), k.breaks ? 0u : 1u) << k.distance;
+    EXPECT_EQ(f.LooseItems().size(), k.breaks ? 1u : 0u) << k.distance;
+    EXPECT_FALSE(f.cursor().follow);
+  }
+}
+
+TEST(TouchDispatch, PanelsStopBreakingButNotSlotDrags) {
+  Dispatch f;
+  f.Place(6, 1.6f, 1.6f);
+  f.Frames(1);
+  f.inventory().Set(8, "grass", 30, 0);
+  f.c->longInventory->SetActive(true);
+  f.Frames(1);
+  f.Click({1.6f, 1.6f});
+  EXPECT_EQ(f.WorldNamed("stone(Clone)").size(), 1u);
+  // A press on a long-page slot starts a drag from it.
+  f.MouseDown(f.Centre("InvSlot8"));
+  EXPECT_EQ(f.record().invObj.get(), f.c->invButtons[8].get());
+  EXPECT_EQ(f.record().invSize, 30);
+  EXPECT_TRUE(f.c->moverInventory->activeSelf());
+  // A release over no slot hides the icon and forgets the drag; the stack stays.
+  f.MouseUp({-10, 8});  // beside the page, over nothing
+  EXPECT_FALSE(f.c->moverInventory->activeSelf());
+  EXPECT_EQ(f.record().invSize, 0);
+  EXPECT_EQ(f.record().invObj.get(), nullptr);
+  EXPECT_EQ(f.inventory().invSize[8], 30);
+}
+
+TEST(TouchDispatch, TheMoreButtonNeitherDragsNorBreaksWhatLiesUnderIt) {
+  Dispatch f;
+  const Vec2 more = f.Centre("MoreItemButton");
+  f.SetPlayer({more.x, more.y - 1.5f});
+  f.Place(6, TouchControl::Snap(more.x), TouchControl::Snap(more.y));
+  f.Frames(1);
+  f.MouseDown(more);
+  EXPECT_EQ(f.WorldNamed("stone(Clone)").size(), 1u);
+  EXPECT_EQ(f.record().invObj.get(), nullptr);
+  f.MouseUp(more);
+}
+
+TEST(TouchDispatch, PhonesUseTouchesInListOrderAndACancelledTouchNeverReleases) {
+  Dispatch f("android");
+  f.Place(6, 1.6f, 1.6f);
+  f.Frames(1);
+  // The mouse is not read on a phone.
+  f.Click({1.6f, 1.6f});
+  EXPECT_EQ(f.WorldNamed("stone(Clone)").size(), 1u);
+  // A finger arms the cursor in the pressed cell and breaks the block.
+  f.Touch(3, TouchPhase::Began, {1.7f, 1.5f});
+  f.Frames(1);
+  EXPECT_EQ(f.WorldNamed("stone(Clone)").size(), 0u);
+  EXPECT_TRUE(f.CursorShown());
+  EXPECT_FLOAT_EQ(f.c->blockCursor->position().x, 1.6f);
+  // Cancelled: no release, so the cursor stays armed until another finger lifts.
+  f.Touch(3, TouchPhase::Canceled, {1.7f, 1.5f});
+  f.Frames(1);
+  EXPECT_TRUE(f.cursor().follow);
+  f.Touch(4, TouchPhase::Began, {9, 9});
+  f.Frames(1);
+  f.Touch(4, TouchPhase::Ended, {9, 9});
+  f.Frames(1);
+  EXPECT_FALSE(f.cursor().follow);
+  EXPECT_FALSE(f.CursorShown());
+}
+
+}  // namespace
