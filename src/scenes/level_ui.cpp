@@ -97,12 +97,14 @@ void BuildLongInventory(Engine& e, Controller& c, Object* canvas) {
   c.longInventory = page;
 }
 
-// Station panels beside the long page. Chest: 0-21 the slots (4 by 6), 22 its title.
+// Station panels beside the long page. Chest: 0-20 the slots (4 by 6, the last row one slot),
+// 21 its title. A chest keeps 22 slots, but a save holds slots 0-20 only: a button for slot 21
+// would let a player put away items that the next load loses.
 void BuildStationPanels(Engine& e, Controller& c, Object* canvas) {
   const float pitch = 76;
   Object* chest =
-      MakePanel(e, canvas, "ChestInventory", {375, -40}, {4 * pitch + 30, 6 * pitch + 70});
-  for (int i = 0; i < 22; ++i) {
+      MakePanel(e, canvas, "ChestInventory", {375, -20}, {4 * pitch + 30, 6 * pitch + 70});
+  for (int i = 0; i < 21; ++i) {
     const float col = static_cast<float>(i % 4), row = static_cast<float>(i / 4);
     Object* slot = MakeSlot(e, c, chest, "ChestSlot" + FormatInt(i), {0.5f, 0.5f},
                             {(col - 1.5f) * pitch, (row - 2.5f) * pitch + 22}, pitch - 4);
@@ -117,7 +119,7 @@ void BuildStationPanels(Engine& e, Controller& c, Object* canvas) {
   // Crafting and furnace: 0 the title, 1 the content: 0 a hint, 1 the recipe list, and in the
   // furnace 2 the coal display (0 its icon, 1 its count).
   const Vec2 size{360, 538};
-  Object* crafting = MakePanel(e, canvas, "CraftingInventory", {375, -40}, size);
+  Object* crafting = MakePanel(e, canvas, "CraftingInventory", {375, -20}, size);
   MakeTitle(e, crafting, "CraftingTitle", "CRAFTING");
   Object* craftBody = MakeFullScreen(e, crafting, "CraftingContent");
   MakeText(e, craftBody, "CraftingHint", "TAP A RECIPE TO CRAFT", 18, {0.5f, 1}, {0, -22},
@@ -126,7 +128,7 @@ void BuildStationPanels(Engine& e, Controller& c, Object* canvas) {
   crafting->SetActive(false);
   c.craftingInventory = crafting;
 
-  Object* furnace = MakePanel(e, canvas, "FurnaceInventory", {375, -40}, size);
+  Object* furnace = MakePanel(e, canvas, "FurnaceInventory", {375, -20}, size);
   MakeTitle(e, furnace, "FurnaceTitle", "FURNACE");
   Object* furnaceBody = MakeFullScreen(e, furnace, "FurnaceContent");
   MakeText(e, furnaceBody, "FurnaceHint", "EVERY SMELT BURNS COAL", 18, {0.5f, 1}, {0, -22},

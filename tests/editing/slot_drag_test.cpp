@@ -179,7 +179,7 @@ TEST(SlotDrag, MovesMergesAndSwapsBetweenInventoryAndChestSlots) {
        {"grass", 1, 0},
        kFree,
        {"grass", 6, 0}},
-      {"chest onto another chest kind", Side::Chest, 0, stone, Side::Chest, 21, wood, wood, stone},
+      {"chest onto another chest kind", Side::Chest, 0, stone, Side::Chest, 20, wood, wood, stone},
       // A merge past the 32-bit range wraps as two's complement.
       {"merge past INT32_MAX",
        Side::Inv,

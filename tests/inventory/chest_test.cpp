@@ -48,27 +48,28 @@ TEST(Chest, LoadDrawsEverySlotOntoThePanel) {
   Chest& chest = f.NewChest(10, 0);
   chest.Set(5, "grass", 12, 0);
   chest.Set(0, "egg", 3, 54);
-  chest.Set(21, "coal", 1, 12);  // the last slot, just before the panel's title
+  chest.Set(20, "coal", 1, 12);  // the last slot shown, just before the panel's title
+  chest.Set(21, "stone", 2, 6);  // kept, but never shown: a save holds slots 0-20 only
   chest.Set(9, "dirt", 0, 1);    // a named slot with nothing in it
   chest.Set(10, "dirt", -4, 1);
   f.Scribble();
   chest.LoadItemsOnInventory();
 
   Object* panel = f.Panel();
-  ASSERT_EQ(panel->childCount(), Chest::kSlots + 1);
+  ASSERT_EQ(panel->childCount(), Chest::kSlots);  // 21 slot buttons and the title
   const struct {
     size_t slot;
     int item;  // -1: shown free
     const char* count;
-  } cases[] = {{5, 0, "12"}, {0, 54, "3"}, {21, 12, "1"}, {9, -1, ""},
-               {10, -1, ""}, {1, -1, ""},  {20, -1, ""}};
+  } cases[] = {{5, 0, "12"}, {0, 54, "3"}, {20, 12, "1"}, {9, -1, ""},
+               {10, -1, ""}, {1, -1, ""},  {19, -1, ""}};
   for (const auto& k : cases) {
     Object* button = panel->child(k.slot);
     const Sprite want = k.item < 0 ? f.c->transparentSprite : f.ItemArt(size_t(k.item));
     EXPECT_TRUE(Chests::Icon(button) == want) << k.slot;
     EXPECT_EQ(Chests::Count(button), k.count) << k.slot;
   }
-  EXPECT_EQ(panel->child(Chest::kSlots)->GetComponent<UiText>()->text, "CHEST");
+  EXPECT_EQ(panel->child(Chest::kSlots - 1)->GetComponent<UiText>()->text, "CHEST");
 }
 
 TEST(Chest, RefreshDrawsTheOpenChestsSlot) {

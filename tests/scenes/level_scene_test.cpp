@@ -7,7 +7,9 @@
 #include <string>
 
 #include "core/controller.h"
+#include "inventory/chest.h"
 #include "inventory/chest_inventory_button.h"
+#include "inventory/more_button.h"
 #include "inventory/inventory.h"
 #include "inventory/inventory_button.h"
 #include "inventory/item_info.h"
@@ -17,6 +19,7 @@
 #include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
+#include "platform/rect_transform.h"
 #include "platform/renderer.h"
 #include "platform/settings_store.h"
 #include "platform/sprite_renderer.h"
@@ -164,9 +167,10 @@ TEST(LevelScene, PanelsAndSlotButtonsSitAtTheirChildPositions) {
     EXPECT_NE(b->child(0)->GetComponent<UiImage>(), nullptr);
     EXPECT_NE(b->child(1)->GetComponent<UiText>(), nullptr);
   }
-  ASSERT_EQ(c.cheButtons.size(), 22u);
-  EXPECT_EQ(c.chestInventory->childCount(), 23u);  // the last child is not a slot
-  for (size_t i = 0; i < 22; ++i) {
+  // Slots 0-20: the ones a save keeps. The panel's last child is not a slot.
+  ASSERT_EQ(c.cheButtons.size(), 21u);
+  EXPECT_EQ(c.chestInventory->childCount(), 22u);
+  for (size_t i = 0; i < 21; ++i) {
     Object* b = c.cheButtons[i].get();
     EXPECT_EQ(b, c.chestInventory->child(i));
     EXPECT_EQ(b->tag, "cheButton");
@@ -235,6 +239,39 @@ TEST(LevelScene, TheLongPageShowsTheStartingStacksAndTheBannerFades) {
       (std::filesystem::path(::testing::TempDir()) / "blockyard_long_inventory.png").string();
   EXPECT_EQ(renderer->Screenshot(*f.engine, shot), "");
   EXPECT_GT(std::filesystem::file_size(shot), 10000u);
+}
+
+TEST(LevelScene, TheChestPanelOpensBesideTheLongPageWithTheChestsStacks) {
+  SceneFixture f;
+  f.Load("Level");
+  f.Frames(70);
+  Object* chest = f.Place(9, 1.6f, 1.6f);
+  chest->GetComponent<Chest>()->Set(5, "grass", 12, 0);
+  chest->GetComponent<Chest>()->Set(0, "egg", 3, 54);
+  f.playerState().chestCol = chest;
+  f.engine->FindByName("MoreItemButton")->GetComponent<MoreButton>()->ButtonMore();
+  f.Frames(1);
+  Controller& c = *f.c;
+  EXPECT_TRUE(c.longInventory->activeSelf());
+  EXPECT_TRUE(c.chestInventory->activeSelf());
+  auto* count = c.chestInventory->child(5)->child(1)->GetComponent<UiText>();
+  EXPECT_EQ(count->text, "12");
+  EXPECT_EQ(c.chestInventory->child(5)->child(0)->GetComponent<UiImage>()->sprite,
+            c.itemsOri->child(0)->GetComponent<SpriteRenderer>()->sprite());
+  EXPECT_EQ(c.chestInventory->child(1)->child(1)->GetComponent<UiText>()->text, "");
+  // The two panels lie side by side on the screen, both inside it.
+  const Rect page = c.longInventory->GetComponent<RectTransform>()->ScreenRect();
+  const Rect panel = c.chestInventory->GetComponent<RectTransform>()->ScreenRect();
+  EXPECT_LE(page.x + page.w, panel.x);
+  EXPECT_GE(page.x, 0);
+  EXPECT_LE(panel.x + panel.w, 1280);
+
+  std::string error;
+  auto renderer = Renderer::CreateOffscreen(1280, 720, &error);
+  ASSERT_NE(renderer, nullptr) << error;
+  const std::string shot =
+      (std::filesystem::path(::testing::TempDir()) / "blockyard_chest_panel.png").string();
+  EXPECT_EQ(renderer->Screenshot(*f.engine, shot), "");
 }
 
 TEST(MenuScene, PanelsShowTheStoredSettings) {
