@@ -62,7 +62,7 @@ void Collider::OnEnable() {
 }
 
 void Collider::OnDisable() {
-  engine().physics().RemoveCollider(*this);
+  engine().physics().RemoveCollider(*this, object().destroying());
   live_ = false;
 }
 

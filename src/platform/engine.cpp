@@ -148,13 +148,6 @@ void Engine::DontDestroyOnLoad(Object* object) {
 }
 
 void Engine::DestroyNow(Object* object) {
-  // Hide first so every OnDisable runs while the whole hierarchy still exists.
-  if (object->activeInHierarchy_) {
-    std::vector<Object*> changed;
-    object->activeSelf_ = false;
-    object->RecomputeActive(object->parent_ ? object->parent_->activeInHierarchy_ : true, changed);
-    Deactivate(changed);
-  }
   std::vector<Object*> order;  // children before parents
   std::vector<std::pair<Object*, size_t>> stack{{object, 0}};
   while (!stack.empty()) {
@@ -166,6 +159,14 @@ void Engine::DestroyNow(Object* object) {
       order.push_back(o);
       stack.pop_back();
     }
+  }
+  for (Object* o : order) o->destroying_ = true;
+  // Hide first so every OnDisable runs while the whole hierarchy still exists.
+  if (object->activeInHierarchy_) {
+    std::vector<Object*> changed;
+    object->activeSelf_ = false;
+    object->RecomputeActive(object->parent_ ? object->parent_->activeInHierarchy_ : true, changed);
+    Deactivate(changed);
   }
   for (Object* o : order) {
     StopRoutines(*o);

@@ -155,6 +155,8 @@ class Object {
 
   // --- lifetime ---
   bool destroyPending() const { return destroyPending_; }
+  // Being torn down right now (its OnDisable and OnDestroy steps are running).
+  bool destroying() const { return destroying_; }
   bool persistent() const { return persistent_; }
   uint64_t creationOrder() const { return creationOrder_; }
 
@@ -180,6 +182,7 @@ class Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyPending_ = false;
+  bool destroying_ = false;
   bool persistent_ = false;
   std::vector<uint64_t> routineIds_;
 };

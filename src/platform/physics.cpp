@@ -198,8 +198,11 @@ struct WakeCallback final : b2QueryCallback {
 // ---------------------------------------------------------------- state
 
 struct Physics::Impl final : b2ContactListener {
-  // Why a fixture is being destroyed, for the end events Box2D reports meanwhile.
-  enum class Removal { None, Drop, Rebuild };
+  // Why a fixture is being destroyed, for the end events Box2D reports meanwhile: Drop (switched
+  // off or hidden) ends its pairs silently; Gone (its object is being destroyed) tells the other
+  // side at once, while the dying object can still be looked at; Rebuild keeps them if the new
+  // fixture touches again.
+  enum class Removal { None, Drop, Gone, Rebuild };
   enum class Kind : uint8_t { Enter, Exit, Stay };
   struct Touch {
     b2Contact* contact;
@@ -253,6 +256,7 @@ struct Physics::Impl final : b2ContactListener {
   std::vector<Lost> lost;
   std::vector<Event> events;
   std::vector<Event> dispatching;
+  std::vector<Event> goneExits;  // end events of a fixture whose object is being destroyed
   Removal removal = Removal::None;
   b2Body* removingBody = nullptr;  // the body whose fixture or type is changing
   std::vector<b2Body*> toWake;
@@ -297,6 +301,9 @@ void Physics::Impl::EndContact(b2Contact* contact) {
       events.push_back({Kind::Exit, t.trigger, t.a, t.b});
       break;
     case Removal::Drop:
+      break;
+    case Removal::Gone:
+      goneExits.push_back({Kind::Exit, t.trigger, t.a, t.b});
       break;
     case Removal::Rebuild: {
       lost.push_back({t.a, t.b, t.trigger});
@@ -423,7 +430,7 @@ void Physics::Impl::Detach(Collider& c, Removal why, bool applyMass) {
     return;
   }
   c.serial_ = 0;
-  if (why == Removal::Drop) {
+  if (why == Removal::Drop || why == Removal::Gone) {
     std::erase_if(lost, [&](const Lost& l) { return l.a.get() == &c || l.b.get() == &c; });
   }
   if (!c.fixture_) return;
@@ -434,6 +441,17 @@ void Physics::Impl::Detach(Collider& c, Removal why, bool applyMass) {
   removal = Removal::None;
   removingBody = nullptr;
   c.fixture_ = nullptr;
+  if (why == Removal::Gone && !goneExits.empty()) {
+    // Only the surviving side hears of it; a handler may destroy more, so take the list first.
+    const std::vector<Event> exits = std::exchange(goneExits, {});
+    for (const Event& e : exits) {
+      if (e.a.get() == &c) {
+        Deliver(e, e.b, e.a);
+      } else {
+        Deliver(e, e.a, e.b);
+      }
+    }
+  }
   --fixtures;
   if (Rigidbody* host = std::exchange(c.host_, nullptr)) {
     std::erase(host->colliders_, &c);
@@ -584,8 +602,8 @@ void Physics::AddCollider(Collider& c) {
   impl_->Attach(c);
 }
 
-void Physics::RemoveCollider(Collider& c) {
-  impl_->Detach(c, Impl::Removal::Drop);
+void Physics::RemoveCollider(Collider& c, bool destroyed) {
+  impl_->Detach(c, destroyed ? Impl::Removal::Gone : Impl::Removal::Drop);
 }
 
 void Physics::RebuildCollider(Collider& c) {
@@ -680,7 +698,9 @@ void Physics::RemoveBody(Rigidbody& rb) {
   rb.velocity_ = V2(rb.body_->GetLinearVelocity());
   rb.angularVelocity_ = rb.body_->GetAngularVelocity() / kDegToRad;
   const std::vector<Collider*> colliders = rb.colliders_;
-  for (Collider* c : colliders) m.Detach(*c, Impl::Removal::Drop, false);  // dormant now
+  for (Collider* c : colliders) {  // dormant now; a dying object's partners hear the end
+    m.Detach(*c, c->object().destroying() ? Impl::Removal::Gone : Impl::Removal::Drop, false);
+  }
   rb.colliders_.clear();
   m.removal = Impl::Removal::Drop;
   m.world.DestroyBody(rb.body_);

@@ -23,17 +23,19 @@
 // Box2D reports trigger contacts only when at least one body is dynamic; static triggers (passable
 // blocks) are still met by dynamic bodies and their triggers.
 //
-// A pair that stops touching because a collider was disabled, its object hidden or destroyed, or
-// its Rigidbody disabled gets no end event: it is dropped. (A door that switches its solid collider
-// off when touched must not hear "contact ended" at once and close again; its second, trigger
-// collider tells when the figure has left.) A pair whose fixture is rebuilt (the collider moved by
-// code, scaled or mirrored, its shape or trigger flag changed, its body type changed) continues
-// without new events when it still touches after the next step, and ends then otherwise; a change
-// of trigger flag ends the old kind of contact and begins the new one.
-// Events are held as weak handles, so handlers may destroy or hide objects and disable colliders.
-// A begin or stay event is not delivered (to either side, also between the two sides of one event)
-// once a collider of the pair was switched off or rebuilt after the step; an end event is delivered
-// while both colliders exist.
+// A pair that stops touching because a collider was disabled, its object hidden, or its Rigidbody
+// disabled gets no end event: it is dropped. (A door that switches its solid collider off when
+// touched must not hear "contact ended" at once and close again; its second, trigger collider
+// tells when the figure has left.) A pair that ends because an object is destroyed is different:
+// the other side hears the end at once, while the dying object can still be looked at (a figure
+// standing on a block that is broken learns it stands on nothing); the dying side hears nothing. A
+// pair whose fixture is rebuilt (the collider moved by code, scaled or mirrored, its shape or
+// trigger flag changed, its body type changed) continues without new events when it still touches
+// after the next step, and ends then otherwise; a change of trigger flag ends the old kind of
+// contact and begins the new one. Events are held as weak handles, so handlers may destroy or hide
+// objects and disable colliders. A begin or stay event is not delivered (to either side, also
+// between the two sides of one event) once a collider of the pair was switched off or rebuilt after
+// the step; an end event is delivered while both colliders exist.
 //
 // Queries take a layer mask (bit n for layer n; layers are 0..31) and by default every layer but
 // layer 2. They report colliders in the order Box2D finds them, triggers included, and only
@@ -123,7 +125,9 @@ class Physics {
 
   // Called by the components.
   void AddCollider(Collider& c);
-  void RemoveCollider(Collider& c);
+  // `destroyed`: its object is being destroyed, so the colliders it touched get their end events
+  // now (a collider merely switched off or hidden ends its contacts silently).
+  void RemoveCollider(Collider& c, bool destroyed = false);
   void RefreshCollider(Collider& c);  // transform changed: rebuild when the placement changed
   void RebuildCollider(Collider& c);  // shape or trigger flag changed
   void UpdateMaterial(Collider& c);   // friction, bounciness, density

@@ -472,15 +472,16 @@ TEST_F(PhysicsTest, HandlersMayDestroyHideOrDisableDuringDispatch) {
     Act act;
     bool onSelf;       // the zone acts on itself, not on the mover it met
     bool restOfFrame;  // the victim still answers until the end of the frame
+    bool endHeard;     // destroyed: the colliders it touched hear their pair end
   };
   const Case cases[] = {
-      {"hide the other", Act::HideOther, false, false},
-      {"destroy the other at frame end", Act::DestroyOther, false, true},
-      {"destroy the other at once", Act::DestroyOtherNow, false, false},
-      {"switch off the other's collider", Act::DisableOther, false, false},
-      {"hide itself", Act::HideSelf, true, false},
-      {"switch off its own collider", Act::DisableSelf, true, false},
-      {"destroy itself at once", Act::DestroySelfNow, true, false},
+      {"hide the other", Act::HideOther, false, false, false},
+      {"destroy the other at frame end", Act::DestroyOther, false, true, true},
+      {"destroy the other at once", Act::DestroyOtherNow, false, false, true},
+      {"switch off the other's collider", Act::DisableOther, false, false, false},
+      {"hide itself", Act::HideSelf, true, false, false},
+      {"switch off its own collider", Act::DisableSelf, true, false, false},
+      {"destroy itself at once", Act::DestroySelfNow, true, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -533,10 +534,17 @@ TEST_F(PhysicsTest, HandlersMayDestroyHideOrDisableDuringDispatch) {
     ASSERT_FALSE(victim.empty());
     const std::string survivor = victim == "a" ? "b" : "a";
     const std::string gone = c.onSelf ? "zone" : victim;
+    size_t ends = 0;
     for (size_t i = 0; i < heard.size(); ++i) {
       const Heard& h = heard[i];
-      EXPECT_EQ(h.what.find("exit"), std::string::npos)
-          << "a pair ended by a handler reports no end: " << h.what;
+      if (h.what.find("exit") != std::string::npos) {
+        // Only a destroyed collider's partners hear an end, and only of the pair with it.
+        EXPECT_TRUE(c.endHeard) << "a switched-off or hidden pair ends silently: " << h.what;
+        EXPECT_EQ(h.other, gone);
+        EXPECT_NE(h.who, gone);
+        ++ends;
+        continue;
+      }
       if (i < actIndex || (c.restOfFrame && h.frame == actFrame)) continue;
       EXPECT_TRUE(h.who != gone && h.other != gone)
           << "after the action: " << h.who << " " << h.what << " " << h.other;
@@ -552,6 +560,7 @@ TEST_F(PhysicsTest, HandlersMayDestroyHideOrDisableDuringDispatch) {
     });
     EXPECT_EQ(survivorHearsLater, zoneGoesOn);
     EXPECT_EQ(e.physics().touchingPairCount(), zoneGoesOn ? 1u : 0u);
+    EXPECT_EQ(ends, c.endHeard ? (c.onSelf ? 2u : 1u) : 0u);
   }
 }
 
