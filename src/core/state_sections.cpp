@@ -9,9 +9,11 @@
 #include "inventory/chest.h"
 #include "inventory/inventory.h"
 #include "inventory/item_info.h"
+#include "platform/animator.h"
 #include "platform/collider.h"
 #include "platform/diagnostics.h"
 #include "platform/engine.h"
+#include "platform/rigidbody.h"
 #include "player/player.h"
 #include "world/grow_item.h"
 
@@ -86,6 +88,34 @@ void AddGameStateSections(Engine& engine) {
                        {"scaleY", JsonFloat(p->localScale().y)},
                        {"health", JsonFloat(pl ? pl->health : 0)},
                        {"active", p->activeSelf()}};
+      if (pl) {
+        nlohmann::json& j = out["player"];
+        j["move"] = pl->move;
+        j["left"] = pl->left;
+        j["right"] = pl->right;
+        j["grounded"] = pl->grounded;
+        j["groundedCounter"] = pl->groundedCounter;
+        j["sleep"] = pl->sleep;
+        if (const auto* body = p->GetComponent<Rigidbody>()) {
+          j["velocity"] = {JsonFloat(body->velocity().x), JsonFloat(body->velocity().y)};
+        }
+        // The station or ladder touched: its object's name, or null.
+        const std::pair<const char*, const ObjRef*> stations[] = {{"chestCol", &pl->chestCol},
+                                                                  {"craftingCol", &pl->craftingCol},
+                                                                  {"furnaceCol", &pl->furnaceCol},
+                                                                  {"bedCol", &pl->bedCol},
+                                                                  {"ladderCol", &pl->ladderCol}};
+        for (const auto& [name, ref] : stations) {
+          const Object* o = ref->get();
+          j[name] = o ? nlohmann::json(o->name) : nlohmann::json(nullptr);
+        }
+        if (const auto* anim = p->GetComponent<Animator>()) {
+          nlohmann::json fired = nlohmann::json::array();
+          for (const auto& t : anim->triggerHistory())
+            fired.push_back({{"frame", t.frame}, {"trigger", t.name}});
+          j["animationTriggers"] = std::move(fired);
+        }
+      }
       if (const Inventory* inv = p->GetComponent<Inventory>()) out["inventory"] = Slots(*inv);
     }
     nlohmann::json world = nlohmann::json::array();

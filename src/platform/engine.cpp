@@ -22,8 +22,9 @@ Engine::Engine(const EngineOptions& options) : options_(options), random_(option
 }
 
 Engine::~Engine() {
-  // Objects first (their components unregister from the services), then the services.
-  for (Object* root : Roots()) DestroyNow(root);
+  // Objects first (their components unregister from the services), then the services. Nothing
+  // hears of contacts ending as everything goes.
+  for (Object* root : Roots()) DestroyNow(root, /*wholesale=*/true);
   for (auto& r : routines_) {
     if (r->handle) r->handle.destroy();
   }
@@ -147,7 +148,7 @@ void Engine::DontDestroyOnLoad(Object* object) {
   object->persistent_ = true;
 }
 
-void Engine::DestroyNow(Object* object) {
+void Engine::DestroyNow(Object* object, bool wholesale) {
   std::vector<Object*> order;  // children before parents
   std::vector<std::pair<Object*, size_t>> stack{{object, 0}};
   while (!stack.empty()) {
@@ -160,7 +161,11 @@ void Engine::DestroyNow(Object* object) {
       stack.pop_back();
     }
   }
-  for (Object* o : order) o->destroying_ = true;
+  // A single object's partners hear its contacts end; a scene or the engine going as a whole
+  // tells nobody.
+  if (!wholesale) {
+    for (Object* o : order) o->destroying_ = true;
+  }
   // Hide first so every OnDisable runs while the whole hierarchy still exists.
   if (object->activeInHierarchy_) {
     std::vector<Object*> changed;
@@ -350,7 +355,7 @@ bool Engine::LoadSceneNow(const std::string& name) {
   auto it = scenes_.find(name);
   if (it == scenes_.end()) return false;
   for (Object* root : Roots()) {
-    if (!root->persistent_) DestroyNow(root);
+    if (!root->persistent_) DestroyNow(root, /*wholesale=*/true);
   }
   std::erase_if(pendingDestroys_, [](const PendingDestroy& p) { return !p.object; });
   sceneName_ = name;

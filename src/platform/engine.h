@@ -152,7 +152,7 @@ class Engine {
   void Activate(const std::vector<Object*>& changed);
   void Deactivate(const std::vector<Object*>& changed);
   void RunCreationSteps(Object& o);
-  void DestroyNow(Object* object);
+  void DestroyNow(Object* object, bool wholesale = false);
   void ResumeRoutine(RoutineEntry& e);
   void RunRoutines();
   void CompactRoutines();

@@ -28,7 +28,8 @@
 // touched must not hear "contact ended" at once and close again; its second, trigger collider
 // tells when the figure has left.) A pair that ends because an object is destroyed is different:
 // the other side hears the end at once, while the dying object can still be looked at (a figure
-// standing on a block that is broken learns it stands on nothing); the dying side hears nothing. A
+// standing on a block that is broken learns it stands on nothing); the dying side hears nothing.
+// Loading a scene or closing the engine ends every contact silently. A
 // pair whose fixture is rebuilt (the collider moved by code, scaled or mirrored, its shape or
 // trigger flag changed, its body type changed) continues without new events when it still touches
 // after the next step, and ends then otherwise; a change of trigger flag ends the old kind of

@@ -232,6 +232,24 @@ struct Renderer::Impl {
     });
   }
 
+  static Color ColorOf(uint32_t rgba) {
+    return {((rgba >> 24) & 0xff) / 255.0f, ((rgba >> 16) & 0xff) / 255.0f,
+            ((rgba >> 8) & 0xff) / 255.0f, (rgba & 0xff) / 255.0f};
+  }
+
+  void FillClipped(SDL_Rect dst, Color c) {
+    if (Channel(c.a) == 0) return;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    const SDL_Rect screen{0, 0, w, h};
+    SDL_Rect visible;
+    if (!SDL_IntersectRect(&dst, &screen, &visible)) return;
+    SDL_SetRenderDrawBlendMode(renderer,
+                               Channel(c.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a));
+    SDL_RenderFillRect(renderer, &visible);
+  }
+
   static void Modulate(SDL_Texture* t, Color c) {
     SDL_SetTextureColorMod(t, Channel(c.r), Channel(c.g), Channel(c.b));
     SDL_SetTextureAlphaMod(t, Channel(c.a));
@@ -240,13 +258,22 @@ struct Renderer::Impl {
   void DrawSprite(const SpriteRenderer& s, const Camera& cam) {
     const Color c = s.EffectiveColor();
     if (Channel(c.a) == 0) return;
-    SDL_Texture* tex = TextureOf(s.sprite());
-    if (!tex) return;
     const SpriteQuad q = s.Quad();
     const Vec2 tl = cam.WorldToScreen({q.rect.x, q.rect.y + q.rect.h});
     const Vec2 br = cam.WorldToScreen({q.rect.x + q.rect.w, q.rect.y});
     const SDL_Rect dst = EdgesToRect(tl.x, tl.y, br.x, br.y);
     if (dst.w <= 0 || dst.h <= 0) return;
+    const SpriteAsset* asset = s.sprite().asset();
+    if (asset && asset->width == 1 && asset->height == 1 && q.rotation == 0) {
+      // A one-pixel sprite stretched over a large area (the sky) is a plain rectangle: fill the
+      // part on screen. The software renderer would otherwise scale it into a temporary image
+      // the size of the whole unclipped rectangle, every frame.
+      FillClipped(dst, Mul(c, ColorOf(asset->rgba.empty() ? 0 : asset->rgba[0])));
+      ++stats.spritesDrawn;
+      return;
+    }
+    SDL_Texture* tex = TextureOf(s.sprite());
+    if (!tex) return;
     Modulate(tex, c);
     const bool blend = !(s.sprite().asset()->opaque && Channel(c.a) == 255);
     SDL_SetTextureBlendMode(tex, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);

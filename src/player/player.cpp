@@ -1,6 +1,13 @@
 #include "player/player.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/controller.h"
+#include "platform/audio_source.h"
+#include "platform/engine.h"
+#include "platform/rigidbody.h"
 
 void Player::CalculateHealth() {
   Object* holder = object().child(3);
@@ -15,6 +22,7 @@ void Player::AddHealth(float plus) {
 }
 
 void Player::RemapReferences(const RefMap& map) {
+  joy = map.Map(joy);
   chestCol = map.Map(chestCol);
   craftingCol = map.Map(craftingCol);
   furnaceCol = map.Map(furnaceCol);
@@ -22,10 +30,43 @@ void Player::RemapReferences(const RefMap& map) {
   ladderCol = map.Map(ladderCol);
 }
 
-void Player::StopGo(const std::string& side) {
-  if (sleep) return;
-  if ((side == "right" && !left) || (side == "left" && !right) || side == "both") {
-    move = left = right = false;
-    canStayAnim = true;
+void Player::Awake() {
+  StartRoutine(HealthDrain());
+}
+
+// Hunger: one point every 15 s of game time. Each drain starts the next one, so the chain ends
+// with the figure (hiding it ends its routines for good).
+Routine Player::HealthDrain() {
+  co_await Wait{15};
+  MinusHealth(1);
+  CalculateHealth();
+  StartRoutine(HealthDrain());
+}
+
+void Player::MinusHealth(float minus) {
+  health -= minus;
+  CalculateHealth();
+  if (health <= 0) {
+    if (Controller* c = controller()) c->GameEnd();
   }
+}
+
+void Player::MinusHealthWithJump(float minus, float jumpVelocity, const Object& from) {
+  MinusHealth(minus);
+  Controller* c = controller();
+  if (Controller::globalSound && c) {
+    // One of the two hurt cries, on the figure's third sound source.
+    const size_t cry = engine().random().Range(0, 2) == 0 ? 6 : 7;
+    const std::vector<AudioSource*> sources = object().GetComponents<AudioSource>();
+    if (sources.size() > 2 && cry < c->sounds.size()) {
+      sources[2]->clip = c->sounds[cry];
+      sources[2]->Play();
+    }
+  }
+  // Thrown away from the source of the damage; the upward part is weaker than the sideways one.
+  const Vec3 delta = from.position() - object().position();
+  const float distance = std::sqrt(delta.x * delta.x + delta.y * delta.y + delta.z * delta.z);
+  const Vec2 d = distance > 0.00001f ? Vec2{delta.x / distance, delta.y / distance} : Vec2{};
+  if (Rigidbody* b = body())
+    b->AddForce({-d.x * jumpVelocity, -0.75f * d.y * jumpVelocity}, ForceMode::Force);
 }

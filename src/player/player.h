@@ -1,17 +1,29 @@
 #pragma once
-// The player figure's component: health and the health bar, the walking state, and the stations
-// the figure touches. Movement, jumping and the contact rules join it with the movement code.
+// The player figure's component: walking, jumping and facing; health, damage and eating; and
+// what the figure touches (ground, stations, doors, pistons, items, lava).
+//
+// The work is split by what it does:
+//   player.cpp           health, the health bar, damage and the health drain
+//   player_movement.cpp  the per-frame steps: joystick, keys, bounds, velocity, animation,
+//                        footsteps; GoRight, GoLeft, StopGo, Jump
+//   player_contacts.cpp  the contact handlers
 #include <cstdint>
 #include <string>
 
 #include "platform/component.h"
+#include "platform/math_types.h"
 #include "platform/object.h"
+
+class Controller;
+class Collider;
+class Rigidbody;
 
 class Player : public Behaviour {
  public:
   COMPONENT_CLONE(Player)
   void RemapReferences(const RefMap& map) override;
 
+  ObjRef joy;  // the on-screen joystick (the input's joystick axes are read through it)
   float health = 100;
   bool move = false;
   bool left = false;
@@ -26,12 +38,44 @@ class Player : public Behaviour {
   bool minusJump = false;
   ObjRef chestCol, craftingCol, furnaceCol, bedCol, ladderCol;
 
+  static constexpr float kWalkSpeed = 8.5f;
+  static constexpr float kJumpSpeed = 18.3f;
+  static constexpr float kWorldBound = 150;
+
+  // --- lifecycle ---
+  void Awake() override;  // starts the health drain
+  void Update() override;
+
+  // --- movement ---
+  void GoRight();
+  void GoLeft();
   // Stops walking: "right" unless walking left, "left" unless walking right, "both" always; never
   // while asleep.
   void StopGo(const std::string& side);
+  // Jumps when the feet stand on a solid block; never while asleep.
+  void Jump();
 
+  // --- health ---
   // Redraws the health bar: child 3 is the holder (mirrored back when the figure faces left),
   // its child 1 the bar scaled to health / 100.
   void CalculateHealth();
   void AddHealth(float plus);
+  // Loses health; at 0 or below the game ends.
+  void MinusHealth(float minus);
+  // Loses health, cries out and is thrown away from `from` (sideways with jumpVelocity, upwards
+  // with three quarters of it).
+  void MinusHealthWithJump(float minus, float jumpVelocity, const Object& from);
+
+  // --- contacts ---
+  void OnTriggerEnter(Collider& other) override;
+  void OnTriggerStay(Collider& other) override;
+  void OnTriggerExit(Collider& other) override;
+  void OnCollisionEnter(const Collision& collision) override;
+
+ private:
+  Controller* controller() const;
+  Rigidbody* body() const;
+  void SetTrigger(const char* name);  // an animation trigger of the figure
+  Routine HealthDrain();
+  Vec2 previousJoystick_;  // to tell when the joystick comes back to rest
 };

@@ -107,6 +107,12 @@ struct Reader {
       t.collider.emplace();
       if (!Collider(j["collider"], where + ".collider", *t.collider)) return false;
     }
+    if (j.contains("sensor") && !j["sensor"].is_null()) {
+      t.sensor.emplace();
+      if (!Collider(j["sensor"], where + ".sensor", *t.sensor)) return false;
+      if (t.sensor->shape != "box") return Fail(where + ".sensor.shape", "a sensor is a box");
+      t.sensor->trigger = true;
+    }
     if (j.contains("body") && !j["body"].is_null()) {
       t.body.emplace();
       if (!Body(j["body"], where + ".body", *t.body)) return false;
@@ -181,6 +187,64 @@ struct Reader {
     return true;
   }
 
+  bool Animations(const json& root, std::map<std::string, AnimatorDef>& out) {
+    for (const auto& [name, a] : root.items()) {
+      const std::string where = name;
+      if (!a.is_object()) return Fail(where, "expected an object");
+      AnimatorDef def;
+      if (!String(a, "default", def.defaultClip, where, false)) return false;
+      if (!a.contains("clips") || !a["clips"].is_array())
+        return Fail(where + ".clips", "expected a list");
+      for (size_t i = 0; i < a["clips"].size(); ++i) {
+        const json& c = a["clips"][i];
+        const std::string w = where + ".clips[" + std::to_string(i) + "]";
+        if (!c.is_object()) return Fail(w, "expected an object");
+        AnimationClip clip;
+        if (!String(c, "name", clip.name, w, true) || !String(c, "next", clip.next, w, false) ||
+            !Number(c, "length", clip.length, w)) {
+          return false;
+        }
+        if (c.contains("loop")) {
+          if (!c["loop"].is_boolean()) return Fail(w + ".loop", "expected true or false");
+          clip.loop = c["loop"].get<bool>();
+        }
+        if (!c.contains("tracks") || !c["tracks"].is_array())
+          return Fail(w + ".tracks", "expected a list");
+        for (size_t k = 0; k < c["tracks"].size(); ++k) {
+          const json& t = c["tracks"][k];
+          const std::string tw = w + ".tracks[" + std::to_string(k) + "]";
+          if (!t.is_object()) return Fail(tw, "expected an object");
+          AnimationTrack track;
+          std::string property;
+          if (!String(t, "path", track.path, tw, true) ||
+              !String(t, "property", property, tw, true)) {
+            return false;
+          }
+          const auto p = AnimPropertyFromName(property);
+          if (!p) return Fail(tw + ".property", "unknown property '" + property + "'");
+          track.property = *p;
+          if (!t.contains("keys") || !t["keys"].is_array() || t["keys"].empty()) {
+            return Fail(tw + ".keys", "expected a non-empty list of [time, value]");
+          }
+          for (const json& key : t["keys"]) {
+            if (!key.is_array() || key.size() != 2 || !key[0].is_number() || !key[1].is_number()) {
+              return Fail(tw + ".keys", "expected [time, value] pairs");
+            }
+            const Keyframe f{key[0].get<float>(), key[1].get<float>()};
+            if (!track.keys.empty() && f.time < track.keys.back().time) {
+              return Fail(tw + ".keys", "times must not go back");
+            }
+            track.keys.push_back(f);
+          }
+          clip.tracks.push_back(std::move(track));
+        }
+        def.clips.push_back(std::move(clip));
+      }
+      out[name] = std::move(def);
+    }
+    return true;
+  }
+
   bool Recipes(const json& root, const std::string& key, std::vector<RecipeDef>& out) {
     if (!root.contains(key)) return true;
     const json& list = root[key];
@@ -246,10 +310,12 @@ bool ReadText(const std::filesystem::path& path, std::string& out) {
 }  // namespace
 
 std::optional<Content> ParseContent(const std::string& catalogueJson,
-                                    const std::string& recipesJson, std::string* error) {
-  json catalogue, recipes;
+                                    const std::string& recipesJson, std::string* error,
+                                    const std::string& animationsJson) {
+  json catalogue, recipes, animations;
   if (!ParseJson(catalogueJson, "catalogue.json", catalogue, error)) return std::nullopt;
   if (!ParseJson(recipesJson, "recipes.json", recipes, error)) return std::nullopt;
+  if (!ParseJson(animationsJson, "animations.json", animations, error)) return std::nullopt;
   Content content;
   Reader cat{"catalogue.json", {}};
   if (!cat.Templates(catalogue, "blocks", content.blocks, true) ||
@@ -275,6 +341,11 @@ std::optional<Content> ParseContent(const std::string& catalogueJson,
     if (error) *error = rec.error;
     return std::nullopt;
   }
+  Reader anim{"animations.json", {}};
+  if (!anim.Animations(animations, content.animations)) {
+    if (error) *error = anim.error;
+    return std::nullopt;
+  }
   return content;
 }
 
@@ -289,7 +360,12 @@ std::optional<Content> LoadContent(const std::string& folder, std::string* error
     if (error) *error = (dir / "recipes.json").string() + ": cannot read the file";
     return std::nullopt;
   }
-  auto content = ParseContent(catalogue, recipes, error);
+  std::string animations;
+  if (!ReadText(dir / "animations.json", animations)) {
+    if (error) *error = (dir / "animations.json").string() + ": cannot read the file";
+    return std::nullopt;
+  }
+  auto content = ParseContent(catalogue, recipes, error, animations);
   if (!content && error) *error = (dir / *error).string();
   return content;
 }

@@ -11,6 +11,7 @@
 //             "tint": [r, g, b, a], "size": [w, h] (drawn size in world units, optional),
 //             "collider": { "shape": "box"|"circle", "size": [w, h] | "radius": r,
 //                           "offset": [x, y], "trigger": false },
+//             "sensor": { "size": [w, h], "offset": [x, y] }  a second collider, a trigger box,
 //             "body": { "type": "dynamic"|"kinematic"|"static", "gravityScale": 1,
 //                       "fixedRotation": true, "mass": 1 },
 //             "item": { "itemName": "dirt", "itemIndex": 1 },
@@ -20,6 +21,11 @@
 //              how art whose image does not centre on its object sits: the point of the image on
 //              the object's position (fractions from its bottom-left corner) and its pixels per
 //              world unit; both optional.
+// content/animations.json:
+//   { "stickFigure": { "default": "stay", "clips": [CLIP, ...] }, ... }   one entry per animator
+// CLIP: { "name": "run", "loop": true, "next": "", "length": 0.5,
+//         "tracks": [ { "path": "0/1", "property": "rotation", "keys": [[t, v], ...] } ] }
+//         (properties: posX, posY, rotation, scaleX, scaleY, alpha; keys in time order)
 // content/recipes.json:
 //   { "crafting": [RECIPE, ...], "furnace": [RECIPE, ...] }
 // RECIPE: { "create": { "name": "wood2", "size": 4, "index": 3 },
@@ -31,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/animator.h"
 #include "platform/math_types.h"
 
 struct ColliderDef {
@@ -67,6 +74,7 @@ struct TemplateDef {
   Color tint;
   std::optional<Vec2> size;
   std::optional<ColliderDef> collider;
+  std::optional<ColliderDef> sensor;  // a second collider: always a trigger box
   std::optional<BodyDef> body;
   std::optional<ItemDef> item;
   std::vector<ComponentDef> components;
@@ -91,19 +99,26 @@ struct SpriteShape {
   std::optional<float> pixelsPerUnit;
 };
 
+struct AnimatorDef {
+  std::string defaultClip;
+  std::vector<AnimationClip> clips;
+};
+
 struct Content {
   std::vector<TemplateDef> blocks;
   std::vector<TemplateDef> items;
   std::vector<TemplateDef> animals;
   std::map<std::string, SpriteShape> sprites;
+  std::map<std::string, AnimatorDef> animations;
   std::vector<RecipeDef> crafting;
   std::vector<RecipeDef> furnace;
 };
 
-// Reads catalogue.json and recipes.json from the folder. On a missing or malformed file, returns
-// nullopt and sets *error to a message naming the file and the entry ("catalogue.json:
-// blocks[3].collider.size: expected two numbers").
+// Reads catalogue.json, recipes.json and animations.json from the folder. On a missing or malformed
+// file, returns nullopt and sets *error to a message naming the file and the entry
+// ("catalogue.json: blocks[3].collider.size: expected two numbers").
 std::optional<Content> LoadContent(const std::string& folder, std::string* error);
 // The same from texts (tests).
 std::optional<Content> ParseContent(const std::string& catalogueJson,
-                                    const std::string& recipesJson, std::string* error);
+                                    const std::string& recipesJson, std::string* error,
+                                    const std::string& animationsJson = "{}");

@@ -3,11 +3,13 @@
 #include <string>
 
 #include "core/controller.h"
+#include "core/follow_camera.h"
 #include "editing/block_cursor.h"
 #include "editing/touch_control.h"
 #include "inventory/inventory.h"
 #include "inventory/inventory_mover.h"
 #include "inventory/mover_inventory.h"
+#include "platform/animator.h"
 #include "platform/audio.h"
 #include "platform/audio_source.h"
 #include "platform/camera.h"
@@ -52,17 +54,21 @@ Object* BuildCamera(Engine& e, Vec2 at) {
 // The stick figure. Children: 0 hips > 0 chest > (0 head, 1 and 2 arms > forearms); 1 and 2 legs
 // > shins; 3 the health bar holder (0 back, 1 bar); 4 "Stick", the feet collider on layer 2 that
 // the kill zone recognises and that no query or blast finds.
-Object* BuildPlayer(Engine& e, Vec2 at) {
+Object* BuildPlayer(Engine& e, Vec2 at, const Content& content) {
   Object* man = e.CreateObject("MAN1");
   man->SetPosition({at.x, at.y, 0});
   auto* body = man->AddComponent<Rigidbody>();
   body->SetFixedRotation(true);
-  body->SetMass(1);
+  // Heavy enough that a knock-back (a force of 9500 for one step) throws the figure up about a
+  // cell instead of out of the world.
+  body->SetMass(14);
   man->AddComponent<BoxCollider>(Vec2{0.7f, 3.0f}, Vec2{0, 0.05f});
   // The sensor reaches just past the feet and the sides: the blocks stood on and stations beside.
-  man->AddComponent<BoxCollider>(Vec2{0.9f, 3.3f}, Vec2{0, -0.05f})->SetTrigger(true);
-  man->AddComponent<Player>();
+  man->AddComponent<BoxCollider>(Vec2{0.76f, 3.3f}, Vec2{0, -0.05f})->SetTrigger(true);
+  // The figure glides to a stop, so a knock-back carries it away instead of ending at once.
+  man->AddComponent<Player>()->minusJump = true;
   man->AddComponent<Inventory>();
+  ApplyAnimations(*man->AddComponent<Animator>(), content, "stickFigure");
   for (const char* clip : {"footstep", "pickup", "hurt1"}) {
     man->AddComponent<AudioSource>()->clip = e.audio().FindClip(clip);
   }
@@ -91,7 +97,8 @@ Object* BuildPlayer(Engine& e, Vec2 at) {
   Object* stick = e.CreateObject("Stick", man);
   stick->layer = 2;
   stick->SetLocalPosition({0, -1.35f, 0});
-  stick->AddComponent<BoxCollider>(Vec2{0.5f, 0.3f});
+  // As wide as the body, so both leave a doorway in the same step.
+  stick->AddComponent<BoxCollider>(Vec2{0.7f, 0.3f});
   return man;
 }
 
@@ -150,7 +157,11 @@ void BuildLevel(Engine& e, const Content& content, const LevelSetup& setup) {
   }
 
   if (!loading) PlaceWorld(e, *c, world);
-  c->player = BuildPlayer(e, world.playerStart);
+  c->player = BuildPlayer(e, world.playerStart, content);
+  auto* follow = cam->AddComponent<FollowCamera>();
+  follow->player = c->player;
+  follow->sky = MakeClouds(e);
+  MakeSunAndMoon(e);
 
   // The kill zone: everything that falls below the world lands in it.
   Object* kill = e.CreateObject("DeleteArea");
@@ -188,5 +199,5 @@ void BuildLevel(Engine& e, const Content& content, const LevelSetup& setup) {
   blast->SetActive(false);
   c->explosion = blast;
 
-  BuildLevelUi(e, *c);
+  BuildLevelUi(e, *c, content);
 }

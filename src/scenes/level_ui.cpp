@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/controller.h"
+#include "core/sleep_button.h"
 #include "inventory/chest_inventory_button.h"
 #include "inventory/drop_button.h"
 #include "inventory/inventory_button.h"
@@ -16,6 +17,12 @@
 #include "platform/ui_image.h"
 #include "platform/ui_text.h"
 #include "platform/virtual_joystick.h"
+#include "player/eat_button.h"
+#include "player/joy.h"
+#include "player/jump_button.h"
+#include "player/ladder_button.h"
+#include "player/player.h"
+#include "scenes/content.h"
 #include "scenes/ui_factory.h"
 
 namespace {
@@ -148,19 +155,27 @@ void BuildControls(Engine& e, Controller& c, Object* canvas) {
                           {150, -150}, {200, 200});
   MakeImage(e, joy, "JoystickKnob", Art(e, "joystickKnob"), {}, {0.5f, 0.5f}, {}, {90, 90});
   joy->AddComponent<VirtualJoystick>();
+  joy->AddComponent<Joy>();
+  if (Object* p = c.player.get()) {
+    if (auto* player = p->GetComponent<Player>()) player->joy = joy;
+  }
   joy->AddComponent<BoxCollider>();  // a press on the stick is not a press on the world
 
   c.buttonsUI.assign(5, nullptr);
   c.buttonsUI[0] =
       MakeButton(e, canvas, "JumpButton", "", Art(e, "iconJump"), {1, 1}, {-110, -130}, {130, 130});
+  c.buttonsUI[0]->AddComponent<JumpButton>();
   c.buttonsUI[2] = MakeButton(e, canvas, "LadderButton", "", Art(e, "iconLadder"), {1, 1},
                               {-255, -150}, {100, 100});
+  c.buttonsUI[2]->AddComponent<LadderButton>();
   Object* eat =
       MakeButton(e, canvas, "EatButton", "", Art(e, "iconEat"), {1, 1}, {-110, -285}, {100, 100});
+  Bind(eat, &EatButton::ButtonEat);
   eat->SetActive(false);
   c.buttonsUI[1] = eat;
   Object* sleep = MakeButton(e, canvas, "SleepButton", "", Art(e, "iconSleep"), {1, 1},
                              {-255, -285}, {100, 100});
+  Bind(sleep, &SleepButton::ButtonSleep);
   sleep->SetActive(false);
   c.buttonsUI[4] = sleep;
 
@@ -179,7 +194,7 @@ void BuildClockTexts(Engine& e, Controller& c, Object* canvas) {
 
 // The banner: its own strip, 0 an accent line, 1 the message; "fade" shows it and fades it out,
 // in real time so it still fades while the game is paused.
-void BuildBanner(Engine& e, Controller& c, Object* canvas) {
+void BuildBanner(Engine& e, Controller& c, Object* canvas, const Content& content) {
   Object* banner = MakeImage(e, canvas, "ErrorNotification", Sprite{}, {0, 0, 0, 0.62f}, {0.5f, 0},
                              {0, 150}, {940, 72});
   Object* accent = MakeImage(e, banner, "ErrorNotificationAccent", Sprite{}, {1, 0.8f, 0.3f, 0.9f},
@@ -190,14 +205,7 @@ void BuildBanner(Engine& e, Controller& c, Object* canvas) {
   MakeText(e, banner, "ErrorNotificationText", "", 28, {0.5f, 0.5f}, {}, {920, 64});
   auto* anim = banner->AddComponent<Animator>();
   anim->unscaledTime = true;
-  AnimationClip idle{"idle", false, "", 0, {{"", AnimProperty::Alpha, {{0, 0}}}}};
-  AnimationClip fade{"fade",
-                     false,
-                     "",
-                     0,
-                     {{"", AnimProperty::Alpha, {{0, 0}, {0.15f, 1}, {1.9f, 1}, {2.7f, 0}}}}};
-  anim->clips = {idle, fade};
-  anim->defaultClip = "idle";
+  ApplyAnimations(*anim, content, "banner");
   c.errorNotificationUI = banner;
 }
 
@@ -256,7 +264,7 @@ void BuildCovers(Engine& e, Controller& c, Object* canvas) {
 
 }  // namespace
 
-void BuildLevelUi(Engine& e, Controller& c) {
+void BuildLevelUi(Engine& e, Controller& c, const Content& content) {
   Object* canvas = MakeCanvas(e, "Canvas");
   c.invButtons.assign(29, nullptr);  // slots 6 and 28 have no button
   BuildClockTexts(e, c, canvas);
@@ -264,7 +272,7 @@ void BuildLevelUi(Engine& e, Controller& c) {
   BuildShortBar(e, c, canvas);
   BuildLongInventory(e, c, canvas);
   BuildStationPanels(e, c, canvas);
-  BuildBanner(e, c, canvas);
+  BuildBanner(e, c, canvas, content);
   BuildGameEnd(e, c, canvas);
   BuildCovers(e, c, canvas);
 }

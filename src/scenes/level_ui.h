@@ -4,5 +4,6 @@
 // buttons, joystick, game-end screen, loading and sleep covers, pause panel.
 class Controller;
 class Engine;
+struct Content;
 
-void BuildLevelUi(Engine& e, Controller& c);
+void BuildLevelUi(Engine& e, Controller& c, const Content& content);

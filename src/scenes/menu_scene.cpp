@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/controller.h"
+#include "core/follow_camera.h"
 #include "frontend/menu_button.h"
 #include "frontend/skin_arrow.h"
 #include "platform/audio.h"
@@ -108,6 +109,8 @@ void BuildMenu(Engine& e) {
   Object* cam = MakeMainCamera(e, {0, 0});
   for (int i = 0; i < 5; ++i) cam->AddComponent<AudioSource>()->clip = e.audio().FindClip("click");
   auto* c = cam->AddComponent<Controller>();
+  cam->AddComponent<FollowCamera>()->sky = MakeClouds(e);
+  MakeSunAndMoon(e);
   c->stickColors = StickColors();
   c->onOff = {Art(e, "on"), Art(e, "off")};
   BuildScenery(e);

@@ -12,7 +12,9 @@
 #include "platform/render_world.h"
 #include "platform/rigidbody.h"
 #include "platform/sprite_renderer.h"
+#include "world/door.h"
 #include "world/grow_item.h"
+#include "world/piston.h"
 
 namespace {
 
@@ -22,6 +24,8 @@ const std::map<std::string, Adder>& Adders() {
   static const std::map<std::string, Adder> adders = {
       {"Chest", [](Object& o, const ComponentDef&) { o.AddComponent<Chest>(); }},
       {"GrowItem", [](Object& o, const ComponentDef&) { o.AddComponent<GrowItem>(); }},
+      {"Door", [](Object& o, const ComponentDef&) { o.AddComponent<Door>(); }},
+      {"Piston", [](Object& o, const ComponentDef&) { o.AddComponent<Piston>(); }},
   };
   return adders;
 }
@@ -96,6 +100,12 @@ Object* BuildTemplate(Engine& e, const TemplateDef& def, Object* parent) {
       collider = o->AddComponent<BoxCollider>(Vec2{c.size.x / scale.x, c.size.y / scale.y}, offset);
     }
     collider->SetTrigger(c.trigger);
+  }
+  if (def.sensor) {
+    const ColliderDef& c = *def.sensor;
+    const Vec2 offset{c.offset.x / scale.x, c.offset.y / scale.y};
+    o->AddComponent<BoxCollider>(Vec2{c.size.x / scale.x, c.size.y / scale.y}, offset)
+        ->SetTrigger(true);
   }
   if (def.item) o->AddComponent<ItemInfo>(def.item->itemName, def.item->itemIndex);
   for (const ComponentDef& c : def.components) {

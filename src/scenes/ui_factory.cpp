@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/sun_moon.h"
+#include "platform/animator.h"
 #include "platform/camera.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
@@ -12,6 +14,7 @@
 #include "platform/ui_button.h"
 #include "platform/ui_image.h"
 #include "platform/ui_text.h"
+#include "scenes/content.h"
 
 Object* MakeCanvas(Engine& e, const std::string& name) {
   Object* canvas = e.CreateObject(name);
@@ -89,4 +92,38 @@ const std::vector<Color>& StickColors() {
                                             {0.2f, 0.42f, 0.92f, 1},
                                             {0.2f, 0.7f, 0.3f, 1}};
   return colors;
+}
+
+void ApplyAnimations(Animator& animator, const Content& content, const std::string& name) {
+  auto it = content.animations.find(name);
+  if (it == content.animations.end()) return;
+  animator.clips = it->second.clips;
+  animator.defaultClip = it->second.defaultClip;
+}
+
+void MakeSunAndMoon(Engine& e) {
+  for (const auto& [name, offset] : {std::pair{"sun", 270.0f}, std::pair{"moon", 90.0f}}) {
+    Object* o = e.CreateObject(name == std::string("sun") ? "Sun" : "Moon");
+    o->SetLocalScale({1.2f, 1.2f, 1});
+    auto* art = o->AddComponent<SpriteRenderer>(Art(e, name));
+    art->sortingOrder = -60;
+    art->SetDynamic(true);
+    o->AddComponent<SunMoon>()->plusDegress = offset;
+  }
+}
+
+Object* MakeClouds(Engine& e) {
+  Object* clouds = e.CreateObject("Clouds");
+  const struct {
+    float x, y, scale;
+  } placed[] = {{-14, 6, 1.2f}, {-4, 8.5f, 0.9f}, {7, 5.5f, 1.4f}, {17, 9, 1.0f}, {27, 6.5f, 1.1f}};
+  for (const auto& p : placed) {
+    Object* cloud = e.CreateObject("Cloud", clouds);
+    cloud->SetLocalPosition({p.x, p.y, 0});
+    cloud->SetLocalScale({p.scale, p.scale, 1});
+    auto* art = cloud->AddComponent<SpriteRenderer>(Art(e, "cloud"), Color{1, 1, 1, 0.85f});
+    art->sortingOrder = -50;
+    art->SetDynamic(true);
+  }
+  return clouds;
 }

@@ -31,6 +31,14 @@ const std::vector<Color>& StickColors();
 template <typename T>
 T* Bind(Object* button, void (T::*method)());
 
+// Gives an animator the clips and default clip of the content's animator entry `name`.
+void ApplyAnimations(class Animator& animator, const struct Content& content,
+                     const std::string& name);
+// The sun and the moon, on their ellipse around a point below the camera.
+void MakeSunAndMoon(Engine& e);
+// Clouds drifting behind the world with the camera (the camera follower moves them).
+Object* MakeClouds(Engine& e);
+
 // The named sprite of the content (no sprite when the content has none).
 Sprite Art(Engine& e, const std::string& name);
 

@@ -129,14 +129,21 @@ TEST(TouchDispatch, PanelsStopBreakingButNotSlotDrags) {
 
 TEST(TouchDispatch, TheMoreButtonNeitherDragsNorBreaksWhatLiesUnderIt) {
   Dispatch f;
+  // The camera follows the figure, so a button at the screen's edge lies out of reach: hold the
+  // camera still for the one frame of the press, with the figure right under the button.
+  const Vec3 camera = f.c->object().position();
   const Vec2 more = f.Centre("MoreItemButton");
+  const Vec2 screen = f.Screen(more);
   f.SetPlayer({more.x, more.y - 1.5f});
+  f.c->object().SetPosition(camera);
   f.Place(6, TouchControl::Snap(more.x), TouchControl::Snap(more.y));
+  f.in().SetMousePosition(screen);
+  f.in().SetMouseButton(true);
   f.Frames(1);
-  f.MouseDown(more);
   EXPECT_EQ(f.WorldNamed("stone(Clone)").size(), 1u);
   EXPECT_EQ(f.record().invObj.get(), nullptr);
-  f.MouseUp(more);
+  f.in().SetMouseButton(false);
+  f.Frames(1);
 }
 
 TEST(TouchDispatch, PhonesUseTouchesInListOrderAndACancelledTouchNeverReleases) {

@@ -165,12 +165,12 @@ TEST(ContentTest, BlocksCarryTheirTagsCollidersAndBehaviour) {
     const char* component;  // "" for none (yet: behaviours join the catalogue with their code)
   };
   const Kind kinds[] = {
-      {0, false, ""},         {2, false, ""},  {4, false, ""},         {9, false, "Chest"},
-      {16, true, ""},         {17, true, ""},  {18, true, ""},         {27, true, ""},
-      {28, true, ""},         {34, true, ""},  {35, false, ""},        {36, true, ""},
-      {37, true, "GrowItem"}, {38, false, ""}, {39, false, ""},        {40, true, ""},
-      {41, false, ""},        {43, false, ""}, {50, true, "GrowItem"}, {56, true, "GrowItem"},
-      {59, false, ""},        {60, false, ""},
+      {0, false, ""},         {2, false, ""},        {4, false, ""},         {9, false, "Chest"},
+      {16, true, ""},         {17, true, ""},        {18, true, ""},         {27, true, ""},
+      {28, true, ""},         {34, true, ""},        {35, false, ""},        {36, true, ""},
+      {37, true, "GrowItem"}, {38, false, "Door"},   {39, false, ""},        {40, true, ""},
+      {41, false, ""},        {43, false, ""},       {50, true, "GrowItem"}, {56, true, "GrowItem"},
+      {59, false, ""},        {60, false, "Piston"},
   };
   for (const Kind& k : kinds) {
     const TemplateDef& b = c.blocks[k.index];
@@ -253,6 +253,7 @@ TEST(ContentTest, MalformedContentIsRefusedNamingTheEntry) {
     const char* what;
     std::string catalogue, recipes;
     std::string expected;  // part of the message
+    std::string animations = "{}";
   };
   const Case cases[] = {
       {"bad JSON", R"({"blocks": [)", goodRecipes, "catalogue.json: not valid JSON"},
@@ -269,13 +270,26 @@ TEST(ContentTest, MalformedContentIsRefusedNamingTheEntry) {
        R"({"crafting": [], "furnace": [{"create": {"name": "grass", "size": 1, "index": 0},
                                          "requires": []}]})",
        "recipes.json: furnace[0].requires"},
+      {"a door sensor that is not a box",
+       R"({"blocks": [{"name": "door", "sensor": {"shape": "circle", "radius": 1}}], "items": []})",
+       goodRecipes, "catalogue.json: blocks[0].sensor.shape"},
+      {"animation of an unknown property", goodCatalogue, goodRecipes,
+       "animations.json: fig.clips[0].tracks[0].property: unknown property 'colour'",
+       R"({"fig": {"clips": [{"name": "run", "tracks": [{"path": "0", "property": "colour",
+                                                        "keys": [[0, 1]]}]}]}})"},
+      {"keys going back in time", goodCatalogue, goodRecipes,
+       "animations.json: fig.clips[0].tracks[0].keys: times must not go back",
+       R"({"fig": {"clips": [{"name": "run", "tracks": [{"path": "0", "property": "rotation",
+                                                        "keys": [[1, 0], [0.5, 9]]}]}]}})"},
+      {"animations not an object", goodCatalogue, goodRecipes,
+       "animations.json: expected an object", "[]"},
   };
   std::string error;
   ASSERT_TRUE(ParseContent(goodCatalogue, goodRecipes, &error).has_value()) << error;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     error.clear();
-    EXPECT_FALSE(ParseContent(k.catalogue, k.recipes, &error).has_value());
+    EXPECT_FALSE(ParseContent(k.catalogue, k.recipes, &error, k.animations).has_value());
     EXPECT_NE(error.find(k.expected), std::string::npos) << error;
   }
 }

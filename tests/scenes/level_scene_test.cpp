@@ -2,6 +2,7 @@
 // name and tag must be where it looks for it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -9,10 +10,10 @@
 #include "core/controller.h"
 #include "inventory/chest.h"
 #include "inventory/chest_inventory_button.h"
-#include "inventory/more_button.h"
 #include "inventory/inventory.h"
 #include "inventory/inventory_button.h"
 #include "inventory/item_info.h"
+#include "inventory/more_button.h"
 #include "platform/animator.h"
 #include "platform/audio_source.h"
 #include "platform/camera.h"
@@ -125,6 +126,17 @@ TEST(LevelScene, TheFigureHasEveryPartTheGameAddresses) {
     ASSERT_NE(art, nullptr) << part->name;
     EXPECT_EQ(art->color.b, f.c->stickColors[2].b) << part->name;
   }
+  // Its animations move the limbs: a running leg swings through a wide arc.
+  auto* anim = man->GetComponent<Animator>();
+  ASSERT_NE(anim, nullptr);
+  for (const char* clip : {"run", "stay", "jump1", "jump2", "sleep"})
+    EXPECT_NE(anim->FindClip(clip), nullptr) << clip;
+  f.Frames(5);  // the figure's own first "stay" has fired
+  anim->SetTrigger("run");
+  f.Frames(1);
+  const float swingFrom = man->child(1)->localRotation();
+  f.Frames(15);
+  EXPECT_GT(std::fabs(man->child(1)->localRotation() - swingFrom), 30);
   // Health bar: holder child 3, the bar its child 1 scaled by health.
   Object* bar = man->ChildAt({3, 1});
   ASSERT_NE(bar, nullptr);

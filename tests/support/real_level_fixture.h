@@ -54,8 +54,11 @@ struct RealLevelFixture {
     for (Object* child : generated) engine->DestroyImmediate(child);
     SetPlayer(at);
   }
+  // Also puts the camera where it settles on a standing figure, so screen and world points agree
+  // from frame to frame.
   void SetPlayer(Vec2 at) {
     player()->SetPosition({at.x, at.y, 0});
+    c->object().SetPosition({at.x, at.y + 0.75f, -10});
     if (auto* body = player()->GetComponent<Rigidbody>()) {
       body->SetGravityScale(0);
       body->SetVelocity({0, 0});

@@ -1,0 +1,204 @@
+// What a frame of the real "Level" costs as the world grows. The generated world is replaced by a
+// rectangle of 5,000 and of 20,000 blocks (grass on top, dirt, then stone) with the figure standing
+// in the middle of its top row and 20 loose items kept bouncing beside it; the camera has settled
+// on the figure, so both views show the same cells.
+//   (a) one engine frame (physics, updates, routines) without drawing; goal: 20k / 5k <= 1.5.
+//   (b) one frame drawn by the software renderer at 1280x720; goal: 20k / 5k <= 1.
+// The program ends by printing the four figures and both ratios.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/controller.h"
+#include "platform/engine.h"
+#include "platform/object.h"
+#include "platform/renderer.h"
+#include "platform/rigidbody.h"
+#include "platform/settings_store.h"
+#include "player/player.h"
+#include "scenes/scenes.h"
+
+namespace {
+
+constexpr float kCell = 1.6f;
+constexpr double kDt = 1.0 / 60;
+constexpr int kMovers = 20;
+constexpr int kGrass = 0, kDirt = 1, kStone = 6;  // block and loose item indexes
+
+struct Size {
+  int cols, rows;
+};
+const std::map<int, Size> kWorlds = {{5000, {100, 50}}, {20000, {200, 100}}};
+
+// The Level scene over a block rectangle of cols x rows whose top row's centres are at y = 0.
+class LevelWorld {
+ public:
+  explicit LevelWorld(Size size) {
+    Controller::ResetSharedState();
+    store_ = SettingsStore::OpenInMemory();
+    store_->SetInt("globalAutoSave", 0);  // a save of the whole world every 80 s is not a frame
+    EngineOptions o;
+    o.headless = true;
+    o.seed = 7;
+    engine_ = std::make_unique<Engine>(o);
+    engine_->SetStore(store_.get());
+    SceneSetup setup;
+    setup.contentDir = BLOCKYARD_CONTENT_DIR;
+    setup.seed = 7;
+    setup.seedGiven = true;
+    std::string error;
+    if (!RegisterScenes(*engine_, setup, &error) || !engine_->LoadSceneNow("Level")) {
+      std::fprintf(stderr, "cannot build the level: %s\n", error.c_str());
+      std::exit(1);
+    }
+    c_ = Controller::Of(*engine_);
+    for (int i = 0; i < 70; ++i) engine_->Frame(kDt);  // past the loading cover and start timer
+
+    const std::vector<Object*> generated = c_->blocksCreated->children();
+    for (Object* o : generated) engine_->DestroyImmediate(o);
+    for (int row = 0; row < size.rows; ++row) {
+      const int index = row == 0 ? kGrass : row < 4 ? kDirt : kStone;
+      const Object& templ = *c_->blocksOri->child(index);
+      for (int col = 0; col < size.cols; ++col) {
+        const float x = (col - size.cols / 2) * kCell;
+        c_->CopyForRecord(templ, index, x, -row * kCell, 0, 1)->SetActive(true);
+      }
+    }
+    if (Object* kill = engine_->FindByName("DeleteArea"))
+      kill->SetPosition({0, -size.rows * kCell - 20, 0});
+    c_->player->SetPosition({0, kCell / 2 + 1.55f, 0});
+
+    for (int i = 0; i < kMovers; ++i) {
+      const int index = i % 3 == 0 ? kGrass : i % 3 == 1 ? kDirt : kStone;
+      // Clear of the figure on both sides, within the view.
+      const float home = (i % 2 ? 1 : -1) * (3.5f + (i / 2) * 0.8f);
+      Object* item =
+          engine_->Instantiate(*c_->itemsOri->child(index), Vec3{home, 3.0f + (i % 5), 0});
+      item->SetActive(true);
+      movers_.push_back({item, home});
+    }
+    for (int i = 0; i < 240; ++i) Step();  // the camera settles on the figure
+  }
+
+  Engine& engine() { return *engine_; }
+
+  // One frame; every half second the items are thrown up again, back towards their places.
+  void Step() {
+    if (++frames_ % 30 == 0) {
+      for (const Mover& m : movers_) {
+        Object* o = m.object.get();
+        auto* body = o ? o->GetComponent<Rigidbody>() : nullptr;
+        if (body) body->SetVelocity({(m.home - o->position().x) * 2, 9});
+      }
+      if (auto* p = c_->player->GetComponent<Player>()) p->health = 100;
+    }
+    engine_->Frame(kDt);
+  }
+
+  int moversLeft() const {
+    int n = 0;
+    for (const Mover& m : movers_) n += m.object ? 1 : 0;
+    return n;
+  }
+
+ private:
+  struct Mover {
+    ObjRef object;
+    float home;
+  };
+  std::unique_ptr<SettingsStore> store_;
+  std::unique_ptr<Engine> engine_;
+  Controller* c_ = nullptr;
+  std::vector<Mover> movers_;
+  long frames_ = 0;
+};
+
+// Each world is built once and shared by both measures (a 20,000-block level takes a while).
+LevelWorld& WorldOf(int blocks) {
+  static std::map<int, std::unique_ptr<LevelWorld>> worlds;
+  auto& w = worlds[blocks];
+  if (!w) w = std::make_unique<LevelWorld>(kWorlds.at(blocks));
+  return *w;
+}
+
+std::map<int, double> g_frameNs, g_renderedNs;
+
+void BM_LevelFrame(benchmark::State& state) {
+  LevelWorld& world = WorldOf(static_cast<int>(state.range(0)));
+  world.engine().onRender = nullptr;
+  for (auto _ : state) world.Step();
+  state.counters["objects"] = static_cast<double>(world.engine().objectCount());
+  state.counters["movers"] = world.moversLeft();
+}
+
+void BM_LevelFrameRendered(benchmark::State& state) {
+  LevelWorld& world = WorldOf(static_cast<int>(state.range(0)));
+  std::string error;
+  auto renderer = Renderer::CreateOffscreen(1280, 720, &error);
+  if (!renderer) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  Engine& e = world.engine();
+  e.onRender = [&] { renderer->Render(e); };
+  world.Step();  // textures made outside the timing
+  const size_t texturesBefore = renderer->stats().texturesCreated;
+  for (auto _ : state) world.Step();
+  e.onRender = nullptr;
+  // Textures made while timed, per frame: should be 0 once everything shown has been drawn once.
+  state.counters["newTextures"] =
+      benchmark::Counter(static_cast<double>(renderer->stats().texturesCreated - texturesBefore),
+                         benchmark::Counter::kAvgIterations);
+  state.counters["ui"] = static_cast<double>(renderer->stats().uiImagesDrawn);
+  state.counters["texts"] = static_cast<double>(renderer->stats().textsDrawn);
+  state.counters["drawn"] = static_cast<double>(renderer->stats().spritesDrawn);
+  state.counters["considered"] = static_cast<double>(renderer->stats().spritesConsidered);
+  state.counters["movers"] = world.moversLeft();
+}
+
+BENCHMARK(BM_LevelFrame)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelFrameRendered)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's time per iteration for the summary: the median when repetitions run.
+class Collector : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.error_occurred || r.iterations == 0) continue;
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (r.run_type != Run::RT_Iteration && !median) continue;
+      const int arg = std::stoi(r.run_name.args);
+      auto& table = r.run_name.function_name == "BM_LevelFrame" ? g_frameNs : g_renderedNs;
+      table[arg] = r.real_accumulated_time * 1e9 / static_cast<double>(r.iterations);
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+void Summary(const char* what, const std::map<int, double>& ns, double goal) {
+  if (ns.count(5000) == 0 || ns.count(20000) == 0) return;
+  const double ratio = ns.at(20000) / ns.at(5000);
+  std::printf("%s: 5,000 blocks %.3f ms, 20,000 blocks %.3f ms, ratio %.2f (goal <= %.1f)\n", what,
+              ns.at(5000) / 1e6, ns.at(20000) / 1e6, ratio, goal);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  Collector reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  Summary("level frame, not drawn", g_frameNs, 1.5);
+  Summary("level frame, drawn (software, 1280x720)", g_renderedNs, 1.0);
+  return 0;
+}

@@ -1,0 +1,75 @@
+#include "core/sleep_button.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "core/controller.h"
+#include "platform/animator.h"
+#include "platform/engine.h"
+#include "platform/number_text.h"
+#include "platform/object.h"
+#include "platform/ui_text.h"
+#include "player/player.h"
+
+namespace {
+
+void Trigger(Player& p, const char* name) {
+  if (auto* anim = p.object().GetComponent<Animator>()) anim->SetTrigger(name);
+}
+
+// The night passes behind the sleep cover. It belongs to the controller, not to the button: the
+// button hides as soon as the figure leaves the bed, and a hidden object's routines end, which
+// would leave the figure asleep for good.
+Routine SleepThrough(Ref<Controller> controller, Ref<Player> sleeper) {
+  co_await Wait{2};
+  if (Controller* c = controller.get()) {
+    if (Controller::time > 18) {
+      // Slept past midnight: the next day (wrapping as the clock's own day change does).
+      Controller::dayCount =
+          Controller::dayCount == INT32_MAX ? INT32_MIN : Controller::dayCount + 1;
+      if (UiText* t = c->dayCountText.get()) t->text = "DAY " + FormatInt(Controller::dayCount);
+    }
+    Controller::time = 7;
+    c->RefreshTime();
+  }
+  co_await Wait{1};
+  if (Controller* c = controller.get()) {
+    if (Object* cover = c->sleepUI.get()) cover->SetActive(false);
+  }
+  co_await Wait{0.5};
+  if (Player* p = sleeper.get()) {
+    p->sleep = false;
+    Trigger(*p, "stay");
+  }
+}
+
+}  // namespace
+
+void SleepButton::ButtonSleep() {
+  Controller* c = Controller::Of(engine());
+  if (!c) return;
+  Object* figure = c->player.get();
+  Player* p = figure ? figure->GetComponent<Player>() : nullptr;
+  Object* bed = p ? p->bedCol.get() : nullptr;
+  const bool night = Controller::time > 18 || Controller::time < 5;
+  if (!bed || p->sleep || !night) {
+    c->PushNotification("YOU CAN'T SLEEP WHEN IT'S DAYTIME", 28);
+    return;
+  }
+  Trigger(*p, "sleep");
+  p->sleep = true;
+  // Onto the bed, turned away from the way the bed faces and shifted 0.4 towards that side.
+  const float facing = bed->localScale().x;
+  const Vec3 scale = figure->localScale();
+  figure->SetLocalScale({facing > 0 ? -std::fabs(scale.x) : std::fabs(scale.x), scale.y, scale.z});
+  const Vec3 at = bed->position();
+  figure->SetPosition({facing > 0 ? at.x + 0.4f : at.x - 0.4f, at.y + 0.8f, 0});
+  if (Object* cover = c->sleepUI.get()) cover->SetActive(true);
+  engine().StartRoutine(*c, WakeUp());
+}
+
+Routine SleepButton::WakeUp() {
+  Controller* c = Controller::Of(engine());
+  Object* figure = c ? c->player.get() : nullptr;
+  return SleepThrough(c, figure ? figure->GetComponent<Player>() : nullptr);
+}

@@ -1,0 +1,59 @@
+#include "player/eat_button.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/controller.h"
+#include "inventory/inventory.h"
+#include "platform/audio_source.h"
+#include "platform/object.h"
+#include "player/player.h"
+
+namespace {
+
+constexpr size_t kEatSound = 9;  // in Controller::sounds
+
+constexpr std::pair<std::string_view, float> kFoodValues[] = {
+    {"wheat", 7},  {"apple", 10},      {"egg", 10},        {"melon", 7},
+    {"cookie", 7}, {"cake", 20},       {"carrot", 10},     {"chickenCooked", 18},
+    {"bread", 15}, {"pumpkinPie", 12}, {"chickenRaw", 12},
+};
+
+}  // namespace
+
+float EatButton::FoodValue(const std::string& name) {
+  for (const auto& [food, value] : kFoodValues) {
+    if (food == name) return value;
+  }
+  return 0;
+}
+
+void EatButton::ButtonEat() {
+  Controller* c = Controller::Of(engine());
+  Object* p = c ? c->player.get() : nullptr;
+  Player* player = p ? p->GetComponent<Player>() : nullptr;
+  Inventory* inv = p ? p->GetComponent<Inventory>() : nullptr;
+  if (!player || !inv) return;
+
+  const int32_t sel = Controller::globalInvSelect;
+  const bool inRange = sel >= 0 && static_cast<size_t>(sel) < inv->size();
+  const float gain = inRange ? FoodValue(inv->invName[static_cast<size_t>(sel)]) : 0;
+
+  // The bite sounds from the camera, even when the slot turns out empty.
+  if (Controller::globalSound && c->sounds.size() > kEatSound) {
+    const std::vector<AudioSource*> sources = c->object().GetComponents<AudioSource>();
+    if (sources.size() > 2) {
+      sources[2]->clip = c->sounds[kEatSound];
+      sources[2]->Play();
+    }
+  }
+
+  player->health = std::min(player->health + gain, 100.0f);
+  player->CalculateHealth();
+  // Eating uses the item even at full health.
+  inv->MinusItemInInventory(1);
+  inv->SetSelectedForButtonUI();
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The on-screen jump button: a press makes the figure jump.
+#include "platform/component.h"
+
+class JumpButton : public Component {
+ public:
+  COMPONENT_CLONE(JumpButton)
+  bool HandlesPointer() const override { return true; }
+  void OnPointerDown(const PointerEvent& e) override;
+};

@@ -1,0 +1,22 @@
+#include "player/ladder_button.h"
+
+#include "core/controller.h"
+#include "platform/engine.h"
+#include "platform/rigidbody.h"
+#include "player/player.h"
+
+void LadderButton::OnPointerDown(const PointerEvent&) {
+  canGo = true;
+}
+void LadderButton::OnPointerUp(const PointerEvent&) {
+  canGo = false;
+}
+
+void LadderButton::Update() {
+  if (!canGo) return;
+  Controller* c = Controller::Of(engine());
+  Object* p = c ? c->player.get() : nullptr;
+  auto* player = p ? p->GetComponent<Player>() : nullptr;
+  auto* body = p ? p->GetComponent<Rigidbody>() : nullptr;
+  if (player && body && player->ladderCol) body->SetVelocity({body->velocity().x, kClimbSpeed});
+}

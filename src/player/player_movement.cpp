@@ -1,0 +1,172 @@
+// Walking, jumping and facing, and the per-frame steps that turn input into the body's velocity,
+// the figure's animation and its footsteps.
+#include <algorithm>
+#include <cmath>
+
+#include "core/controller.h"
+#include "inventory/inventory.h"
+#include "platform/animator.h"
+#include "platform/audio_source.h"
+#include "platform/collider.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/physics.h"
+#include "platform/rigidbody.h"
+#include "player/player.h"
+
+namespace {
+
+constexpr float kStickThreshold = 0.4f;
+constexpr float kAnimSpeed = 1.5f;  // vertical speed that counts as rising or falling
+
+bool AtRest(Vec2 j) {
+  return j.x > -kStickThreshold && j.x < kStickThreshold && j.y > -kStickThreshold &&
+         j.y < kStickThreshold;
+}
+
+}  // namespace
+
+Controller* Player::controller() const {
+  return Controller::Of(engine());
+}
+
+Rigidbody* Player::body() const {
+  return object().GetComponent<Rigidbody>();
+}
+
+void Player::SetTrigger(const char* name) {
+  if (auto* anim = object().GetComponent<Animator>()) anim->SetTrigger(name);
+}
+
+void Player::GoRight() {
+  if (right || sleep) return;
+  move = true;
+  left = false;
+  right = true;
+  if (Object* holder = object().child(3)) holder->SetLocalScale({1, 1, 0});
+  const Vec3 s = object().localScale();
+  object().SetLocalScale({std::fabs(s.x), s.y, 0});
+  canMoveAnim = true;
+}
+
+void Player::GoLeft() {
+  if (left || sleep) return;
+  right = false;
+  move = true;
+  left = true;
+  if (Object* holder = object().child(3)) holder->SetLocalScale({-1, 1, 0});
+  const Vec3 s = object().localScale();
+  object().SetLocalScale({-std::fabs(s.x), s.y, 0});
+  canMoveAnim = true;
+}
+
+void Player::StopGo(const std::string& side) {
+  if (sleep) return;
+  if ((side == "right" && !left) || (side == "left" && !right) || side == "both") {
+    move = left = right = false;
+    canStayAnim = true;
+  }
+}
+
+void Player::Jump() {
+  const Vec3 p = object().position();
+  bool canJump = false;
+  for (const Collider* c :
+       engine().physics().BoxCast({p.x, p.y - 1.65f}, {0.5f, 0.1f}, 0, {0, 0})) {
+    if (c->gameObject()->tag == "block" && !c->isTrigger()) {
+      canJump = true;
+      break;
+    }
+  }
+  if (!canJump || sleep) return;
+  canStayAnim = true;
+  if (Rigidbody* b = body()) b->SetVelocity({b->velocity().x, kJumpSpeed});
+}
+
+void Player::Update() {
+  Controller* c = controller();
+  const Input& in = engine().input();
+
+  // 1. The joystick starts walking while the long inventory page is closed; only a mostly
+  // horizontal push counts.
+  const Vec2 j = in.joystick();
+  const bool pageShown = c && c->longInventory && c->longInventory->activeInHierarchy();
+  if (!pageShown && std::fabs(j.x) > std::fabs(j.y)) {
+    if (j.x > kStickThreshold) {
+      GoRight();
+    } else if (j.x < -kStickThreshold) {
+      GoLeft();
+    }
+  }
+  // 2. Letting go of the joystick stops the figure: when it comes back to rest, not in every
+  // frame it rests, so a held arrow key keeps walking.
+  if (AtRest(j) && !AtRest(previousJoystick_) && move) StopGo("both");
+  previousJoystick_ = j;
+
+  // 3. Keys, while the game goes on.
+  if (!Controller::globalFinish) {
+    if (in.GetKeyDown(Key::Left)) GoLeft();
+    if (in.GetKeyUp(Key::Left)) StopGo("left");
+    if (in.GetKeyDown(Key::Right)) GoRight();
+    if (in.GetKeyUp(Key::Right)) StopGo("right");
+    if (in.GetKeyDown(Key::Up)) Jump();
+    if (in.GetKeyDown(Key::D)) {
+      if (auto* inv = object().GetComponent<Inventory>()) inv->DropItem();
+    }
+  }
+
+  // 4. World bounds.
+  const Vec3 p = object().position();
+  const Vec3 bounded{std::clamp(p.x, -kWorldBound, kWorldBound),
+                     std::clamp(p.y, -kWorldBound, kWorldBound), 0};
+  if (bounded.x != p.x || bounded.y != p.y || bounded.z != p.z) object().SetPosition(bounded);
+
+  // 5. Horizontal velocity; the vertical one is left to gravity, jumps and ladders.
+  Rigidbody* b = body();
+  const Vec2 v = b ? b->velocity() : Vec2{};
+  if (b && move) {
+    if (right) {
+      b->SetVelocity({kWalkSpeed, v.y});
+    } else if (left) {
+      b->SetVelocity({-kWalkSpeed, v.y});
+    }
+  } else if (b && v.x != 0) {
+    b->SetVelocity({minusJump ? v.x / 1.1f : 0, v.y});
+  }
+
+  // 6. Animation: one trigger per change of state.
+  if (grounded) {
+    if (move && canMoveAnim) {
+      SetTrigger("run");
+      canMoveAnim = false;
+    }
+    if (!move && canStayAnim) {
+      SetTrigger("stay");
+      canMoveAnim = true;
+      canStayAnim = false;
+    }
+  } else if (v.y > kAnimSpeed) {
+    if (canJump1Anim) {
+      SetTrigger("jump1");
+      canJump1Anim = false;
+      canMoveAnim = canStayAnim = true;
+    }
+  } else if (v.y < -kAnimSpeed && canJump2Anim) {
+    SetTrigger("jump2");
+    canJump2Anim = false;
+    canMoveAnim = canStayAnim = true;
+  }
+
+  // 7. Footsteps while walking on blocks.
+  const auto sources = object().GetComponents<AudioSource>();
+  AudioSource* steps = sources.empty() ? nullptr : sources[0];
+  if (!steps) return;
+  if (move && Controller::globalSound) {
+    if (!steps->isPlaying() && grounded) {
+      steps->Play();
+      return;
+    }
+    if (groundedCounter > 0) return;
+  }
+  if (steps->isPlaying()) steps->Stop();
+}

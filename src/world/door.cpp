@@ -1,0 +1,46 @@
+#include "world/door.h"
+
+#include <vector>
+
+#include "core/controller.h"
+#include "platform/audio_source.h"
+#include "platform/collider.h"
+#include "platform/object.h"
+#include "platform/sprite_renderer.h"
+
+namespace {
+
+constexpr size_t kOpenLook = 0;  // in Controller::doorSprite
+constexpr size_t kClosedLook = 1;
+constexpr size_t kDoorSound = 8;   // in Controller::sounds
+constexpr size_t kDoorSource = 3;  // the camera's sound source for doors
+
+// Shows the look, lets bodies through or not (the first collider is the solid one; the second,
+// the trigger, stays on either way) and plays the door sound.
+void SetDoor(Door& door, size_t look, bool solid) {
+  Controller* c = Controller::Of(door.engine());
+  Object& o = door.object();
+  if (c && look < c->doorSprite.size()) {
+    if (auto* art = o.GetComponent<SpriteRenderer>()) art->SetSprite(c->doorSprite[look]);
+  }
+  if (auto* collider = o.GetComponent<Collider>()) collider->SetEnabled(solid);
+  if (Controller::globalSound && c && c->sounds.size() > kDoorSound) {
+    const std::vector<AudioSource*> sources = c->object().GetComponents<AudioSource>();
+    if (sources.size() > kDoorSource) {
+      sources[kDoorSource]->clip = c->sounds[kDoorSound];
+      sources[kDoorSource]->Play();
+    }
+  }
+}
+
+}  // namespace
+
+void Door::OpenDoor() {
+  SetDoor(*this, kOpenLook, false);
+  openned = true;
+}
+
+void Door::CloseDoor() {
+  SetDoor(*this, kClosedLook, true);
+  openned = false;
+}

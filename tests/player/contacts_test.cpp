@@ -1,0 +1,272 @@
+// What the figure touches, through real physics: the ground, the stations and the bed beside or
+// under it, pistons, loose items and lava.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "inventory/item_info.h"
+#include "platform/audio.h"
+#include "platform/collider.h"
+#include "platform/engine.h"
+#include "platform/rigidbody.h"
+#include "support/real_level_fixture.h"
+
+namespace {
+
+struct Contacts : RealLevelFixture {
+  Contacts() {
+    LoadEmptyLevel({0, 0});
+    engine->audio().ClearHistory();
+  }
+  Rigidbody& body() { return *player()->GetComponent<Rigidbody>(); }
+  // Block `index` right under the figure at rest at (0, 0): its top 0.1 inside the figure's trigger
+  // sensor (which reaches down to -1.7) and clear of the solid feet (down to -1.5).
+  Object* UnderFeet(int index, float x = 0) {
+    Object* block = Place(index, x, 0);
+    const Rect b = block->GetComponent<Collider>()->Bounds();
+    block->SetPosition({x, -1.6f - (b.y + b.h), 0});
+    return block;
+  }
+  // Takes the figure well away from everything; the contacts end after the next step.
+  void LeaveEverything() {
+    SetPlayer({0, 40});
+    Frames(3);
+  }
+  Object* LooseItem(int index, Vec2 at) {
+    Object* item =
+        engine->Instantiate(*c->itemsOri->child(static_cast<size_t>(index)), Vec3{at.x, at.y, 0});
+    item->SetActive(true);
+    item->GetComponent<Rigidbody>()->SetGravityScale(0);
+    return item;
+  }
+  size_t Notes(const std::string& message) const {
+    size_t n = 0;
+    for (const auto& note : c->notifications()) n += note.message == message ? 1 : 0;
+    return n;
+  }
+  std::vector<std::string> ClipsOn(const std::string& objectName) const {
+    std::vector<std::string> out;
+    for (const SoundPlay& s : engine->audio().history())
+      if (s.object == objectName) out.push_back(s.clip);
+    return out;
+  }
+  Object* sleepButton() const { return c->buttonsUI[4].get(); }
+};
+
+constexpr const char* kFull = "YOU DON'T HAVE FREE SPACE IN INVENTORY";
+
+TEST(PlayerGround, OnlyASolidBlockGroundsTheFigureAndOnlyItsEndUngroundsIt) {
+  const struct {
+    int index;
+    bool solid;
+  } cases[] = {{6, true}, {0, true}, {40, false}, {27, false}};  // stone, grass, water, ladder
+  for (const auto& k : cases) {
+    Contacts f;
+    Player& p = f.playerState();
+    p.grounded = p.canJump1Anim = p.canJump2Anim = false;
+    f.UnderFeet(k.index);
+    f.Frames(3);
+    EXPECT_EQ(p.groundedCounter, k.solid ? 1 : 0) << k.index;
+    EXPECT_EQ(p.grounded, k.solid) << k.index;
+    EXPECT_EQ(p.canJump1Anim && p.canJump2Anim, k.solid) << k.index;
+    p.grounded = true;
+    f.LeaveEverything();
+    EXPECT_EQ(p.groundedCounter, 0) << k.index;
+    EXPECT_EQ(p.grounded, !k.solid) << k.index;
+  }
+}
+
+TEST(PlayerGround, EachBlockUnderTheFeetCountsAndBreakingOneEndsItsContactAtOnce) {
+  Contacts f;
+  Player& p = f.playerState();
+  f.body().SetGravityScale(1);
+  Object* left = f.Place(6, -0.8f, -2.5f);
+  f.Place(6, 0.8f, -2.5f);
+  f.Frames(60);  // lands across the seam of the two
+  ASSERT_EQ(p.groundedCounter, 2);
+  ASSERT_TRUE(p.grounded);
+
+  f.engine->Destroy(left);
+  f.engine->Frame(0);  // the end of the frame destroys it; no physics step runs
+  EXPECT_EQ(p.groundedCounter, 1);
+  EXPECT_FALSE(p.grounded);
+  f.Frames(3);  // the block that is left grounds the figure again at the next step
+  EXPECT_TRUE(p.grounded);
+  EXPECT_EQ(p.groundedCounter, 1);
+}
+
+TEST(PlayerGround, AFenceConnectorsEndLowersTheCounterThoughItsBeginningNeverRaisedIt) {
+  Contacts f;
+  Player& p = f.playerState();
+  p.grounded = true;
+  f.UnderFeet(42);  // woodFence2, tagged "block2"
+  f.Frames(3);
+  EXPECT_EQ(p.groundedCounter, 0);
+  EXPECT_TRUE(p.grounded);
+  f.LeaveEverything();
+  EXPECT_EQ(p.groundedCounter, -1);
+  EXPECT_FALSE(p.grounded);
+}
+
+TEST(PlayerStations, TheFigureRemembersTheStationItTouchesUntilItLeaves) {
+  const struct {
+    int index;
+    ObjRef Player::*field;
+  } cases[] = {{9, &Player::chestCol},
+               {10, &Player::craftingCol},
+               {19, &Player::furnaceCol},
+               {27, &Player::ladderCol}};
+  const std::vector<ObjRef Player::*> all = {&Player::chestCol, &Player::craftingCol,
+                                             &Player::furnaceCol, &Player::ladderCol,
+                                             &Player::bedCol};
+  for (const auto& k : cases) {
+    Contacts f;
+    Player& p = f.playerState();
+    Object* station = f.UnderFeet(k.index);
+    f.Frames(3);
+    for (auto field : all) {
+      EXPECT_EQ(p.*field, field == k.field ? ObjRef(station) : ObjRef()) << k.index;
+    }
+    f.LeaveEverything();
+    EXPECT_FALSE(p.*k.field) << k.index;
+  }
+}
+
+TEST(PlayerStations, TheSleepButtonShowsBesideABedOnceAndHidesAwayFromIt) {
+  Contacts f;
+  Player& p = f.playerState();
+  ASSERT_FALSE(f.sleepButton()->activeSelf());
+  Object* bed = f.UnderFeet(59);
+  f.Frames(3);
+  EXPECT_TRUE(f.sleepButton()->activeSelf());
+  EXPECT_EQ(p.bedCol, ObjRef(bed));
+  // Shown when the bed is first touched, not at every step: hidden meanwhile, it stays hidden.
+  f.sleepButton()->SetActive(false);
+  f.Frames(10);
+  EXPECT_FALSE(f.sleepButton()->activeSelf());
+
+  f.sleepButton()->SetActive(true);
+  f.LeaveEverything();
+  EXPECT_FALSE(f.sleepButton()->activeSelf());
+  EXPECT_FALSE(p.bedCol);
+}
+
+TEST(PlayerPiston, LandingOnAPistonThrowsTheFigureStraightUpAndRaisesTheHead) {
+  Contacts f;
+  f.body().SetGravityScale(1);
+  Object* piston = f.Place(60, 0, -4);
+  Object* head = piston->child(0);
+  float top = 0;
+  for (int i = 0; i < 120 && top < 20; ++i) {
+    f.Frames(1);
+    top = f.body().velocity().y;
+  }
+  EXPECT_FLOAT_EQ(top, 23);
+  EXPECT_FLOAT_EQ(head->localPosition().y, 0.06f);
+  f.Frames(30);  // 0.5 s: the head is back, the figure still in the air
+  EXPECT_FLOAT_EQ(head->localPosition().y, 0);
+  EXPECT_GT(f.player()->position().y, 0);
+}
+
+TEST(PlayerPiston, TheThrowDropsAnySidewaysMotion) {
+  Contacts f;
+  Object* piston = f.Place(60, 5, 0);
+  f.body().SetVelocity({6, -9});
+  f.playerState().OnTriggerEnter(*piston->GetComponent<Collider>());
+  EXPECT_EQ(f.body().velocity(), (Vec2{0, 23}));
+  EXPECT_FLOAT_EQ(piston->child(0)->localPosition().y, 0.06f);
+}
+
+TEST(PlayerPickUp, WalkingIntoALooseItemAddsItOnceThoughTwoCollidersTouchIt) {
+  Contacts f;
+  const int32_t before = f.inventory().CountSingleItem("grass");
+  // Beside the feet: it meets the body and the feet collider in the same step.
+  const ObjRef item = f.LooseItem(0, {0.5f, -1.35f});
+  f.Frames(3);
+  EXPECT_EQ(f.inventory().CountSingleItem("grass"), before + 1);
+  EXPECT_FALSE(item);
+  EXPECT_TRUE(f.LooseItems().empty());
+  EXPECT_EQ(f.ClipsOn("MAN1"), std::vector<std::string>{"pickup"});
+  EXPECT_EQ(f.Notes(kFull), 0u);
+}
+
+TEST(PlayerPickUp, ANewKindGoesToAFreeSlotAndTheEatButtonFollowsTheSelection) {
+  Contacts f;
+  Controller::globalInvSelect = 3;
+  ASSERT_TRUE(f.inventory().IsFree(3));
+  for (int32_t i = 0; i < 3; ++i) f.inventory().Set(static_cast<size_t>(i), "dirt", 1, 1);
+  ASSERT_EQ(f.inventory().CountSingleItem("apple"), 0);
+  f.LooseItem(58, {0.6f, 0});
+  f.Frames(3);
+  EXPECT_EQ(f.inventory().invName[3], "apple");
+  EXPECT_TRUE(f.c->buttonsUI[1]->activeSelf());
+}
+
+TEST(PlayerPickUp, WithAFullInventoryTheItemStaysAndEachContactWarnsOnce) {
+  Contacts f;
+  for (size_t i = 0; i < Inventory::kSlots; ++i) f.inventory().Set(i, "dirt", 1, 1);
+  // Beside the body only.
+  Object* item = f.LooseItem(0, {0.6f, 0.5f});
+  f.Frames(30);
+  EXPECT_EQ(f.Notes(kFull), 1u);
+  ASSERT_TRUE(ObjRef(item));
+  EXPECT_FALSE(item->GetComponent<ItemInfo>()->collected);
+  EXPECT_EQ(f.inventory().CountSingleItem("grass"), 0);
+  EXPECT_TRUE(f.ClipsOn("MAN1").empty());
+
+  // Taken away (the contact ends) and brought back: a new contact, a new warning.
+  item->SetPosition({20, 20, 0});
+  f.Frames(3);
+  EXPECT_EQ(f.Notes(kFull), 1u);
+  item->SetPosition({f.player()->position().x + 0.6f, f.player()->position().y + 0.5f, 0});
+  item->GetComponent<Rigidbody>()->SetVelocity({0, 0});
+  f.Frames(3);
+  EXPECT_EQ(f.Notes(kFull), 2u);
+  EXPECT_TRUE(ObjRef(item));
+}
+
+TEST(PlayerPickUp, ACollectedItemIsNotAddedAgain) {
+  Contacts f;
+  const int32_t before = f.inventory().CountSingleItem("grass");
+  Object* item = f.LooseItem(0, {0.6f, 0.5f});
+  item->GetComponent<ItemInfo>()->collected = true;
+  f.Frames(3);
+  EXPECT_EQ(f.inventory().CountSingleItem("grass"), before);
+  EXPECT_TRUE(ObjRef(item));
+}
+
+TEST(PlayerLava, WalkingIntoLavaHurtsAndThrowsTheFigureBack) {
+  Contacts f;
+  Object* lava = f.Place(39, 2, 0);  // to the right, clear of the feet's height
+  float xAtHit = 0;
+  for (int i = 0; i < 60 && f.playerState().health == 100; ++i) {
+    f.body().SetVelocity({4, 0});
+    xAtHit = f.player()->position().x;
+    f.Frames(1);
+  }
+  const float loss = 100 - f.playerState().health;
+  EXPECT_GE(loss, 18);
+  EXPECT_LE(loss, 21);
+  f.Frames(20);
+  EXPECT_LT(f.player()->position().x, xAtHit - 1);  // left, away from the lava
+  EXPECT_EQ(f.ClipsOn("MAN1").size(), 1u);
+  EXPECT_TRUE(ObjRef(lava));
+}
+
+TEST(PlayerLava, EachTouchTakesAWholeNumberFrom18To21) {
+  Contacts f;
+  Object* lava = f.Place(39, 3, 0);
+  Player& p = f.playerState();
+  std::set<float> losses;
+  for (int i = 0; i < 200; ++i) {
+    p.health = 100;
+    p.OnCollisionEnter(
+        Collision{lava->GetComponent<Collider>(), f.player()->GetComponent<Collider>()});
+    losses.insert(100 - p.health);
+  }
+  EXPECT_EQ(losses, (std::set<float>{18, 19, 20, 21}));
+}
+
+}  // namespace

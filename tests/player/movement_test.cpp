@@ -1,0 +1,193 @@
+// Walking, jumping, climbing and facing from the joystick, the keys and the on-screen buttons.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/animator.h"
+#include "platform/audio_source.h"
+#include "platform/input.h"
+#include "platform/rect_transform.h"
+#include "platform/rigidbody.h"
+#include "player/ladder_button.h"
+#include "support/real_level_fixture.h"
+
+namespace {
+
+struct Moving : RealLevelFixture {
+  Moving() { LoadEmptyLevel({0, 0}); }
+  Input& in() { return engine->input(); }
+  Rigidbody& body() { return *player()->GetComponent<Rigidbody>(); }
+  void Key(Key k, bool down) {
+    in().SetKey(k, down);
+    Frames(1);
+  }
+  void Stick(float h, float v) {
+    in().SetGamepadStick({h, v});
+    Frames(1);
+  }
+  // The animation triggers fired so far, in order.
+  std::vector<std::string> Triggers() {
+    std::vector<std::string> out;
+    for (const auto& t : player()->GetComponent<Animator>()->triggerHistory())
+      out.push_back(t.name);
+    return out;
+  }
+  size_t Count(const std::string& trigger) {
+    size_t n = 0;
+    for (const auto& t : Triggers()) n += t == trigger;
+    return n;
+  }
+};
+
+TEST(PlayerMovement, OnlyAMostlySidewaysPushOfTheStickWalks) {
+  const struct {
+    float h, v;
+    bool walks;
+    float facing;
+  } cases[] = {{0.5f, 0.2f, true, 1},   {-0.5f, 0.3f, true, -1}, {0.5f, 0.5f, false, 1},
+               {0.45f, 0.8f, false, 1}, {0.39f, 0, false, 1},    {-1, -0.9f, true, -1}};
+  for (const auto& k : cases) {
+    Moving f;
+    f.Stick(k.h, k.v);
+    f.Frames(1);
+    EXPECT_EQ(f.playerState().move, k.walks) << k.h << "," << k.v;
+    EXPECT_FLOAT_EQ(f.body().velocity().x, k.walks ? 8.5f * k.facing : 0) << k.h << "," << k.v;
+    EXPECT_EQ(f.player()->localScale().x > 0, k.facing > 0) << k.h << "," << k.v;
+    // The health bar is mirrored back, so it reads left to right whichever way the figure faces.
+    EXPECT_FLOAT_EQ(f.player()->child(3)->localScale().x, k.facing);
+  }
+}
+
+TEST(PlayerMovement, AHeldArrowKeyWalksUntilReleasedAndLettingGoOfTheStickStops) {
+  Moving f;
+  f.Key(Key::Right, true);
+  f.Frames(30);  // the joystick rests all along: walking goes on
+  EXPECT_TRUE(f.playerState().right);
+  EXPECT_FLOAT_EQ(f.body().velocity().x, 8.5f);
+  EXPECT_GT(f.player()->position().x, 3);
+  f.Key(Key::Left, true);  // the other arrow turns the figure round
+  EXPECT_TRUE(f.playerState().left);
+  f.Key(Key::Right, false);  // releasing right while walking left changes nothing
+  EXPECT_TRUE(f.playerState().left);
+  f.Key(Key::Left, false);
+  EXPECT_FALSE(f.playerState().move);
+  // The figure glides to a stop.
+  const float gliding = f.body().velocity().x;
+  EXPECT_LT(gliding, 0);
+  EXPECT_GT(gliding, -8.5f);
+  f.Frames(90);
+  EXPECT_NEAR(f.body().velocity().x, 0, 0.01f);
+
+  f.Stick(-1, 0);
+  EXPECT_TRUE(f.playerState().left);
+  f.Stick(0, 0);  // back to rest: stops
+  EXPECT_FALSE(f.playerState().move);
+}
+
+TEST(PlayerMovement, WithTheInventoryOpenTheStickStartsNothingButStillStopsAndKeysWork) {
+  Moving f;
+  f.Stick(1, 0);
+  f.c->longInventory->SetActive(true);
+  f.Stick(0, 0);
+  EXPECT_FALSE(f.playerState().move);
+  f.Stick(-1, 0);
+  EXPECT_FALSE(f.playerState().move);
+  f.Stick(0, 0);
+  f.Key(Key::Left, true);
+  EXPECT_TRUE(f.playerState().left);
+}
+
+TEST(PlayerMovement, StopGoStopsOnlyTheWayItNames) {
+  const struct {
+    bool walkLeft;
+    const char* side;
+    bool stops;
+  } cases[] = {{true, "right", false}, {true, "left", true},   {true, "both", true},
+               {false, "left", false}, {false, "right", true}, {false, "both", true}};
+  for (const auto& k : cases) {
+    Moving f;
+    Player& p = f.playerState();
+    k.walkLeft ? p.GoLeft() : p.GoRight();
+    p.StopGo(k.side);
+    EXPECT_EQ(p.move, !k.stops) << k.walkLeft << k.side;
+  }
+}
+
+TEST(PlayerMovement, AsleepTheFigureNeitherWalksStopsNorJumps) {
+  Moving f;
+  f.Place(0, 0, -2.3f);  // ground under the feet
+  Player& p = f.playerState();
+  p.GoRight();
+  p.sleep = true;
+  p.GoLeft();
+  p.StopGo("both");
+  EXPECT_TRUE(p.right);
+  EXPECT_TRUE(p.move);
+  p.Jump();
+  EXPECT_FLOAT_EQ(f.body().velocity().y, 0);
+}
+
+TEST(PlayerMovement, JumpsOnlyOffASolidBlockUnderTheFeet) {
+  const struct {
+    int index;  // what lies under the feet; -1 nothing
+    bool jumps;
+  } cases[] = {{6, true}, {40, false}, {-1, false}, {0, true}};  // water is a trigger
+  for (const auto& k : cases) {
+    Moving f;
+    if (k.index >= 0) f.Place(k.index, 0, -2.3f);
+    f.Key(Key::Up, true);
+    EXPECT_EQ(f.body().velocity().y > 18, k.jumps) << k.index;
+  }
+}
+
+TEST(PlayerMovement, TheFigureStaysInsideTheWorld) {
+  Moving f;
+  f.SetPlayer({170, -200});
+  f.Frames(1);
+  EXPECT_FLOAT_EQ(f.player()->position().x, 150);
+  EXPECT_FLOAT_EQ(f.player()->position().y, -150);
+}
+
+TEST(PlayerMovement, EachChangeOfStateFiresItsAnimationOnce) {
+  Moving f;
+  f.player()->GetComponent<Rigidbody>()->SetGravityScale(1);
+  for (float x = -3.2f; x <= 3.2f; x += 1.6f) f.Place(6, x, -3.2f);
+  f.Frames(60);  // lands and stands
+  const size_t stays = f.Count("stay");
+  const size_t falls = f.Count("jump2");  // the first drop onto the ground
+  f.Key(Key::Right, true);
+  f.Frames(10);
+  EXPECT_EQ(f.Count("run"), 1u);
+  f.Key(Key::Right, false);
+  f.Frames(10);
+  EXPECT_EQ(f.Count("stay"), stays + 1);
+  f.Key(Key::Up, true);
+  f.Key(Key::Up, false);
+  f.Frames(90);  // up, down and landed again
+  EXPECT_EQ(f.Count("jump1"), 1u);
+  EXPECT_EQ(f.Count("jump2"), falls + 1);
+}
+
+TEST(PlayerMovement, TheLadderButtonClimbsOnlyAtALadder) {
+  Moving f;
+  auto* ladder = f.engine->FindByName("LadderButton")->GetComponent<LadderButton>();
+  ladder->canGo = true;
+  f.Frames(1);
+  EXPECT_FLOAT_EQ(f.body().velocity().y, 0);
+  Object* rungs = f.Place(27, 0, 0);
+  f.playerState().ladderCol = rungs;
+  f.Frames(1);
+  EXPECT_FLOAT_EQ(f.body().velocity().y, 6);
+}
+
+TEST(PlayerMovement, TheDKeyDropsOneItemOfTheSelectedStack) {
+  Moving f;
+  Controller::globalInvSelect = 0;
+  f.inventory().Set(0, "grass", 2, 0);
+  f.Key(Key::D, true);
+  EXPECT_EQ(f.inventory().invSize[0], 1);
+  EXPECT_EQ(f.LooseItems().size(), 1u);
+}
+
+}  // namespace
