@@ -76,7 +76,11 @@ Object* MakeMainCamera(Engine& e, Vec2 at) {
   Object* cam = e.CreateObject("Main Camera");
   cam->tag = "MainCamera";
   cam->SetPosition({at.x, at.y, -10});
-  cam->AddComponent<Camera>()->backgroundColor = kDaySky;
+  auto* camera = cam->AddComponent<Camera>();
+  camera->backgroundColor = kDaySky;
+  // Tall enough that the sun at noon and the moon at midnight, 9 units above the view's centre,
+  // are in the picture.
+  camera->orthographicSize = 10.4f;
   // The sky background, tinted by the clock; far behind everything and wider than any screen.
   Object* sky = e.CreateObject("Sky", cam);
   sky->SetLocalPosition({0, 0, 60});
@@ -104,7 +108,7 @@ void ApplyAnimations(Animator& animator, const Content& content, const std::stri
 void MakeSunAndMoon(Engine& e) {
   for (const auto& [name, offset] : {std::pair{"sun", 270.0f}, std::pair{"moon", 90.0f}}) {
     Object* o = e.CreateObject(name == std::string("sun") ? "Sun" : "Moon");
-    o->SetLocalScale({1.2f, 1.2f, 1});
+    o->SetLocalScale({1.0f, 1.0f, 1});
     auto* art = o->AddComponent<SpriteRenderer>(Art(e, name));
     art->sortingOrder = -60;
     art->SetDynamic(true);
