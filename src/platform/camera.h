@@ -27,6 +27,9 @@ class Camera : public Component {
 
   // Known to the render world from creation to destruction, so the renderer finds the main camera
   // without a scan of the scene.
+  // Cameras register before every other component of a scene wakes, so the main camera (and what
+  // hangs on it) can be found from the first start-up step on.
+  int ExecutionOrder() const override { return -10000; }
   void Awake() override;
   void OnDestroy() override;
 };

@@ -97,8 +97,9 @@ Object* BuildPlayer(Engine& e, Vec2 at, const Content& content) {
   Object* stick = e.CreateObject("Stick", man);
   stick->layer = 2;
   stick->SetLocalPosition({0, -1.35f, 0});
-  // As wide as the body, so both leave a doorway in the same step.
-  stick->AddComponent<BoxCollider>(Vec2{0.7f, 0.3f});
+  // A round foot, as wide as the body (so both leave a doorway in the same step): it slides over
+  // the seams between ground blocks, where the corner of a box would catch.
+  stick->AddComponent<CircleCollider>(0.35f, Vec2{0, 0.2f});
   return man;
 }
 

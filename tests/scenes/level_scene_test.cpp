@@ -286,6 +286,22 @@ TEST(LevelScene, TheChestPanelOpensBesideTheLongPageWithTheChestsStacks) {
   EXPECT_EQ(renderer->Screenshot(*f.engine, shot), "");
 }
 
+// The controller's start-up loads the game before the other components wake: the main camera it
+// hangs on must be found already, or the slots' drawing and the eat button are skipped.
+TEST(LevelScene, ALoadedGameShowsItsSlotsAndTheEatButtonForFoodSelected) {
+  SceneFixture f;
+  std::string inventory = "apple|2|58";
+  for (int k = 1; k < 29; ++k) inventory += "/|0|0";
+  f.store->SetString("saveData", "0|0|0");
+  f.store->SetString("saveInventory", inventory);
+  f.store->SetString("savePlayer", "0|2.4");
+  f.store->SetInt("globalLoaded", 1);
+  f.Load("Level");
+  EXPECT_TRUE(f.c->buttonsUI[1]->activeSelf());
+  EXPECT_EQ(f.c->invButtons[0]->child(1)->GetComponent<UiText>()->text, "2");
+  ASSERT_EQ(f.c->blocksCreated->childCount(), 1u);  // the saved world, not a generated one
+}
+
 TEST(MenuScene, PanelsShowTheStoredSettings) {
   SceneFixture f;
   f.store->SetInt("globalSound", 0);
