@@ -8,6 +8,7 @@
 #include "platform/engine.h"
 #include "platform/number_text.h"
 #include "platform/object.h"
+#include "platform/rigidbody.h"
 #include "platform/ui_text.h"
 #include "player/player.h"
 
@@ -40,6 +41,7 @@ Routine SleepThrough(Ref<Controller> controller, Ref<Player> sleeper) {
   if (Player* p = sleeper.get()) {
     p->sleep = false;
     Trigger(*p, "stay");
+    if (auto* body = p->object().GetComponent<Rigidbody>()) body->SetBodyType(BodyType::Dynamic);
   }
 }
 
@@ -64,6 +66,11 @@ void SleepButton::ButtonSleep() {
   figure->SetLocalScale({facing > 0 ? -std::fabs(scale.x) : std::fabs(scale.x), scale.y, scale.z});
   const Vec3 at = bed->position();
   figure->SetPosition({facing > 0 ? at.x + 0.4f : at.x - 0.4f, at.y + 0.8f, 0});
+  // The figure lies across the bed: held still there, not shoved off by the bed it overlaps.
+  if (auto* body = figure->GetComponent<Rigidbody>()) {
+    body->SetVelocity({0, 0});
+    body->SetBodyType(BodyType::Kinematic);
+  }
   if (Object* cover = c->sleepUI.get()) cover->SetActive(true);
   engine().StartRoutine(*c, WakeUp());
 }

@@ -15,6 +15,7 @@
 #include "platform/engine.h"
 #include "platform/rigidbody.h"
 #include "player/player.h"
+#include "world/door.h"
 #include "world/grow_item.h"
 
 namespace {
@@ -132,6 +133,7 @@ void AddGameStateSections(Engine& engine) {
                               {"scaleX", JsonFloat(o->localScale().x)},
                               {"trigger", col && col->isTrigger()}};
         if (const GrowItem* g = o->GetComponent<GrowItem>()) rec["ripe"] = g->grow;
+        if (const Door* d = o->GetComponent<Door>()) rec["open"] = d->openned;
         if (const Chest* ch = o->GetComponent<Chest>()) {
           rec["chest"] = chestNumber++;
           rec["slots"] = Slots(*ch);

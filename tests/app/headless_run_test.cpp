@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -248,6 +250,100 @@ TEST_F(HeadlessRun, EditingTheWorldByMouseAndByTouchGivesTheSameSlotsAndWorld) {
   }
   EXPECT_EQ(games[0]["inventory"], games[1]["inventory"]);
   EXPECT_EQ(games[0]["world"], games[1]["world"]);
+}
+
+// A saved strip of ground at 19.9 o'clock of day 2: a stone step, a door, a bed facing right and
+// two cells of lava beyond it; two apples in the selected slot; health 70.
+void WritePlayingSave(const std::string& path) {
+  std::string world;
+  for (int i = -5; i <= 21; ++i) {
+    const float x = static_cast<float>(i) * 1.6f;
+    const bool lava = i == 15 || i == 16;  // x 24 and 25.6
+    world += (lava ? "39|" : "0|") + nlohmann::json(std::round(x * 10) / 10).dump() + "|0/";
+  }
+  world += "6|4.8|1.6/38|14.4|1.6/59|20.8|1.6|1";
+  std::string inventory = "apple|2|58";
+  for (int k = 1; k < 29; ++k) inventory += "/|0|0";
+  const nlohmann::json keys = {{{"key", "saveData"}, {"type", "text"}, {"value", world}},
+                               {{"key", "saveInventory"}, {"type", "text"}, {"value", inventory}},
+                               {{"key", "savePlayer"}, {"type", "text"}, {"value", "0|2.4"}},
+                               {{"key", "playerHealth"}, {"type", "float"}, {"value", 70}},
+                               {{"key", "playerSide"}, {"type", "float"}, {"value", 1}},
+                               {{"key", "time"}, {"type", "float"}, {"value", 19.9}},
+                               {{"key", "day"}, {"type", "int"}, {"value", 2}},
+                               {{"key", "globalScore"}, {"type", "int"}, {"value", 100}}};
+  std::ofstream(path) << keys.dump();
+}
+
+// Walks right and jumps onto the step, breaks the step and lands on the stone it throws out (picked
+// up), eats an apple, walks through the door (open, then shut behind), sleeps in the bed and wakes
+// on day 3, then hops over the bed into the lava.
+TEST_F(HeadlessRun, APlayedEveningEndsWithTheMatchingInventoryHealthDayAndSounds) {
+  WritePlayingSave(Path("save.json"));
+  const std::string store = " --store " + Path("s.db");
+  ASSERT_EQ(RunGame("store" + store + " import " + Path("save.json")).status, 0);
+  Write(
+      "play.txt",
+      "wait 1.2\nkey down right\nwait 0.35\nkey up right\nkey down up\nkey up up\nwait 1.2\n"
+      "click 4.8 1.6\nwait 1\ndump " +
+          Path("picked.json") +
+          "\n"
+          "press EatButton\nwait 0.2\n"
+          "key down right\nwait 2\nkey up right\nwait 0.5\ndump " +
+          Path("atBed.json") +
+          "\n"
+          "press SleepButton\nwait 1\ndump " +
+          Path("asleep.json") +
+          "\nwait 3\n"
+          "key down up\nkey up up\nwait 0.3\nkey down right\nwait 0.25\nkey up right\nwait 0.8\n");
+  const auto r = RunGame("--headless" + store + " --seed 7 --scene Level --load --script " +
+                         Path("play.txt") + " --dump-state " + Path("end.json"));
+  ASSERT_EQ(r.status, 0) << r.output;
+
+  const auto picked = ReadJson("picked.json")["game"];
+  EXPECT_EQ(picked["inventory"][1]["name"], "stone");  // the step, picked up on landing
+  EXPECT_TRUE(picked["looseItems"].empty());
+  const auto atBed = ReadJson("atBed.json")["game"];
+  EXPECT_EQ(atBed["player"]["bedCol"], "bed(Clone)");
+  EXPECT_EQ(atBed["panels"]["sleepButton"], true);
+  EXPECT_EQ(atBed["inventory"][0]["size"], 1);  // one apple eaten
+  EXPECT_EQ(atBed["player"]["health"], 80);
+  const auto asleep = ReadJson("asleep.json");
+  EXPECT_EQ(asleep["game"]["player"]["sleep"], true);
+  EXPECT_EQ(asleep["game"]["panels"]["sleepUI"], true);
+
+  const auto d = ReadJson("end.json");
+  const auto& g = d["game"];
+  EXPECT_EQ(g["dayCount"], 3);
+  EXPECT_NEAR(g["time"].get<double>(), 7, 0.2);
+  EXPECT_EQ(d["texts"]["DayText"], "DAY 3");
+  EXPECT_EQ(d["texts"]["TimeText"], "7:00 AM");
+  EXPECT_EQ(g["player"]["sleep"], false);
+  const double health = g["player"]["health"].get<double>();
+  EXPECT_GE(health, 80 - 21);  // one touch of the lava
+  EXPECT_LE(health, 80 - 18);
+  for (const auto& b : g["world"]) {
+    if (b["name"] == "door(Clone)") {
+      EXPECT_EQ(b["open"], false);  // shut behind the figure
+    }
+  }
+  EXPECT_TRUE(g["notifications"].empty());
+  std::vector<std::string> clips;
+  for (const auto& s : d["sounds"])
+    if (s["clip"] != "footstep") clips.push_back(s["clip"]);
+  ASSERT_EQ(clips.size(), 6u);
+  EXPECT_EQ(clips[0], "break");
+  EXPECT_EQ(clips[1], "pickup");
+  EXPECT_EQ(clips[2], "eat");
+  EXPECT_EQ(clips[3], "door");  // open
+  EXPECT_EQ(clips[4], "door");  // and shut
+  EXPECT_TRUE(clips[5] == "hurt1" || clips[5] == "hurt2") << clips[5];
+  bool stepped = false;
+  for (const auto& s : d["sounds"]) stepped = stepped || s["clip"] == "footstep";
+  EXPECT_TRUE(stepped);
+  std::set<std::string> fired;
+  for (const auto& t : g["player"]["animationTriggers"]) fired.insert(t["trigger"]);
+  EXPECT_EQ(fired, (std::set<std::string>{"stay", "run", "jump1", "jump2", "sleep"}));
 }
 
 TEST_F(HeadlessRun, BadInputStopsWithAMessageNamingIt) {
