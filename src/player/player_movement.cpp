@@ -110,6 +110,7 @@ void Player::Update() {
     if (in.GetKeyDown(Key::Right)) GoRight();
     if (in.GetKeyUp(Key::Right)) StopGo("right");
     if (in.GetKeyDown(Key::Up)) Jump();
+    if (in.gamepadSouthDown()) Jump();  // a gamepad's south button jumps like the up key
     if (in.GetKeyDown(Key::D)) {
       if (auto* inv = object().GetComponent<Inventory>()) inv->DropItem();
     }

@@ -10,6 +10,7 @@
 #include "platform/animator.h"
 #include "platform/camera.h"
 #include "platform/collider.h"
+#include "platform/rigidbody.h"
 #include "platform/sprite_renderer.h"
 #include "platform/ui_text.h"
 #include "support/real_level_fixture.h"
@@ -142,6 +143,15 @@ TEST(Sleep, TheFigureLiesOnTheBedTurnedAwayFromTheWayItFaces) {
     EXPECT_FLOAT_EQ(at.y, b.y + 0.8f);
     EXPECT_FLOAT_EQ(f.player()->localScale().x, k.scaleX);
     EXPECT_FLOAT_EQ(f.player()->localScale().y, 1.3f);
+    // It stays there through the night, though its upright body overlaps the bed, and falls
+    // and walks again once awake.
+    f.player()->GetComponent<Rigidbody>()->SetGravityScale(1);
+    f.Frames(120);
+    EXPECT_FLOAT_EQ(f.player()->position().x, at.x);
+    EXPECT_FLOAT_EQ(f.player()->position().y, at.y);
+    f.Frames(120);
+    EXPECT_FALSE(f.playerState().sleep);
+    EXPECT_NE(f.player()->position().y, at.y);
   }
 }
 

@@ -141,6 +141,17 @@ TEST(PlayerMovement, JumpsOnlyOffASolidBlockUnderTheFeet) {
   }
 }
 
+TEST(PlayerMovement, AGamepadWalksWithItsStickAndJumpsWithItsSouthButton) {
+  Moving f;
+  f.Place(6, 0, -2.3f);
+  f.Stick(0.9f, 0.1f);
+  EXPECT_TRUE(f.playerState().right);
+  f.in().SetGamepadSouthDown(true);
+  f.Frames(1);
+  f.in().SetGamepadSouthDown(false);
+  EXPECT_GT(f.body().velocity().y, 18);
+}
+
 TEST(PlayerMovement, TheFigureStaysInsideTheWorld) {
   Moving f;
   f.SetPlayer({170, -200});
