@@ -91,10 +91,11 @@ Object* MakeMainCamera(Engine& e, Vec2 at) {
 }
 
 const std::vector<Color>& StickColors() {
-  static const std::vector<Color> colors = {{0.16f, 0.16f, 0.2f, 1},
+  // Chalk first: it stands out against the day sky and the night sky alike.
+  static const std::vector<Color> colors = {{0.95f, 0.94f, 0.9f, 1},
+                                            {0.14f, 0.14f, 0.18f, 1},
                                             {0.86f, 0.2f, 0.18f, 1},
-                                            {0.2f, 0.42f, 0.92f, 1},
-                                            {0.2f, 0.7f, 0.3f, 1}};
+                                            {0.2f, 0.42f, 0.92f, 1}};
   return colors;
 }
 

@@ -25,7 +25,7 @@ Object* MakeButton(Engine& e, Object* parent, const std::string& name, const std
                    const Sprite& icon, Vec2 anchor, Vec2 offset, Vec2 size);
 // The main camera at (x, y) with the sky background as its child 0.
 Object* MakeMainCamera(Engine& e, Vec2 at);
-// The skin colours the menu offers (ink, red, blue, green).
+// The skin colours the menu offers (chalk, ink, red, blue).
 const std::vector<Color>& StickColors();
 // Adds a component of type T to a button object and calls one of its methods on every click.
 template <typename T>
