@@ -6,8 +6,10 @@
 
 #include "core/controller.h"
 #include "core/world_records.h"
+#include "editing/block_cursor.h"
 #include "inventory/chest.h"
 #include "inventory/inventory.h"
+#include "inventory/inventory_mover.h"
 #include "inventory/item_info.h"
 #include "platform/animator.h"
 #include "platform/collider.h"
@@ -64,7 +66,6 @@ void AddGameStateSections(Engine& engine) {
         {"chestInventory", &c->chestInventory},
         {"craftingInventory", &c->craftingInventory},
         {"furnaceInventory", &c->furnaceInventory},
-        {"blockCursor", &c->blockCursor},
         {"moverInventory", &c->moverInventory},
         {"tutorialCraft", &c->tutorialCraft}};
     for (const auto& [name, ref] : shown) {
@@ -79,6 +80,24 @@ void AddGameStateSections(Engine& engine) {
       if (const Object* revive = end->child(5)) panels["reviveButton"] = revive->activeSelf();
     }
     out["panels"] = std::move(panels);
+    // The block cursor (armed: shown on the cell it marks) and the drag record.
+    if (const Object* cursor = c->blockCursor.get()) {
+      const auto* bc = cursor->GetComponent<BlockCursor>();
+      out["cursor"] = {{"follow", bc && bc->follow},
+                       {"x", JsonFloat(cursor->position().x)},
+                       {"y", JsonFloat(cursor->position().y)}};
+    }
+    if (const Object* p = c->player.get()) {
+      const auto* inv = p->GetComponent<Inventory>();
+      const Object* record = inv ? inv->globalMover.get() : nullptr;
+      if (const auto* m = record ? record->GetComponent<InventoryMover>() : nullptr) {
+        const Object* from = m->invObj.get();
+        out["drag"] = {{"invName", m->invName},
+                       {"invSize", m->invSize},
+                       {"invIndex", m->invIndex},
+                       {"invObj", from ? nlohmann::json(from->name) : nlohmann::json(nullptr)}};
+      }
+    }
     const Object* p = c->player.get();
     if (p) {
       const Vec3 pos = p->position();

@@ -228,6 +228,9 @@ TEST_F(HeadlessRun, EditingTheWorldByMouseAndByTouchGivesTheSameSlotsAndWorld) {
     EXPECT_EQ(g["inventory"][8]["name"], "");
     EXPECT_EQ(g["globalInvSelect"], 2);
     EXPECT_EQ(g["panels"]["longInventory"], false);
+    EXPECT_EQ(g["cursor"]["follow"], false);  // every press ended with its release
+    EXPECT_EQ(g["drag"]["invSize"], 0);
+    EXPECT_EQ(g["drag"]["invObj"], nullptr);
     std::multiset<std::string> names;
     for (const auto& b : g["world"]) names.insert(b["name"].get<std::string>());
     EXPECT_EQ(names.count("grass(Clone)"), 7u);  // one broken, one placed
