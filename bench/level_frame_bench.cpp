@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/controller.h"
+#include "median_collector.h"
 #include "platform/engine.h"
 #include "platform/object.h"
 #include "platform/renderer.h"
@@ -127,8 +128,6 @@ LevelWorld& WorldOf(int blocks) {
   return *w;
 }
 
-std::map<int, double> g_frameNs, g_renderedNs;
-
 void BM_LevelFrame(benchmark::State& state) {
   LevelWorld& world = WorldOf(static_cast<int>(state.range(0)));
   world.engine().onRender = nullptr;
@@ -165,22 +164,6 @@ void BM_LevelFrameRendered(benchmark::State& state) {
 BENCHMARK(BM_LevelFrame)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelFrameRendered)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration for the summary: the median when repetitions run.
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.error_occurred || r.iterations == 0) continue;
-      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-      if (r.run_type != Run::RT_Iteration && !median) continue;
-      const int arg = std::stoi(r.run_name.args);
-      auto& table = r.run_name.function_name == "BM_LevelFrame" ? g_frameNs : g_renderedNs;
-      table[arg] = r.real_accumulated_time * 1e9 / static_cast<double>(r.iterations);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 void Summary(const char* what, const std::map<int, double>& ns, double goal) {
   if (ns.count(5000) == 0 || ns.count(20000) == 0) return;
   const double ratio = ns.at(20000) / ns.at(5000);
@@ -195,10 +178,10 @@ int main(int argc, char** argv) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  Collector reporter;
+  MedianCollector reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  Summary("level frame, not drawn", g_frameNs, 1.5);
-  Summary("level frame, drawn (software, 1280x720)", g_renderedNs, 1.0);
+  Summary("level frame, not drawn", reporter.ns["BM_LevelFrame"], 1.5);
+  Summary("level frame, drawn (software, 1280x720)", reporter.ns["BM_LevelFrameRendered"], 1.0);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "median_collector.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/object.h"
@@ -56,8 +57,6 @@ struct World {
   }
 };
 
-std::map<int, double> g_frameNs, g_cullNs;
-
 void BM_Frame(benchmark::State& state) {
   const int blocks = static_cast<int>(state.range(0));
   World world(blocks);
@@ -84,23 +83,6 @@ void BM_Cull(benchmark::State& state) {
 BENCHMARK(BM_Frame)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cull)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per iteration for the summary: the median when repetitions run.
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.error_occurred || r.iterations == 0) continue;
-      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-      if (r.run_type != Run::RT_Iteration && !median) continue;
-      const int arg = std::stoi(r.run_name.args);
-      auto& table = r.run_name.function_name == "BM_Frame" ? g_frameNs : g_cullNs;
-      // Seconds per iteration, in nanoseconds; a median comes after its repetitions and wins.
-      table[arg] = r.real_accumulated_time * 1e9 / static_cast<double>(r.iterations);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 void Summary(const char* what, const std::map<int, double>& ns, double unit, const char* unitName) {
   if (ns.count(5000) == 0 || ns.count(20000) == 0) return;
   std::printf("%s: 5,000 blocks %.3f %s, 20,000 blocks %.3f %s, ratio %.2f\n", what,
@@ -113,10 +95,10 @@ void Summary(const char* what, const std::map<int, double>& ns, double unit, con
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  Collector reporter;
+  MedianCollector reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  Summary("frame (software, 1280x720)", g_frameNs, 1e6, "ms");
-  Summary("culling query", g_cullNs, 1e3, "us");
+  Summary("frame (software, 1280x720)", reporter.ns["BM_Frame"], 1e6, "ms");
+  Summary("culling query", reporter.ns["BM_Cull"], 1e3, "us");
   return 0;
 }

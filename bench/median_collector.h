@@ -1,0 +1,26 @@
+#pragma once
+// A console reporter that also keeps each benchmark's time per iteration, in nanoseconds, by
+// function name and argument, so a program can print its summary figures after the run: the
+// median when repetitions run (it comes after its repetitions and wins).
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class MedianCollector : public benchmark::ConsoleReporter {
+ public:
+  // ns["BM_Frame"][5000]
+  std::map<std::string, std::map<int, double>> ns;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.error_occurred || r.iterations == 0) continue;
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (r.run_type != Run::RT_Iteration && !median) continue;
+      ns[r.run_name.function_name][std::stoi(r.run_name.args)] =
+          r.real_accumulated_time * 1e9 / static_cast<double>(r.iterations);
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
