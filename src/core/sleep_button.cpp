@@ -18,10 +18,13 @@ void Trigger(Player& p, const char* name) {
   if (auto* anim = p.object().GetComponent<Animator>()) anim->SetTrigger(name);
 }
 
-// The night passes behind the sleep cover. It belongs to the controller, not to the button: the
-// button hides as soon as the figure leaves the bed, and a hidden object's routines end, which
-// would leave the figure asleep for good.
-Routine SleepThrough(Ref<Controller> controller, Ref<Player> sleeper) {
+}  // namespace
+
+// The night passes behind the sleep cover. The routine runs on the controller, not on the button:
+// the button hides as soon as the figure leaves the bed, and a hidden object's routines end, which
+// would leave the figure asleep for good. It keeps only weak handles, never the button itself.
+// (A member function: clang cannot build a free coroutine under the fuzzing sanitizers.)
+Routine SleepButton::WakeUp(Ref<Controller> controller, Ref<Player> sleeper) {
   co_await Wait{2};
   if (Controller* c = controller.get()) {
     if (Controller::time > 18) {
@@ -44,8 +47,6 @@ Routine SleepThrough(Ref<Controller> controller, Ref<Player> sleeper) {
     if (auto* body = p->object().GetComponent<Rigidbody>()) body->SetBodyType(BodyType::Dynamic);
   }
 }
-
-}  // namespace
 
 void SleepButton::ButtonSleep() {
   Controller* c = Controller::Of(engine());
@@ -72,11 +73,5 @@ void SleepButton::ButtonSleep() {
     body->SetBodyType(BodyType::Kinematic);
   }
   if (Object* cover = c->sleepUI.get()) cover->SetActive(true);
-  engine().StartRoutine(*c, WakeUp());
-}
-
-Routine SleepButton::WakeUp() {
-  Controller* c = Controller::Of(engine());
-  Object* figure = c ? c->player.get() : nullptr;
-  return SleepThrough(c, figure ? figure->GetComponent<Player>() : nullptr);
+  engine().StartRoutine(*c, WakeUp(c, p));
 }

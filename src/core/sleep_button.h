@@ -1,6 +1,7 @@
 #pragma once
 // The sleep button, shown while the figure touches a bed: sleeps through the night to 7 o'clock.
 #include "platform/component.h"
+#include "platform/object.h"
 
 class SleepButton : public Component {
  public:
@@ -8,5 +9,6 @@ class SleepButton : public Component {
   void ButtonSleep();
 
  private:
-  Routine WakeUp();
+  // Wakes the figure at 7 in the morning; runs on the controller.
+  Routine WakeUp(Ref<class Controller> controller, Ref<class Player> sleeper);
 };
