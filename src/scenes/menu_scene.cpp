@@ -87,10 +87,10 @@ Object* BuildSkins(Engine& e, Object* canvas) {
 // A few rows of ground and some plants under the title, drawn only.
 void BuildScenery(Engine& e) {
   Object* ground = e.CreateObject("MenuGround");
-  for (int i = -12; i <= 12; ++i) {
+  for (int i = -20; i <= 20; ++i) {
     for (int row = 0; row < 3; ++row) {
       Object* b = e.CreateObject("MenuBlock", ground);
-      b->SetPosition({i * 1.6f, -6.4f - row * 1.6f, 0});
+      b->SetPosition({i * 1.6f, -8.8f - row * 1.6f, 0});
       b->AddComponent<SpriteRenderer>(Art(e, row == 0 ? "grass" : row == 1 ? "dirt" : "stone"));
     }
   }
@@ -98,7 +98,7 @@ void BuildScenery(Engine& e) {
       {-7, "flower1"}, {-5, "tallgrass"}, {0, "flower2"}, {5, "flower3"}, {7, "tallgrass"}};
   for (const auto& [x, art] : plants) {
     Object* p = e.CreateObject("MenuPlant", ground);
-    p->SetPosition({x * 1.6f, -4.8f, 0});
+    p->SetPosition({x * 1.6f, -7.2f, 0});
     p->AddComponent<SpriteRenderer>(Art(e, art));
   }
 }
