@@ -10,6 +10,7 @@
 #include "core/controller.h"
 #include "editing/touch_control.h"
 #include "inventory/chest.h"
+#include "inventory/item_drop.h"
 #include "platform/audio_source.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr float kPushUp = 240;
 constexpr Vec2 kPlantProbe{0.2f, 0.2f};  // the box that finds a plant on a broken ground block
 constexpr float kConnectorProbeHeight = 0.3f;
 
@@ -137,20 +137,7 @@ bool Chance(Random& random, int32_t odds) {
 
 Object* TouchControl::Drop(int32_t index, Vec3 at, bool pushed) {
   Controller* c = controller();
-  Object* items = c ? c->itemsOri.get() : nullptr;
-  Object* templ = items && index >= 0 ? items->child(static_cast<size_t>(index)) : nullptr;
-  if (!templ) return nullptr;
-  Object* copy = engine().Instantiate(*templ, at, nullptr);
-  copy->SetLocalRotation(0);
-  copy->SetActive(true);
-  if (pushed) {
-    // A whole number from -59 to 60, drawn for every pushed item.
-    const auto sideways = static_cast<float>(60 - engine().random().Range(0, 120));
-    if (auto* body = copy->GetComponent<Rigidbody>()) {
-      body->AddForce({sideways, kPushUp}, ForceMode::Force);
-    }
-  }
-  return copy;
+  return c ? DropItemAt(engine(), *c, index, at, pushed) : nullptr;
 }
 
 void TouchControl::CropYield(int32_t index, Object& crop) {

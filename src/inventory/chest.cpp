@@ -1,22 +1,11 @@
 #include "inventory/chest.h"
 
 #include "core/controller.h"
+#include "inventory/item_drop.h"
 #include "inventory/slot_drawing.h"
 #include "platform/engine.h"
-#include "platform/number_text.h"
 #include "platform/object.h"
-#include "platform/random.h"
-#include "platform/rigidbody.h"
-#include "platform/sprite_renderer.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
 #include "player/player.h"
-
-namespace {
-
-constexpr float kPushUp = 240;
-
-}  // namespace
 
 void Chest::LoadItemsOnInventory() {
   Controller* c = Controller::Of(engine());
@@ -45,16 +34,8 @@ void Chest::DropItems() {
   const Vec3 at = object().position();
   for (size_t i = 0; i < size(); ++i) {
     if (invSize[i] <= 0) continue;
-    Object* templ = ItemTemplate(*c, invIndex[i]);
-    if (!templ) continue;
     for (int32_t k = 0; k < invSize[i]; ++k) {
-      Object* copy = engine().Instantiate(*templ, at, nullptr);
-      copy->SetLocalRotation(0);
-      copy->SetActive(true);
-      const auto sideways = static_cast<float>(60 - engine().random().Range(0, 120));
-      if (auto* body = copy->GetComponent<Rigidbody>()) {
-        body->AddForce({sideways, kPushUp}, ForceMode::Force);
-      }
+      if (!DropItemAt(engine(), *c, invIndex[i], at, true)) break;  // no such item
     }
   }
 }

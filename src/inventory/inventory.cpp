@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/controller.h"
+#include "inventory/food.h"
 #include "inventory/slot_drawing.h"
 #include "platform/engine.h"
 #include "platform/number_text.h"
@@ -37,14 +38,10 @@ constexpr std::array<StartingStack, 13> kStartingInventory = {{
     {19, "treeBranch", 1, 36},
 }};
 
-constexpr std::array<std::string_view, 11> kFoods = {
-    "wheat",  "apple",         "egg",   "melon",      "cookie",    "cake",
-    "carrot", "chickenCooked", "bread", "pumpkinPie", "chickenRaw"};
-
 }  // namespace
 
 bool Inventory::IsFood(const std::string& name) {
-  return std::find(kFoods.begin(), kFoods.end(), name) != kFoods.end();
+  return IsFoodName(name);
 }
 
 Controller* Inventory::controller() const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/controller.h"
+#include "inventory/food.h"
 #include "inventory/inventory.h"
 #include "platform/audio_source.h"
 #include "platform/object.h"
@@ -16,19 +17,10 @@ namespace {
 
 constexpr size_t kEatSound = 9;  // in Controller::sounds
 
-constexpr std::pair<std::string_view, float> kFoodValues[] = {
-    {"wheat", 7},  {"apple", 10},      {"egg", 10},        {"melon", 7},
-    {"cookie", 7}, {"cake", 20},       {"carrot", 10},     {"chickenCooked", 18},
-    {"bread", 15}, {"pumpkinPie", 12}, {"chickenRaw", 12},
-};
-
 }  // namespace
 
 float EatButton::FoodValue(const std::string& name) {
-  for (const auto& [food, value] : kFoodValues) {
-    if (food == name) return value;
-  }
-  return 0;
+  return ::FoodValue(name);
 }
 
 void EatButton::ButtonEat() {
