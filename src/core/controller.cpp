@@ -1,5 +1,6 @@
 #include "core/controller.h"
 
+#include "inventory/chest.h"
 #include "inventory/inventory.h"
 #include "platform/animator.h"
 #include "platform/audio_source.h"
@@ -63,6 +64,22 @@ void Controller::RemapReferences(const RefMap& map) {
 Controller* Controller::Of(Engine& engine) {
   Camera* cam = engine.mainCamera();
   return cam ? cam->object().GetComponent<Controller>() : nullptr;
+}
+
+Player* Controller::playerComponent() const {
+  const Object* p = player.get();
+  return p ? p->GetComponent<Player>() : nullptr;
+}
+
+Inventory* Controller::playerInventory() const {
+  const Object* p = player.get();
+  return p ? p->GetComponent<Inventory>() : nullptr;
+}
+
+Chest* Controller::openChest() const {
+  const Player* p = playerComponent();
+  const Object* chest = p ? p->chestCol.get() : nullptr;
+  return chest ? chest->GetComponent<Chest>() : nullptr;
 }
 
 AudioSource* Controller::SoundSource(size_t i) const {

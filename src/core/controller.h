@@ -15,6 +15,9 @@
 #include "platform/sprite.h"
 
 class Engine;
+class Chest;
+class Inventory;
+class Player;
 class UiText;
 class AudioSource;
 
@@ -58,6 +61,11 @@ class Controller : public Behaviour {
 
   // The controller of the scene: the one on the main camera's object.
   static Controller* Of(Engine& engine);
+
+  // The player figure's components, and the chest it touches; none when missing.
+  Player* playerComponent() const;
+  Inventory* playerInventory() const;
+  Chest* openChest() const;
 
   void Awake() override;
   void Update() override;

@@ -24,8 +24,7 @@ Controller* TouchControl::controller() const {
 
 Inventory* TouchControl::inventory() const {
   Controller* c = controller();
-  Object* p = c ? c->player.get() : nullptr;
-  return p ? p->GetComponent<Inventory>() : nullptr;
+  return c ? c->playerInventory() : nullptr;
 }
 
 InventoryMover* TouchControl::mover() const {
@@ -36,10 +35,7 @@ InventoryMover* TouchControl::mover() const {
 
 Chest* TouchControl::OpenChest() const {
   Controller* c = controller();
-  Object* p = c ? c->player.get() : nullptr;
-  Player* pl = p ? p->GetComponent<Player>() : nullptr;
-  Object* chest = pl ? pl->chestCol.get() : nullptr;
-  return chest ? chest->GetComponent<Chest>() : nullptr;
+  return c ? c->openChest() : nullptr;
 }
 
 const Collider* TouchControl::Probe(Vec2 p) const {

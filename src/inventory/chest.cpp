@@ -5,7 +5,6 @@
 #include "inventory/slot_drawing.h"
 #include "platform/engine.h"
 #include "platform/object.h"
-#include "player/player.h"
 
 void Chest::LoadItemsOnInventory() {
   Controller* c = Controller::Of(engine());
@@ -20,10 +19,7 @@ void Chest::LoadItemsOnInventory() {
 
 void Chest::RefreshItem(int32_t invNum, int32_t index) {
   Controller* c = Controller::Of(engine());
-  Object* playerObj = c ? c->player.get() : nullptr;
-  const Player* player = playerObj ? playerObj->GetComponent<Player>() : nullptr;
-  Object* open = player ? player->chestCol.get() : nullptr;
-  const Chest* chest = open ? open->GetComponent<Chest>() : nullptr;
+  const Chest* chest = c ? c->openChest() : nullptr;
   if (!chest || invNum < 0 || static_cast<size_t>(invNum) >= c->cheButtons.size()) return;
   DrawSlotOnButton(*c, *chest, invNum, index, c->cheButtons[static_cast<size_t>(invNum)].get());
 }

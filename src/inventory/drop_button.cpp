@@ -7,8 +7,7 @@
 
 void DropButton::ButtonDrop() {
   Controller* c = Controller::Of(engine());
-  Object* p = c ? c->player.get() : nullptr;
-  Player* player = p ? p->GetComponent<Player>() : nullptr;
-  Inventory* inv = p ? p->GetComponent<Inventory>() : nullptr;
+  Player* player = c ? c->playerComponent() : nullptr;
+  Inventory* inv = c ? c->playerInventory() : nullptr;
   if (player && inv && !player->sleep) inv->DropItem();
 }

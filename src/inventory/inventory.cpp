@@ -50,8 +50,7 @@ Controller* Inventory::controller() const {
 
 Inventory* Inventory::PlayerInventory() const {
   Controller* c = controller();
-  Object* p = c ? c->player.get() : nullptr;
-  return p ? p->GetComponent<Inventory>() : nullptr;
+  return c ? c->playerInventory() : nullptr;
 }
 
 void Inventory::Awake() {

@@ -51,9 +51,8 @@ void MoreButton::ButtonMore() {
   }
 
   page->SetActive(true);
-  Object* p = c->player.get();
-  Player* player = p ? p->GetComponent<Player>() : nullptr;
-  Inventory* inv = p ? p->GetComponent<Inventory>() : nullptr;
+  Player* player = c->playerComponent();
+  Inventory* inv = c->playerInventory();
   if (!player) return;
   player->StopGo("both");
   // A station is opened in this order when the player touches several.

@@ -25,9 +25,8 @@ float EatButton::FoodValue(const std::string& name) {
 
 void EatButton::ButtonEat() {
   Controller* c = Controller::Of(engine());
-  Object* p = c ? c->player.get() : nullptr;
-  Player* player = p ? p->GetComponent<Player>() : nullptr;
-  Inventory* inv = p ? p->GetComponent<Inventory>() : nullptr;
+  Player* player = c ? c->playerComponent() : nullptr;
+  Inventory* inv = c ? c->playerInventory() : nullptr;
   if (!player || !inv) return;
 
   const int32_t sel = Controller::globalInvSelect;

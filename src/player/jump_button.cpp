@@ -6,6 +6,5 @@
 
 void JumpButton::OnPointerDown(const PointerEvent&) {
   Controller* c = Controller::Of(engine());
-  Object* p = c ? c->player.get() : nullptr;
-  if (auto* player = p ? p->GetComponent<Player>() : nullptr) player->Jump();
+  if (Player* player = c ? c->playerComponent() : nullptr) player->Jump();
 }
