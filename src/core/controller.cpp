@@ -82,9 +82,11 @@ Chest* Controller::openChest() const {
   return chest ? chest->GetComponent<Chest>() : nullptr;
 }
 
-AudioSource* Controller::SoundSource(size_t i) const {
-  const auto sources = object().GetComponents<AudioSource>();
-  return i < sources.size() ? sources[i] : nullptr;
+void Controller::PlaySound(Object& holder, size_t source, size_t sound) const {
+  AudioSource* src = holder.GetComponentAt<AudioSource>(source);
+  if (!src || sound >= sounds.size()) return;
+  src->clip = sounds[sound];
+  src->Play();
 }
 
 // ---------------------------------------------------------------- start-up
@@ -226,10 +228,7 @@ void Controller::PushNotification(const std::string& message, int32_t fontSize) 
 
 void Controller::GameEnd() {
   if (globalFinish) return;
-  if (AudioSource* src = SoundSource(4); src && sounds.size() > 7) {
-    src->clip = sounds[7];
-    src->Play();  // the game-end sound plays whatever the sound setting
-  }
+  PlaySound(object(), 4, 7);  // the game-end sound plays whatever the sound setting
   globalFinish = true;
   if (Object* p = player.get()) p->SetActive(false);
   DeleteSaved();

@@ -78,6 +78,9 @@ class Controller : public Behaviour {
   void LoadGame();
   void DeleteSaved();
   void RefreshTime();
+  // Puts entry `sound` of `sounds` on sound source `source` of `holder` and plays it (callers
+  // decide whether sound is on). Nothing happens when either is missing.
+  void PlaySound(Object& holder, size_t source, size_t sound) const;
   // A hidden copy of a template under the world container at (x, y, 0), set up as a saved record
   // with that code describes it: `flag` is the passable or ripe field (1 = yes), `facing` a bed's
   // horizontal scale. Fence posts and chest slots are not handled here.
@@ -102,7 +105,7 @@ class Controller : public Behaviour {
   Routine ClockTick();
   Routine WaitAndGlobalTimer();
   Routine CallShowGameEnd();
-  AudioSource* SoundSource(size_t i) const;
+
   // Restores a fence post (code 41 or 43) and its connectors; false when it cannot be made.
   bool RestoreFencePost(int32_t code, float x, float y);
 

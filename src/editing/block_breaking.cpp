@@ -237,7 +237,6 @@ void TouchControl::DestroyBlock(Vec2, Object* item) {
   }
   engine().Destroy(item);
   if (Controller::globalSound) {
-    const std::vector<AudioSource*> sources = c->object().GetComponents<AudioSource>();
-    if (sources.size() > 1) sources[1]->Play();
+    if (auto* src = c->object().GetComponentAt<AudioSource>(1)) src->Play();
   }
 }

@@ -140,8 +140,7 @@ void TouchControl::CreateBlock(Vec2 point) {
   if (inv->MinusItemInInventory(1)) {
     inv->SetSelectedForButtonUI();
     if (Controller::globalSound) {
-      const auto sources = c->object().GetComponents<AudioSource>();
-      if (!sources.empty()) sources[0]->Play();
+      if (auto* src = c->object().GetComponentAt<AudioSource>(0)) src->Play();
     }
   }
 }

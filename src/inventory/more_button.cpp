@@ -5,7 +5,6 @@
 #include "core/controller.h"
 #include "inventory/chest.h"
 #include "inventory/inventory.h"
-#include "platform/audio_source.h"
 #include "platform/object.h"
 #include "player/player.h"
 
@@ -13,11 +12,7 @@ namespace {
 
 // The controller's third sound source plays the chest sounds; `sound` indexes Controller::sounds.
 void PlayChestSound(Controller& c, size_t sound) {
-  if (!Controller::globalSound || sound >= c.sounds.size()) return;
-  const std::vector<AudioSource*> sources = c.object().GetComponents<AudioSource>();
-  if (sources.size() < 3) return;
-  sources[2]->clip = c.sounds[sound];
-  sources[2]->Play();
+  if (Controller::globalSound) c.PlaySound(c.object(), 2, sound);
 }
 
 bool Shown(const ObjRef& o) {

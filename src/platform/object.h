@@ -128,6 +128,14 @@ class Object {
     }
     return nullptr;
   }
+  // The component of type T at place `nth` among those of its type (0 the first), or nullptr.
+  template <class T>
+  T* GetComponentAt(size_t nth) const {
+    for (const auto& c : components_) {
+      if (auto* t = dynamic_cast<T*>(c.get()); t && nth-- == 0) return t;
+    }
+    return nullptr;
+  }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;

@@ -9,7 +9,6 @@
 #include "core/controller.h"
 #include "inventory/food.h"
 #include "inventory/inventory.h"
-#include "platform/audio_source.h"
 #include "platform/object.h"
 #include "player/player.h"
 
@@ -34,12 +33,8 @@ void EatButton::ButtonEat() {
   const float gain = inRange ? FoodValue(inv->invName[static_cast<size_t>(sel)]) : 0;
 
   // The bite sounds from the camera, even when the slot turns out empty.
-  if (Controller::globalSound && c->sounds.size() > kEatSound) {
-    const std::vector<AudioSource*> sources = c->object().GetComponents<AudioSource>();
-    if (sources.size() > 2) {
-      sources[2]->clip = c->sounds[kEatSound];
-      sources[2]->Play();
-    }
+  if (Controller::globalSound) {
+    c->PlaySound(c->object(), 2, kEatSound);
   }
 
   player->health = std::min(player->health + gain, 100.0f);

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "core/controller.h"
-#include "platform/audio_source.h"
 #include "platform/engine.h"
 #include "platform/rigidbody.h"
 
@@ -57,11 +56,7 @@ void Player::MinusHealthWithJump(float minus, float jumpVelocity, const Object& 
   if (Controller::globalSound && c) {
     // One of the two hurt cries, on the figure's third sound source.
     const size_t cry = engine().random().Range(0, 2) == 0 ? 6 : 7;
-    const std::vector<AudioSource*> sources = object().GetComponents<AudioSource>();
-    if (sources.size() > 2 && cry < c->sounds.size()) {
-      sources[2]->clip = c->sounds[cry];
-      sources[2]->Play();
-    }
+    c->PlaySound(object(), 2, cry);
   }
   // Thrown away from the source of the damage; the upward part is weaker than the sideways one.
   const Vec3 delta = from.position() - object().position();

@@ -7,7 +7,6 @@
 #include "core/controller.h"
 #include "inventory/inventory.h"
 #include "inventory/item_info.h"
-#include "platform/audio_source.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/object.h"
@@ -102,12 +101,8 @@ void Player::OnCollisionEnter(const Collision& collision) {
     if (info && !info->collected) {
       auto* inv = object().GetComponent<Inventory>();
       if (inv && inv->InputItemInInventory(info->itemName, 1, info->itemIndex)) {
-        if (Controller::globalSound && c && c->sounds.size() > kPickupSound) {
-          const std::vector<AudioSource*> sources = object().GetComponents<AudioSource>();
-          if (sources.size() > 1) {
-            sources[1]->clip = c->sounds[kPickupSound];
-            sources[1]->Play();
-          }
+        if (Controller::globalSound && c) {
+          c->PlaySound(object(), 1, kPickupSound);
         }
         inv->SetSelectedForButtonUI();
         info->collected = true;

@@ -159,8 +159,7 @@ void Player::Update() {
   }
 
   // 7. Footsteps while walking on blocks.
-  const auto sources = object().GetComponents<AudioSource>();
-  AudioSource* steps = sources.empty() ? nullptr : sources[0];
+  AudioSource* steps = object().GetComponentAt<AudioSource>(0);
   if (!steps) return;
   if (move && Controller::globalSound) {
     if (!steps->isPlaying() && grounded) {

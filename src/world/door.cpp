@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "core/controller.h"
-#include "platform/audio_source.h"
 #include "platform/collider.h"
 #include "platform/object.h"
 #include "platform/sprite_renderer.h"
@@ -24,13 +23,7 @@ void SetDoor(Door& door, size_t look, bool solid) {
     if (auto* art = o.GetComponent<SpriteRenderer>()) art->SetSprite(c->doorSprite[look]);
   }
   if (auto* collider = o.GetComponent<Collider>()) collider->SetEnabled(solid);
-  if (Controller::globalSound && c && c->sounds.size() > kDoorSound) {
-    const std::vector<AudioSource*> sources = c->object().GetComponents<AudioSource>();
-    if (sources.size() > kDoorSource) {
-      sources[kDoorSource]->clip = c->sounds[kDoorSound];
-      sources[kDoorSource]->Play();
-    }
-  }
+  if (Controller::globalSound && c) c->PlaySound(c->object(), kDoorSource, kDoorSound);
 }
 
 }  // namespace
