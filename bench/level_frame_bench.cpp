@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/controller.h"
+#include "core/kinds.h"
 #include "median_collector.h"
 #include "platform/engine.h"
 #include "platform/object.h"
@@ -30,7 +31,6 @@ namespace {
 constexpr float kCell = 1.6f;
 constexpr double kDt = 1.0 / 60;
 constexpr int kMovers = 20;
-constexpr int kGrass = 0, kDirt = 1, kStone = 6;  // block and loose item indexes
 
 struct Size {
   int cols, rows;
@@ -64,11 +64,11 @@ class LevelWorld {
     const std::vector<Object*> generated = c_->blocksCreated->children();
     for (Object* o : generated) engine_->DestroyImmediate(o);
     for (int row = 0; row < size.rows; ++row) {
-      const int index = row == 0 ? kGrass : row < 4 ? kDirt : kStone;
-      const Object& templ = *c_->blocksOri->child(index);
+      const Kind kind = row == 0 ? Kind::Grass : row < 4 ? Kind::Dirt : Kind::Stone;
+      const Object& templ = *c_->blocksOri->child(Index(kind));
       for (int col = 0; col < size.cols; ++col) {
         const float x = (col - size.cols / 2) * kCell;
-        c_->CopyForRecord(templ, index, x, -row * kCell, 0, 1)->SetActive(true);
+        c_->CopyForRecord(templ, kind, x, -row * kCell, 0, 1)->SetActive(true);
       }
     }
     if (Object* kill = engine_->FindByName("DeleteArea"))
@@ -76,11 +76,11 @@ class LevelWorld {
     c_->player->SetPosition({0, kCell / 2 + 1.55f, 0});
 
     for (int i = 0; i < kMovers; ++i) {
-      const int index = i % 3 == 0 ? kGrass : i % 3 == 1 ? kDirt : kStone;
+      const Kind kind = i % 3 == 0 ? Kind::Grass : i % 3 == 1 ? Kind::Dirt : Kind::Stone;
       // Clear of the figure on both sides, within the view.
       const float home = (i % 2 ? 1 : -1) * (3.5f + (i / 2) * 0.8f);
       Object* item =
-          engine_->Instantiate(*c_->itemsOri->child(index), Vec3{home, 3.0f + (i % 5), 0});
+          engine_->Instantiate(*c_->itemsOri->child(Index(kind)), Vec3{home, 3.0f + (i % 5), 0});
       item->SetActive(true);
       movers_.push_back({item, home});
     }

@@ -248,7 +248,7 @@ Object* Controller::FindClearPosition() {
     if (only && !only->isTrigger()) return block;
   }
   Object* templates = blocksOri.get();
-  Object* grass = templates ? templates->child(0) : nullptr;
+  Object* grass = templates ? templates->child(Index(Kind::Grass)) : nullptr;
   if (!grass) return nullptr;
   Object* copy = engine().Instantiate(*grass, Vec3{0, 0, 0}, blocksCreated.get());
   copy->SetActive(true);

@@ -5,9 +5,11 @@
 // notifications, the game end, the revive position, the skin colouring, saving and loading.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/kinds.h"
 #include "platform/audio_clip.h"
 #include "platform/component.h"
 #include "platform/math_types.h"
@@ -84,8 +86,9 @@ class Controller : public Behaviour {
   // A hidden copy of a template under the world container at (x, y, 0), set up as a saved record
   // with that code describes it: `flag` is the passable or ripe field (1 = yes), `facing` a bed's
   // horizontal scale. Fence posts and chest slots are not handled here.
-  Object* CopyForRecord(const Object& templ, int32_t code, float x, float y, int32_t flag,
-                        float facing);
+  // `kind` is none for a chicken.
+  Object* CopyForRecord(const Object& templ, std::optional<Kind> kind, float x, float y,
+                        int32_t flag, float facing);
 
   // The notifications shown so far, with their frame numbers (state dump).
   struct Notification {
@@ -106,8 +109,8 @@ class Controller : public Behaviour {
   Routine WaitAndGlobalTimer();
   Routine CallShowGameEnd();
 
-  // Restores a fence post (code 41 or 43) and its connectors; false when it cannot be made.
-  bool RestoreFencePost(int32_t code, float x, float y);
+  // Restores a fence post and its connectors; false when it cannot be made.
+  bool RestoreFencePost(Kind post, float x, float y);
 
   std::vector<Notification> notifications_;
   int loadStoppedAt_ = -1;

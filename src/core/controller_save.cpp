@@ -140,11 +140,10 @@ void Controller::DeleteSaved() {
   store->Commit(std::move(b));
 }
 
-bool Controller::RestoreFencePost(int32_t code, float x, float y) {
+bool Controller::RestoreFencePost(Kind post, float x, float y) {
   Physics& physics = engine().physics();
   Object* templates = blocksOri.get();
-  const int32_t connector = code + 1;  // 42 after 41, 44 after 43
-  const std::string neighbourName = std::string(WorldNameOf(code)) + "(Clone)";
+  const std::string_view neighbourName = CloneName(post);
   const auto along = physics.OverlapArea({x - 1.6f, y}, {x + 1.6f, y});
   const bool occupied = physics.OverlapCircleFirst({x, y}, 0.2f) != nullptr;
   const Collider* below = physics.PointQueryFirst({x, y - 1.6f});
@@ -160,8 +159,8 @@ bool Controller::RestoreFencePost(int32_t code, float x, float y) {
     }
   }
   if (occupied) return true;
-  Object* postTemplate = templates ? templates->child(static_cast<size_t>(code)) : nullptr;
-  Object* connTemplate = templates ? templates->child(static_cast<size_t>(connector)) : nullptr;
+  Object* postTemplate = templates ? templates->child(Index(post)) : nullptr;
+  Object* connTemplate = templates ? templates->child(Index(ConnectorOf(post))) : nullptr;
   if (!postTemplate) return false;
   engine().Instantiate(*postTemplate, Vec3{x, y, -5}, blocksCreated.get())->SetActive(true);
   if (connTemplate && right) {
@@ -173,27 +172,38 @@ bool Controller::RestoreFencePost(int32_t code, float x, float y) {
   return true;
 }
 
-Object* Controller::CopyForRecord(const Object& templ, int32_t code, float x, float y, int32_t flag,
-                                  float facing) {
+Object* Controller::CopyForRecord(const Object& templ, std::optional<Kind> kind, float x, float y,
+                                  int32_t flag, float facing) {
   Object* copy = engine().Instantiate(templ, Vec3{x, y, 0}, blocksCreated.get());
   copy->SetLocalRotation(0);
-  if (code == 2 || code == 30) {
-    const bool passable = flag == 1;
-    if (auto* c = copy->GetComponent<Collider>()) c->SetTrigger(passable);
-    if (passable) {
-      if (auto* s = copy->GetComponent<SpriteRenderer>()) s->color = {0.7f, 0.7f, 0.7f, 1};
+  switch (kind ? FormOf(*kind) : RecordForm::Plain) {
+    case RecordForm::Passable: {
+      const bool passable = flag == 1;
+      if (auto* c = copy->GetComponent<Collider>()) c->SetTrigger(passable);
+      if (passable) {
+        if (auto* s = copy->GetComponent<SpriteRenderer>()) s->color = {0.7f, 0.7f, 0.7f, 1};
+      }
+      break;
     }
-  } else if (code == 37 || code == 50 || code == 56) {
-    auto* g = copy->GetComponent<GrowItem>();
-    if (g) g->grow = flag == 1;
-    if (g && g->grow) {
-      g->loaded = true;
-      const auto& ripe = code == 37 ? wheatSprite : code == 50 ? carrotSprite : melonSprite;
-      auto* s = copy->GetComponent<SpriteRenderer>();
-      if (s && ripe.size() > 1) s->SetSprite(ripe[1]);
+    case RecordForm::Ripe: {
+      auto* g = copy->GetComponent<GrowItem>();
+      if (g) g->grow = flag == 1;
+      if (g && g->grow) {
+        g->loaded = true;
+        const auto& ripe = *kind == Kind::Wheat    ? wheatSprite
+                           : *kind == Kind::Carrot ? carrotSprite
+                                                   : melonSprite;
+        auto* s = copy->GetComponent<SpriteRenderer>();
+        if (s && ripe.size() > 1) s->SetSprite(ripe[1]);
+      }
+      break;
     }
-  } else if (code == 59) {
-    copy->SetLocalScale({facing, copy->localScale().y, copy->localScale().z});
+    case RecordForm::Facing:
+      copy->SetLocalScale({facing, copy->localScale().y, copy->localScale().z});
+      break;
+    case RecordForm::Chest:
+    case RecordForm::Plain:
+      break;
   }
   return copy;
 }
@@ -231,13 +241,14 @@ void Controller::LoadGame() {
     const auto x = f.size() >= 3 ? ParseFloat(f[1]) : std::nullopt;
     const auto y = f.size() >= 3 ? ParseFloat(f[2]) : std::nullopt;
     if (!code || !x || !y) return stop(r);
-    if (*code == -10) continue;
-    if (*code == 41 || *code == 43) {
-      if (!RestoreFencePost(*code, *x, *y)) return stop(r);
+    if (*code == kinds::kSkippedCode) continue;
+    const std::optional<Kind> kind = KindOfCode(*code);
+    if (kind && IsFencePost(*kind)) {
+      if (!RestoreFencePost(*kind, *x, *y)) return stop(r);
       continue;
     }
     Object* templ = nullptr;
-    if (*code == -1) {
+    if (*code == kinds::kChickenCode) {
       templ = animalsFolder ? animalsFolder->child(0) : nullptr;
     } else if (*code >= 0 && templates) {
       templ = templates->child(static_cast<size_t>(*code));
@@ -248,7 +259,7 @@ void Controller::LoadGame() {
     std::optional<float> facing;
     std::vector<SlotText> chestSlots;
     std::vector<size_t> chestSlotNumbers;
-    switch (RecordKindOf(std::string(WorldNameOf(*code)) + "(Clone)").form) {
+    switch (kind ? FormOf(*kind) : RecordForm::Plain) {
       case RecordForm::Passable:
       case RecordForm::Ripe:
         flag = f.size() >= 4 ? ParseInt(f[3]) : std::nullopt;
@@ -275,8 +286,8 @@ void Controller::LoadGame() {
       case RecordForm::Plain:
         break;
     }
-    Object* copy = CopyForRecord(*templ, *code, *x, *y, flag.value_or(0), facing.value_or(1));
-    if (*code == 9) {
+    Object* copy = CopyForRecord(*templ, kind, *x, *y, flag.value_or(0), facing.value_or(1));
+    if (kind == Kind::Chest) {
       if (auto* chest = copy->GetComponent<Chest>()) {
         for (size_t i = 0; i < chestSlots.size(); ++i) {
           chest->Set(chestSlotNumbers[i], chestSlots[i].name, chestSlots[i].size,

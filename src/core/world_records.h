@@ -3,15 +3,19 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/kinds.h"
+
 enum class RecordForm { Plain, Passable, Ripe, Facing, Chest };
 
 struct RecordKind {
-  int32_t code;  // -10 for objects that the loader skips
+  int32_t code;  // kinds::kSkippedCode for objects that the loader skips
   RecordForm form;
 };
 
-// "dirt(Clone)" -> {1, Plain}; "chicken(Clone)" -> {-1, Plain}; unknown names and fence
-// connectors -> {-10, Plain}.
+// The fourth field a record of this kind carries: passable wood, ripe crops, a bed's facing, or
+// the chest's slots (kept under their own key).
+RecordForm FormOf(Kind kind);
+
+// "dirt(Clone)" -> {1, Plain}; "chicken(Clone)" -> {-1, Plain}; unknown names, kinds without a
+// block and fence connectors -> {-10, Plain}.
 RecordKind RecordKindOf(std::string_view objectName);
-// The world object name of a save code ("grass(Clone)" for 0), empty for codes without one.
-std::string_view WorldNameOf(int32_t code);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/controller.h"
+#include "core/kinds.h"
 #include "editing/touch_control.h"
 #include "inventory/chest.h"
 #include "inventory/item_drop.h"
@@ -38,67 +39,69 @@ enum class Yield {
 };
 
 struct Row {
-  std::string_view name;
+  std::optional<Kind> block;  // none: the chicken
   Yield yield;
-  int32_t item;
+  Kind item;
 };
 
 constexpr Row kYields[] = {
-    {"wood(Clone)", Yield::Pushed, 2},
-    {"wood2(Clone)", Yield::Pushed, 3},
-    {"leaves(Clone)", Yield::Leaves, 36},
-    {"stone(Clone)", Yield::Pushed, 6},
-    {"stoneBlock(Clone)", Yield::Pushed, 7},
-    {"bookshelf(Clone)", Yield::Pushed, 8},
-    {"chest(Clone)", Yield::Chest, 9},
-    {"craftingTable(Clone)", Yield::Pushed, 10},
-    {"brick(Clone)", Yield::Pushed, 11},
-    {"coal(Clone)", Yield::Pushed, 12},
-    {"coalBlock(Clone)", Yield::Pushed, 13},
-    {"diamond(Clone)", Yield::Pushed, 14},
-    {"diamondBlock(Clone)", Yield::Pushed, 15},
-    {"flower1(Clone)", Yield::Pushed, 16},
-    {"flower2(Clone)", Yield::Pushed, 17},
-    {"flower3(Clone)", Yield::Pushed, 18},
-    {"furnace(Clone)", Yield::Pushed, 19},
-    {"glassBlue(Clone)", Yield::Pushed, 20},
-    {"gold(Clone)", Yield::Pushed, 21},
-    {"goldBlock(Clone)", Yield::Pushed, 22},
-    {"ice(Clone)", Yield::Pushed, 23},
-    {"iron(Clone)", Yield::Pushed, 24},
-    {"ironBlock(Clone)", Yield::Pushed, 25},
-    {"ironBar(Clone)", Yield::Pushed, 26},
-    {"ladder(Clone)", Yield::Pushed, 27},
-    {"mushroom(Clone)", Yield::Pushed, 28},
-    {"mushroom1Block(Clone)", Yield::Mushroom1Block, 29},
-    {"mushroom2Block(Clone)", Yield::Pushed, 30},
-    {"pumpkin(Clone)", Yield::Pushed, 31},
-    {"sand(Clone)", Yield::Pushed, 32},
-    {"sandBlock(Clone)", Yield::Pushed, 33},
-    {"tallgrass(Clone)", Yield::Pushed, 34},
-    {"tnt(Clone)", Yield::Pushed, 35},
-    {"treeBranch(Clone)", Yield::Pushed, 36},
-    {"wheat(Clone)", Yield::Crop, 37},
-    {"door(Clone)", Yield::Pushed, 38},
-    {"lava(Clone)", Yield::Pushed, 39},
-    {"water(Clone)", Yield::Pushed, 40},
-    {"woodFence(Clone)", Yield::WoodFence, 41},
-    {"stoneFence(Clone)", Yield::StoneFence, 43},
-    {"glassWhite(Clone)", Yield::Pushed, 46},
-    {"glassYellow(Clone)", Yield::Pushed, 47},
-    {"cake(Clone)", Yield::Pushed, 49},
-    {"carrot(Clone)", Yield::Crop, 50},
-    {"chicken(Clone)", Yield::Chicken, 51},
-    {"melon(Clone)", Yield::Crop, 56},
-    {"bed(Clone)", Yield::Pushed, 59},
-    {"piston(Clone)", Yield::Pushed, 60},
-    {"grass(Clone)", Yield::Ground, 1},
-    {"dirt(Clone)", Yield::Ground, 1},
+    {Kind::Wood, Yield::Pushed, Kind::Wood},
+    {Kind::Wood2, Yield::Pushed, Kind::Wood2},
+    {Kind::Leaves, Yield::Leaves, Kind::TreeBranch},
+    {Kind::Stone, Yield::Pushed, Kind::Stone},
+    {Kind::StoneBlock, Yield::Pushed, Kind::StoneBlock},
+    {Kind::Bookshelf, Yield::Pushed, Kind::Bookshelf},
+    {Kind::Chest, Yield::Chest, Kind::Chest},
+    {Kind::CraftingTable, Yield::Pushed, Kind::CraftingTable},
+    {Kind::Brick, Yield::Pushed, Kind::Brick},
+    {Kind::Coal, Yield::Pushed, Kind::Coal},
+    {Kind::CoalBlock, Yield::Pushed, Kind::CoalBlock},
+    {Kind::Diamond, Yield::Pushed, Kind::Diamond},
+    {Kind::DiamondBlock, Yield::Pushed, Kind::DiamondBlock},
+    {Kind::Flower1, Yield::Pushed, Kind::Flower1},
+    {Kind::Flower2, Yield::Pushed, Kind::Flower2},
+    {Kind::Flower3, Yield::Pushed, Kind::Flower3},
+    {Kind::Furnace, Yield::Pushed, Kind::Furnace},
+    {Kind::GlassBlue, Yield::Pushed, Kind::GlassBlue},
+    {Kind::Gold, Yield::Pushed, Kind::Gold},
+    {Kind::GoldBlock, Yield::Pushed, Kind::GoldBlock},
+    {Kind::Ice, Yield::Pushed, Kind::Ice},
+    {Kind::Iron, Yield::Pushed, Kind::Iron},
+    {Kind::IronBlock, Yield::Pushed, Kind::IronBlock},
+    {Kind::IronBar, Yield::Pushed, Kind::IronBar},
+    {Kind::Ladder, Yield::Pushed, Kind::Ladder},
+    {Kind::Mushroom, Yield::Pushed, Kind::Mushroom},
+    {Kind::Mushroom1Block, Yield::Mushroom1Block, Kind::Mushroom1Block},
+    {Kind::Mushroom2Block, Yield::Pushed, Kind::Mushroom2Block},
+    {Kind::Pumpkin, Yield::Pushed, Kind::Pumpkin},
+    {Kind::Sand, Yield::Pushed, Kind::Sand},
+    {Kind::SandBlock, Yield::Pushed, Kind::SandBlock},
+    {Kind::Tallgrass, Yield::Pushed, Kind::Tallgrass},
+    {Kind::Tnt, Yield::Pushed, Kind::Tnt},
+    {Kind::TreeBranch, Yield::Pushed, Kind::TreeBranch},
+    {Kind::Wheat, Yield::Crop, Kind::Wheat},
+    {Kind::Door, Yield::Pushed, Kind::Door},
+    {Kind::Lava, Yield::Pushed, Kind::Lava},
+    {Kind::Water, Yield::Pushed, Kind::Water},
+    {Kind::WoodFence, Yield::WoodFence, Kind::WoodFence},
+    {Kind::StoneFence, Yield::StoneFence, Kind::StoneFence},
+    {Kind::GlassWhite, Yield::Pushed, Kind::GlassWhite},
+    {Kind::GlassYellow, Yield::Pushed, Kind::GlassYellow},
+    {Kind::Cake, Yield::Pushed, Kind::Cake},
+    {Kind::Carrot, Yield::Crop, Kind::Carrot},
+    {std::nullopt, Yield::Chicken, Kind::ChickenRaw},
+    {Kind::Melon, Yield::Crop, Kind::Melon},
+    {Kind::Bed, Yield::Pushed, Kind::Bed},
+    {Kind::Piston, Yield::Pushed, Kind::Piston},
+    {Kind::Grass, Yield::Ground, Kind::Dirt},
+    {Kind::Dirt, Yield::Ground, Kind::Dirt},
 };
 
 std::optional<Row> FindRow(std::string_view name) {
+  const std::optional<Kind> kind = KindOfCloneName(name);
+  if (!kind && name != kinds::kChickenClone) return std::nullopt;
   for (const Row& r : kYields) {
-    if (r.name == name) return r;
+    if (r.block == kind) return r;
   }
   return std::nullopt;
 }
@@ -106,27 +109,27 @@ std::optional<Row> FindRow(std::string_view name) {
 // A plant that breaking the ground below it harvests: crops give their crop yield, the others one
 // pushed drop. Plants not listed (mushroom saplings, tall grass) stay where they are.
 struct Plant {
-  std::string_view name;
-  int32_t item;
+  Kind kind;  // the plant's block, and the item it yields
   bool crop;
 };
 constexpr std::array<Plant, 7> kPlants = {{
-    {"wheat(Clone)", 37, true},
-    {"carrot(Clone)", 50, true},
-    {"melon(Clone)", 56, true},
-    {"treeBranch(Clone)", 36, false},
-    {"flower1(Clone)", 16, false},
-    {"flower2(Clone)", 17, false},
-    {"flower3(Clone)", 18, false},
+    {Kind::Wheat, true},
+    {Kind::Carrot, true},
+    {Kind::Melon, true},
+    {Kind::TreeBranch, false},
+    {Kind::Flower1, false},
+    {Kind::Flower2, false},
+    {Kind::Flower3, false},
 }};
 
 // The bonus finds of a broken ground block, each drawn on its own, in this order: item, and the
 // chance 1 in `odds`.
 struct Find {
-  int32_t item;
+  Kind item;
   int32_t odds;
 };
-constexpr std::array<Find, 5> kGroundFinds = {{{32, 20}, {45, 20}, {24, 10}, {21, 18}, {14, 26}}};
+constexpr std::array<Find, 5> kGroundFinds = {
+    {{Kind::Sand, 20}, {Kind::Flint, 20}, {Kind::Iron, 10}, {Kind::Gold, 18}, {Kind::Diamond, 26}}};
 
 // Whether a draw of Range(0, odds) came up: the chance of 1 in `odds`.
 bool Chance(Random& random, int32_t odds) {
@@ -135,18 +138,18 @@ bool Chance(Random& random, int32_t odds) {
 
 }  // namespace
 
-Object* TouchControl::Drop(int32_t index, Vec3 at, bool pushed) {
+Object* TouchControl::Drop(Kind item, Vec3 at, bool pushed) {
   Controller* c = controller();
-  return c ? DropItemAt(engine(), *c, index, at, pushed) : nullptr;
+  return c ? DropItemAt(engine(), *c, Code(item), at, pushed) : nullptr;
 }
 
-void TouchControl::CropYield(int32_t index, Object& crop) {
+void TouchControl::CropYield(Kind crop, Object& plant) {
   const int32_t ripeCount = engine().random().Range(2, 4);
-  const Vec3 at = crop.position();
-  Drop(index, at, true);
-  const auto* growth = crop.GetComponent<GrowItem>();
+  const Vec3 at = plant.position();
+  Drop(crop, at, true);
+  const auto* growth = plant.GetComponent<GrowItem>();
   if (!growth || !growth->grow) return;
-  for (int32_t made = 1; made < ripeCount; ++made) Drop(index, at, true);
+  for (int32_t made = 1; made < ripeCount; ++made) Drop(crop, at, true);
 }
 
 void TouchControl::GroundYield(Object& ground) {
@@ -162,11 +165,11 @@ void TouchControl::GroundYield(Object& ground) {
     // A plant already harvested this frame still answers queries until the frame ends.
     if (!plant || plant->destroyPending()) continue;
     for (const Plant& p : kPlants) {
-      if (plant->name != p.name) continue;
+      if (!IsCopyOf(plant->name, p.kind)) continue;
       if (p.crop) {
-        CropYield(p.item, *plant);
+        CropYield(p.kind, *plant);
       } else {
-        Drop(p.item, plant->position(), true);
+        Drop(p.kind, plant->position(), true);
       }
       engine().Destroy(plant);
       break;
@@ -175,10 +178,10 @@ void TouchControl::GroundYield(Object& ground) {
   for (const Find& f : kGroundFinds) {
     if (Chance(engine().random(), f.odds)) Drop(f.item, at, false);
   }
-  Drop(1, at, true);
+  Drop(Kind::Dirt, at, true);
 }
 
-void TouchControl::RemoveConnectors(Object& post, const char* connectorName, float boxWidth) {
+void TouchControl::RemoveConnectors(Object& post, Kind connector, float boxWidth) {
   const Vec3 at = post.position();
   const std::vector<Collider*> hits =
       engine().physics().OverlapBox({at.x, at.y}, {boxWidth, kConnectorProbeHeight});
@@ -187,7 +190,7 @@ void TouchControl::RemoveConnectors(Object& post, const char* connectorName, flo
   for (const Collider* col : hits) found.emplace_back(col->gameObject());
   for (const ObjRef& ref : found) {
     Object* o = ref.get();
-    if (o && !o->destroyPending() && o->name == connectorName) engine().Destroy(o);
+    if (o && !o->destroyPending() && IsCopyOf(o->name, connector)) engine().Destroy(o);
   }
 }
 
@@ -211,18 +214,18 @@ void TouchControl::DestroyBlock(Vec2, Object* item) {
       if (auto* chest = item->GetComponent<Chest>()) chest->DropItems();
       break;
     case Yield::Mushroom1Block:
-      if (Chance(random, 5)) Drop(28, at, false);
+      if (Chance(random, 5)) Drop(Kind::Mushroom, at, false);
       Drop(row->item, at, true);
       break;
     case Yield::Crop:
       CropYield(row->item, *item);
       break;
     case Yield::WoodFence:
-      RemoveConnectors(*item, "woodFence2(Clone)", 0.8f);
+      RemoveConnectors(*item, Kind::WoodFence2, 0.8f);
       Drop(row->item, at, true);
       break;
     case Yield::StoneFence:
-      RemoveConnectors(*item, "stoneFence2(Clone)", 1.4f);
+      RemoveConnectors(*item, Kind::StoneFence2, 1.4f);
       Drop(row->item, at, true);
       break;
     case Yield::Chicken: {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/controller.h"
+#include "core/kinds.h"
 #include "editing/touch_control.h"
 #include "inventory/inventory.h"
 #include "platform/audio_source.h"
@@ -20,20 +21,26 @@ constexpr float kFenceOccupancyRadius = 0.2f;
 constexpr float kFenceNeighbourMargin = 0.3f;
 constexpr float kFenceConnectorOffset = 0.8f;
 
-// Kinds that have no block to place: items without a block form end in "NULL"; coal, tall grass
-// and the fence connectors are never placed by hand.
-bool NeverPlaced(std::string_view name) {
-  if (name.size() >= 4 && name.substr(name.size() - 4) == "NULL") return true;
-  for (std::string_view n : {"coal", "tallgrass", "woodFence2", "stoneFence2"})
-    if (name == n) return true;
-  return false;
+// Kinds that have no block to place (items only); coal, tall grass and the fence connectors are
+// never placed by hand.
+bool NeverPlaced(Kind k) {
+  return !HasBlock(k) || k == Kind::Coal || k == Kind::Tallgrass || IsFenceConnector(k);
 }
 
-bool IsPlant(std::string_view name) {
-  for (std::string_view n :
-       {"flower1", "flower2", "flower3", "treeBranch", "mushroom", "wheat", "carrot", "melon"})
-    if (name == n) return true;
-  return false;
+bool IsPlant(Kind k) {
+  switch (k) {
+    case Kind::Flower1:
+    case Kind::Flower2:
+    case Kind::Flower3:
+    case Kind::TreeBranch:
+    case Kind::Mushroom:
+    case Kind::Wheat:
+    case Kind::Carrot:
+    case Kind::Melon:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // Whether the object's first collider is a trigger.
@@ -58,12 +65,11 @@ void TouchControl::CreateBlock(Vec2 point) {
   }
   const auto selected = static_cast<size_t>(Controller::globalInvSelect);
   if (selected >= inv->size()) return;
-  const int32_t index = inv->invIndex[selected];
-  Object* templ = index >= 0 ? templates->child(static_cast<size_t>(index)) : nullptr;
+  const std::optional<Kind> kind = KindOfCode(inv->invIndex[selected]);
+  Object* templ = kind ? templates->child(Index(*kind)) : nullptr;
   if (!templ) return;
 
   const float bx = Snap(point.x), by = Snap(point.y);
-  const std::string& name = templ->name;
   const Vec2 below{bx, by - kCell}, above{bx, by + kCell};
   const float playerX = player->position().x;
 
@@ -74,18 +80,19 @@ void TouchControl::CreateBlock(Vec2 point) {
   };
   std::vector<Copy> copies;
   bool refused = false;
-  if (name == "door") {
+  if (kind == Kind::Door) {
     const Collider* under = Probe(below);
     refused = !under || Probe(above) || under->gameObject()->tag != "block" ||
               IsTrigger(under->gameObject());
     copies.push_back({templ, {bx, by, 0}, point.x > playerX ? -1.0f : 1.0f});
-  } else if (IsPlant(name)) {
+  } else if (IsPlant(*kind)) {
     const Collider* under = Probe(below);
     const Object* ground = under ? under->gameObject() : nullptr;
-    refused = !ground || (ground->name != "grass(Clone)" && ground->name != "dirt(Clone)") ||
+    refused = !ground ||
+              (!IsCopyOf(ground->name, Kind::Grass) && !IsCopyOf(ground->name, Kind::Dirt)) ||
               IsTrigger(ground);
     copies.push_back({templ, {bx, by, 0}, 0});
-  } else if (name == "bed") {
+  } else if (kind == Kind::Bed) {
     // The bed's other half lies on the side away from the player.
     const float side = playerX > bx ? -kCell : kCell;
     const Collider* under = Probe(below);
@@ -94,10 +101,9 @@ void TouchControl::CreateBlock(Vec2 point) {
     refused = !under || sideCell || !sideUnder || under->gameObject()->tag != "block" ||
               sideUnder->gameObject()->tag != "block" || IsTrigger(under->gameObject());
     copies.push_back({templ, {bx, by, 0}, point.x > playerX ? 1.0f : -1.0f});
-  } else if (name == "woodFence" || name == "stoneFence") {
-    const bool wood = name == "woodFence";
-    const std::string post = wood ? "woodFence(Clone)" : "stoneFence(Clone)";
-    Object* connector = templates->child(wood ? 42 : 44);
+  } else if (IsFencePost(*kind)) {
+    const std::string_view post = CloneName(*kind);
+    Object* connector = templates->child(Index(ConnectorOf(*kind)));
     Physics& physics = engine().physics();
     const std::vector<Collider*> along = physics.OverlapArea({bx - kCell, by}, {bx + kCell, by});
     const bool occupied = physics.OverlapCircleFirst({bx, by}, kFenceOccupancyRadius) != nullptr;
@@ -117,7 +123,7 @@ void TouchControl::CreateBlock(Vec2 point) {
     copies.push_back({templ, {bx, by, -5}, 0});
     if (connector && right) copies.push_back({connector, {bx + kFenceConnectorOffset, by, 0}, 0});
     if (connector && left) copies.push_back({connector, {bx - kFenceConnectorOffset, by, 0}, 0});
-  } else if (NeverPlaced(name)) {
+  } else if (NeverPlaced(*kind)) {
     refused = true;
   } else {
     // No collider contained the pressed point, so the cell counts as free.

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "core/kinds.h"
 #include "platform/component.h"
 #include "platform/input.h"
 #include "platform/math_types.h"
@@ -64,10 +65,11 @@ class TouchControl : public Behaviour {
   Chest* OpenChest() const;  // the chest the player touches, or none
   // The first collider containing a world point, as the placement rules probe a cell.
   const class Collider* Probe(Vec2 p) const;
-  // Drops a copy of item template `index` at `at`, pushed up with a random sideways force or not.
-  Object* Drop(int32_t index, Vec3 at, bool pushed);
+  // Drops a copy of the kind's item template at `at`, pushed up with a random sideways force or
+  // not.
+  Object* Drop(Kind item, Vec3 at, bool pushed);
   // The crop yield: one pushed drop, two or three when the crop is ripe.
-  void CropYield(int32_t index, Object& crop);
+  void CropYield(Kind crop, Object& plant);
   void GroundYield(Object& ground);
-  void RemoveConnectors(Object& post, const char* connectorName, float boxWidth);
+  void RemoveConnectors(Object& post, Kind connector, float boxWidth);
 };

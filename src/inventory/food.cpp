@@ -2,19 +2,21 @@
 
 #include <utility>
 
+#include "core/kinds.h"
+
 namespace {
 
-constexpr std::pair<std::string_view, float> kFoodValues[] = {
-    {"wheat", 7},  {"apple", 10},      {"egg", 10},        {"melon", 7},
-    {"cookie", 7}, {"cake", 20},       {"carrot", 10},     {"chickenCooked", 18},
-    {"bread", 15}, {"pumpkinPie", 12}, {"chickenRaw", 12},
+constexpr std::pair<Kind, float> kFoodValues[] = {
+    {Kind::Wheat, 7},  {Kind::Apple, 10},      {Kind::Egg, 10},        {Kind::Melon, 7},
+    {Kind::Cookie, 7}, {Kind::Cake, 20},       {Kind::Carrot, 10},     {Kind::ChickenCooked, 18},
+    {Kind::Bread, 15}, {Kind::PumpkinPie, 12}, {Kind::ChickenRaw, 12},
 };
 
 }  // namespace
 
 float FoodValue(std::string_view name) {
   for (const auto& [food, value] : kFoodValues) {
-    if (food == name) return value;
+    if (ItemName(food) == name) return value;
   }
   return 0;
 }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "core/controller.h"
+#include "core/kinds.h"
 #include "inventory/food.h"
 #include "inventory/slot_drawing.h"
 #include "platform/engine.h"
@@ -18,24 +20,23 @@ namespace {
 
 struct StartingStack {
   size_t slot;
-  const char* name;
+  Kind kind;
   int32_t size;
-  int32_t index;
 };
 constexpr std::array<StartingStack, 13> kStartingInventory = {{
-    {7, "craftingTable", 1, 10},
-    {8, "grass", 30, 0},
-    {9, "flower1", 3, 16},
-    {10, "flower2", 3, 17},
-    {11, "flower3", 3, 18},
-    {12, "mushroom", 1, 28},
-    {13, "lava", 2, 39},
-    {14, "water", 2, 40},
-    {15, "wheat", 1, 37},
-    {16, "carrot", 1, 50},
-    {17, "melon", 1, 56},
-    {18, "egg", 10, 54},
-    {19, "treeBranch", 1, 36},
+    {7, Kind::CraftingTable, 1},
+    {8, Kind::Grass, 30},
+    {9, Kind::Flower1, 3},
+    {10, Kind::Flower2, 3},
+    {11, Kind::Flower3, 3},
+    {12, Kind::Mushroom, 1},
+    {13, Kind::Lava, 2},
+    {14, Kind::Water, 2},
+    {15, Kind::Wheat, 1},
+    {16, Kind::Carrot, 1},
+    {17, Kind::Melon, 1},
+    {18, Kind::Egg, 10},
+    {19, Kind::TreeBranch, 1},
 }};
 
 }  // namespace
@@ -55,7 +56,8 @@ Inventory* Inventory::PlayerInventory() const {
 
 void Inventory::Awake() {
   if (Controller::globalLoaded || Controller::globalStarted) return;
-  for (const StartingStack& s : kStartingInventory) Set(s.slot, s.name, s.size, s.index);
+  for (const StartingStack& s : kStartingInventory)
+    Set(s.slot, std::string(ItemName(s.kind)), s.size, Code(s.kind));
   LoadItemsOnInventory();
 }
 

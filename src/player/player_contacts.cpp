@@ -1,10 +1,11 @@
 // What the figure touches. Its trigger sensor finds the ground, the stations beside it, doors,
 // beds, ladders and pistons; its solid colliders pick up loose items and get burnt by lava.
-// Blocks are told apart by the name of their copy: kind name + "(Clone)".
+// Blocks are told apart by the kind of their copy (its name).
 #include <string>
 #include <vector>
 
 #include "core/controller.h"
+#include "core/kinds.h"
 #include "inventory/inventory.h"
 #include "inventory/item_info.h"
 #include "platform/collider.h"
@@ -36,7 +37,7 @@ void ShowSleepButton(Controller* c, bool shown) {
 void Player::OnTriggerEnter(Collider& other) {
   Object& o = other.object();
   if (SolidBlock(other)) ++groundedCounter;
-  if (o.name == "piston(Clone)") {
+  if (IsCopyOf(o.name, Kind::Piston)) {
     // Thrown straight up, whatever the figure was doing sideways.
     if (Rigidbody* b = body()) b->SetVelocity({0, kPistonThrow});
     if (auto* piston = o.GetComponent<Piston>()) piston->ChangeSprite();
@@ -47,20 +48,29 @@ void Player::OnTriggerStay(Collider& other) {
   Object& o = other.object();
   if (SolidBlock(other)) grounded = canJump1Anim = canJump2Anim = true;
   if (o.tag != "block") return;
-  if (o.name == "chest(Clone)") {
-    chestCol = &o;
-  } else if (o.name == "craftingTable(Clone)") {
-    craftingCol = &o;
-  } else if (o.name == "furnace(Clone)") {
-    furnaceCol = &o;
-  } else if (o.name == "door(Clone)") {
-    // A closed door opens as soon as the figure reaches it.
-    if (auto* door = o.GetComponent<Door>(); door && !door->openned) door->OpenDoor();
-  } else if (o.name == "bed(Clone)") {
-    if (!bedCol) ShowSleepButton(controller(), true);
-    bedCol = &o;
-  } else if (o.name == "ladder(Clone)") {
-    ladderCol = &o;
+  switch (KindOfCloneName(o.name).value_or(Kind::Grass)) {
+    case Kind::Chest:
+      chestCol = &o;
+      break;
+    case Kind::CraftingTable:
+      craftingCol = &o;
+      break;
+    case Kind::Furnace:
+      furnaceCol = &o;
+      break;
+    case Kind::Door:
+      // A closed door opens as soon as the figure reaches it.
+      if (auto* door = o.GetComponent<Door>(); door && !door->openned) door->OpenDoor();
+      break;
+    case Kind::Bed:
+      if (!bedCol) ShowSleepButton(controller(), true);
+      bedCol = &o;
+      break;
+    case Kind::Ladder:
+      ladderCol = &o;
+      break;
+    default:
+      break;
   }
 }
 
@@ -71,21 +81,30 @@ void Player::OnTriggerExit(Collider& other) {
     --groundedCounter;
   }
   if (o.tag != "block") return;
-  if (o.name == "chest(Clone)") {
-    chestCol = nullptr;
-  } else if (o.name == "craftingTable(Clone)") {
-    craftingCol = nullptr;
-  } else if (o.name == "furnace(Clone)") {
-    furnaceCol = nullptr;
-  } else if (o.name == "door(Clone)") {
-    // The door's solid collider is off while it is open, so this is its trigger telling that the
-    // figure has left the doorway.
-    if (auto* door = o.GetComponent<Door>(); door && door->openned) door->CloseDoor();
-  } else if (o.name == "bed(Clone)") {
-    bedCol = nullptr;
-    ShowSleepButton(controller(), false);
-  } else if (o.name == "ladder(Clone)") {
-    ladderCol = nullptr;
+  switch (KindOfCloneName(o.name).value_or(Kind::Grass)) {
+    case Kind::Chest:
+      chestCol = nullptr;
+      break;
+    case Kind::CraftingTable:
+      craftingCol = nullptr;
+      break;
+    case Kind::Furnace:
+      furnaceCol = nullptr;
+      break;
+    case Kind::Door:
+      // The door's solid collider is off while it is open, so this is its trigger telling that
+      // the figure has left the doorway.
+      if (auto* door = o.GetComponent<Door>(); door && door->openned) door->CloseDoor();
+      break;
+    case Kind::Bed:
+      bedCol = nullptr;
+      ShowSleepButton(controller(), false);
+      break;
+    case Kind::Ladder:
+      ladderCol = nullptr;
+      break;
+    default:
+      break;
   }
 }
 
@@ -113,7 +132,7 @@ void Player::OnCollisionEnter(const Collision& collision) {
     }
   }
 
-  if (o->name == "lava(Clone)") {
+  if (IsCopyOf(o->name, Kind::Lava)) {
     MinusHealthWithJump(static_cast<float>(engine().random().Range(18, 22)), kLavaThrow, *o);
   }
 }

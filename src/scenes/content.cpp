@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/kinds.h"
+
 namespace {
 
 using nlohmann::json;
@@ -347,6 +349,39 @@ std::optional<Content> ParseContent(const std::string& catalogueJson,
     return std::nullopt;
   }
   return content;
+}
+
+std::string CheckKinds(const Content& content) {
+  auto differs = [](const std::string& entry, std::string_view is, const kinds::Names& k,
+                    std::string_view expected) {
+    return "catalogue.json: " + entry + ": is \"" + std::string(is) + "\", must be \"" +
+           std::string(expected) + "\" (kind " + std::string(k.id) + ", save code " +
+           std::to_string(Code(k.kind)) + ")";
+  };
+  for (const kinds::Names& k : kinds::kAll) {
+    const size_t i = Index(k.kind);
+    const std::string at = "[" + std::to_string(i) + "]";
+    if (i >= content.blocks.size()) return differs("blocks" + at, "missing", k, k.block);
+    if (content.blocks[i].name != k.block) {
+      return differs("blocks" + at + ".name", content.blocks[i].name, k, k.block);
+    }
+    if (i >= content.items.size()) return differs("items" + at, "missing", k, k.itemTemplate);
+    const TemplateDef& item = content.items[i];
+    if (item.name != k.itemTemplate) {
+      return differs("items" + at + ".name", item.name, k, k.itemTemplate);
+    }
+    const std::string_view itemName = item.item ? std::string_view(item.item->itemName) : "";
+    if (itemName != k.item) return differs("items" + at + ".item.itemName", itemName, k, k.item);
+  }
+  if (content.blocks.size() != kinds::kCount || content.items.size() != kinds::kCount) {
+    return "catalogue.json: blocks and items must list the " + std::to_string(kinds::kCount) +
+           " kinds, no more (blocks has " + std::to_string(content.blocks.size()) + ", items has " +
+           std::to_string(content.items.size()) + ")";
+  }
+  if (content.animals.empty() || content.animals[0].name != kinds::kChickenName) {
+    return "catalogue.json: animals[0].name: must be \"" + std::string(kinds::kChickenName) + "\"";
+  }
+  return {};
 }
 
 std::optional<Content> LoadContent(const std::string& folder, std::string* error) {

@@ -118,6 +118,10 @@ struct Content {
 // file, returns nullopt and sets *error to a message naming the file and the entry
 // ("catalogue.json: blocks[3].collider.size: expected two numbers").
 std::optional<Content> LoadContent(const std::string& folder, std::string* error);
+// Whether the catalogue holds every kind the game names (core/kinds.h) at its save code: block i
+// and item i are kind i, with its names, and the creature is the chicken. Empty when it does,
+// else a message naming the first entry that differs.
+std::string CheckKinds(const Content& content);
 // The same from texts (tests).
 std::optional<Content> ParseContent(const std::string& catalogueJson,
                                     const std::string& recipesJson, std::string* error,

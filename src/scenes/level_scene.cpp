@@ -117,9 +117,9 @@ std::vector<Sprite> Looks(Engine& e, const char* a, const char* b) {
 void PlaceWorld(Engine& e, Controller& c, const GeneratedWorld& world) {
   Object* templates = c.blocksOri.get();
   for (const WorldBlock& b : world.blocks) {
-    Object* templ = templates->child(static_cast<size_t>(b.index));
+    Object* templ = templates->child(Index(b.kind));
     if (!templ) continue;
-    c.CopyForRecord(*templ, b.index, b.x, b.y, b.passable || b.ripe ? 1 : 0, b.scaleX)
+    c.CopyForRecord(*templ, b.kind, b.x, b.y, b.passable || b.ripe ? 1 : 0, b.scaleX)
         ->SetActive(true);
   }
   Object* chicken = c.animalsFolder ? c.animalsFolder->child(0) : nullptr;

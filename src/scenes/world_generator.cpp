@@ -2,30 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/random.h"
 
 namespace {
 
 constexpr float kCell = 1.6f;
-
-// Item indexes of the kinds the generator lays down (the catalogue's numbering).
-constexpr int32_t kGrass = 0;
-constexpr int32_t kDirt = 1;
-constexpr int32_t kWood = 2;
-constexpr int32_t kLeaves = 4;
-constexpr int32_t kStone = 6;
-constexpr int32_t kCoal = 12;
-constexpr int32_t kDiamond = 14;
-constexpr int32_t kFlower1 = 16;
-constexpr int32_t kGold = 21;
-constexpr int32_t kIron = 24;
-constexpr int32_t kPumpkin = 31;
-constexpr int32_t kSand = 32;
-constexpr int32_t kTallgrass = 34;
-constexpr int32_t kLava = 39;
-constexpr int32_t kWater = 40;
-constexpr int32_t kNone = -1;
 
 constexpr int kMinHalfWidth = 24;
 constexpr int kMaxHalfWidth = 93;    // 93 * 1.6 = 148.8
@@ -45,7 +28,7 @@ float CellCoord(int n) {
 }
 
 struct Cell {
-  int32_t index = kNone;
+  std::optional<Kind> kind;  // none: a free cell
   bool passable = false;
 };
 
@@ -62,13 +45,17 @@ class Grid {
     return i >= -halfWidth_ && i <= halfWidth_ && j >= lowest_ && j < lowest_ + rows_;
   }
   // Outside the grid reads as an empty cell that cannot be filled.
-  int32_t Get(int i, int j) const { return Inside(i, j) ? cells_[Slot(i, j)].index : kNone; }
-  bool Passable(int i, int j) const { return Inside(i, j) && cells_[Slot(i, j)].passable; }
-  bool Free(int i, int j) const { return Inside(i, j) && Get(i, j) == kNone; }
-  void Set(int i, int j, int32_t index, bool passable = false) {
-    if (Inside(i, j)) cells_[Slot(i, j)] = {index, passable};
+  std::optional<Kind> Get(int i, int j) const {
+    return Inside(i, j) ? cells_[Slot(i, j)].kind : std::nullopt;
   }
-  void Clear(int i, int j) { Set(i, j, kNone); }
+  bool Passable(int i, int j) const { return Inside(i, j) && cells_[Slot(i, j)].passable; }
+  bool Free(int i, int j) const { return Inside(i, j) && !Get(i, j); }
+  void Set(int i, int j, Kind kind, bool passable = false) {
+    if (Inside(i, j)) cells_[Slot(i, j)] = {kind, passable};
+  }
+  void Clear(int i, int j) {
+    if (Inside(i, j)) cells_[Slot(i, j)] = {};
+  }
   int top() const { return lowest_ + rows_ - 1; }
 
  private:
@@ -87,7 +74,7 @@ struct Span {
 };
 
 struct Ore {
-  int32_t index;
+  Kind kind;
   int veins;  // for a world kReferenceColumns wide
   int minSize, maxSize;
   int belowTop;     // at least this many rows below its column's ground top
@@ -96,10 +83,10 @@ struct Ore {
 
 // Common to rare, shallow to deep.
 constexpr Ore kOres[] = {
-    {kCoal, 28, 3, 6, 4, 1000},
-    {kIron, 16, 2, 4, 6, 1000},
-    {kGold, 8, 2, 3, 4, 8},
-    {kDiamond, 4, 1, 2, 4, 3},
+    {Kind::Coal, 28, 3, 6, 4, 1000},
+    {Kind::Iron, 16, 2, 4, 6, 1000},
+    {Kind::Gold, 8, 2, 3, 4, 8},
+    {Kind::Diamond, 4, 1, 2, 4, 3},
 };
 
 class Generator {
@@ -124,9 +111,9 @@ class Generator {
     PlaceChickens(grid, world);
     for (int i = -halfWidth_; i <= halfWidth_; ++i) {
       for (int j = grid.top(); j >= lowest_; --j) {
-        const int32_t index = grid.Get(i, j);
-        if (index == kNone) continue;
-        WorldBlock b{index, CellCoord(i), CellCoord(j)};
+        const std::optional<Kind> kind = grid.Get(i, j);
+        if (!kind) continue;
+        WorldBlock b{*kind, CellCoord(i), CellCoord(j)};
         b.passable = grid.Passable(i, j);
         world.blocks.push_back(b);
       }
@@ -199,17 +186,17 @@ class Generator {
       int dirtRows = rng_.Range(0, 4) == 0 ? 4 : 3;
       if (pond_.Contains(i)) {
         const int bed = Height(i) - PondDepth(i);
-        for (; j > bed; --j) grid.Set(i, j, kWater);
-        grid.Set(i, j--, kSand);
-        grid.Set(i, j--, kSand);
+        for (; j > bed; --j) grid.Set(i, j, Kind::Water);
+        grid.Set(i, j--, Kind::Sand);
+        grid.Set(i, j--, Kind::Sand);
         dirtRows = 2;
         GroundTop(i) = bed;
       } else {
-        grid.Set(i, j--, kGrass);
+        grid.Set(i, j--, Kind::Grass);
         GroundTop(i) = Height(i);
       }
-      for (int k = 0; k < dirtRows; ++k) grid.Set(i, j--, kDirt);
-      for (; j >= lowest_; --j) grid.Set(i, j, kStone);
+      for (int k = 0; k < dirtRows; ++k) grid.Set(i, j--, Kind::Dirt);
+      for (; j >= lowest_; --j) grid.Set(i, j, Kind::Stone);
     }
   }
 
@@ -226,8 +213,8 @@ class Generator {
       const int size = rng_.Range(ore.minSize, ore.maxSize + 1);
       int placed = 0;
       for (int steps = 0; placed < size && steps < size * 4; ++steps) {
-        if (grid.Get(i, j) == kStone && j <= highest(i)) {
-          grid.Set(i, j, ore.index);
+        if (grid.Get(i, j) == Kind::Stone && j <= highest(i)) {
+          grid.Set(i, j, ore.kind);
           ++placed;
         }
         static constexpr int kDx[] = {1, -1, 0, 0};
@@ -249,8 +236,8 @@ class Generator {
       for (int j = lowest_ + 3; j <= lowest_ + 5; ++j) grid.Clear(i, j);
     }
     for (int i = lava_.left; i <= lava_.right; ++i) {
-      grid.Set(i, lowest_ + 2, kLava);
-      if (i > lava_.left && i < lava_.right) grid.Set(i, lowest_ + 1, kLava);
+      grid.Set(i, lowest_ + 2, Kind::Lava);
+      if (i > lava_.left && i < lava_.right) grid.Set(i, lowest_ + 1, Kind::Lava);
     }
   }
 
@@ -264,11 +251,12 @@ class Generator {
       lastTree = i;
       const int ground = GroundTop(i);
       const int trunk = rng_.Range(3, 6);
-      for (int k = 1; k <= trunk; ++k) grid.Set(i, ground + k, kWood, true);
+      for (int k = 1; k <= trunk; ++k) grid.Set(i, ground + k, Kind::Wood, true);
       for (int di = -2; di <= 2; ++di) {
-        if (grid.Free(i + di, ground + trunk + 1)) grid.Set(i + di, ground + trunk + 1, kLeaves);
+        if (grid.Free(i + di, ground + trunk + 1))
+          grid.Set(i + di, ground + trunk + 1, Kind::Leaves);
         if (std::abs(di) <= 1 && grid.Free(i + di, ground + trunk + 2)) {
-          grid.Set(i + di, ground + trunk + 2, kLeaves);
+          grid.Set(i + di, ground + trunk + 2, Kind::Leaves);
         }
       }
     }
@@ -279,14 +267,15 @@ class Generator {
     for (int i = -halfWidth_; i <= halfWidth_; ++i) {
       if (std::abs(i) <= kFlatStart) continue;
       const int top = GroundTop(i);
-      if (grid.Get(i, top) != kGrass || !grid.Free(i, top + 1)) continue;
+      if (grid.Get(i, top) != Kind::Grass || !grid.Free(i, top + 1)) continue;
       const int r = rng_.Range(0, 60);
       if (r < 2) {
-        grid.Set(i, top + 1, kPumpkin);
+        grid.Set(i, top + 1, Kind::Pumpkin);
       } else if (r < 7) {
-        grid.Set(i, top + 1, kFlower1 + (r - 2) % 3);
+        static constexpr Kind kFlowers[] = {Kind::Flower1, Kind::Flower2, Kind::Flower3};
+        grid.Set(i, top + 1, kFlowers[(r - 2) % 3]);
       } else if (r < 19) {
-        grid.Set(i, top + 1, kTallgrass);
+        grid.Set(i, top + 1, Kind::Tallgrass);
       }
     }
   }
@@ -298,7 +287,7 @@ class Generator {
     for (int i = -kChickenReach; i <= kChickenReach; ++i) {
       if (std::abs(i) < 2) continue;
       const int top = GroundTop(i);
-      if (grid.Get(i, top) == kGrass && grid.Free(i, top + 1)) columns.push_back(i);
+      if (grid.Get(i, top) == Kind::Grass && grid.Free(i, top + 1)) columns.push_back(i);
     }
     const int count = 2 + rng_.Range(0, 2);
     for (int k = 0; k < count && !columns.empty(); ++k) {

@@ -12,10 +12,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/kinds.h"
 #include "platform/math_types.h"
 
 struct WorldBlock {
-  int32_t index;  // item index of the kind (child of the block templates)
+  Kind kind;
   float x;
   float y;
   bool passable = false;  // a grown tree trunk: trigger collider, grey tint

@@ -406,4 +406,18 @@ TEST_F(HeadlessRun, ADamagedStoreIsSetAsideAndTheGameStillRuns) {
   EXPECT_NE(r.output.find("s.db"), std::string::npos) << r.output;
 }
 
+// A catalogue with one entry moved stops the program before anything runs, naming the entry.
+TEST_F(HeadlessRun, AReorderedCatalogueStopsTheStartNamingTheEntry) {
+  fs::copy(BLOCKYARD_CONTENT_DIR, Path("content"), fs::copy_options::recursive);
+  std::ifstream in(Path("content/catalogue.json"));
+  nlohmann::json catalogue = nlohmann::json::parse(in);
+  in.close();
+  std::swap(catalogue["blocks"][40], catalogue["blocks"][39]);  // water before lava
+  Write("content/catalogue.json", catalogue.dump());
+  const auto r = RunGame(Common() + " --scene Level --content " + Path("content"));
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.output.find(R"(blocks[39].name: is "water", must be "lava")"), std::string::npos)
+      << r.output;
+}
+
 }  // namespace

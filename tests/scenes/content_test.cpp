@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -291,6 +293,53 @@ TEST(ContentTest, MalformedContentIsRefusedNamingTheEntry) {
     error.clear();
     EXPECT_FALSE(ParseContent(k.catalogue, k.recipes, &error, k.animations).has_value());
     EXPECT_NE(error.find(k.expected), std::string::npos) << error;
+  }
+}
+
+// The catalogue must hold every kind the game names at its save code: moving, renaming or dropping
+// an entry is refused with a message naming it, so a reordered file can never change a rule.
+TEST(Content, TheCatalogueMustMatchTheKindsTheGameNames) {
+  std::ifstream in(std::string(BLOCKYARD_CONTENT_DIR) + "/catalogue.json");
+  const nlohmann::json real = nlohmann::json::parse(in);
+  const std::string recipes = R"({"crafting": [], "furnace": []})";
+  auto check = [&](const nlohmann::json& catalogue) {
+    std::string error;
+    const auto content = ParseContent(catalogue.dump(), recipes, &error);
+    EXPECT_TRUE(content.has_value()) << error;
+    return content ? CheckKinds(*content) : error;
+  };
+  EXPECT_EQ(check(real), "");
+
+  struct Case {
+    const char* what;
+    void (*change)(nlohmann::json&);
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"two blocks swapped", [](nlohmann::json& c) { std::swap(c["blocks"][5], c["blocks"][6]); },
+       R"(blocks[5].name: is "stone", must be "breadNULL" (kind Bread, save code 5))"},
+      {"a block moved to the end",
+       [](nlohmann::json& c) {
+         c["blocks"].push_back(c["blocks"][37]);
+         c["blocks"].erase(37);
+       },
+       R"(blocks[37].name: is "door", must be "wheat" (kind Wheat, save code 37))"},
+      {"an item renamed", [](nlohmann::json& c) { c["items"][54]["item"]["itemName"] = "egg2"; },
+       R"(items[54].item.itemName: is "egg2", must be "egg" (kind Egg)"},
+      {"an item template renamed", [](nlohmann::json& c) { c["items"][0]["name"] = "turf"; },
+       R"(items[0].name: is "turf", must be "grassItem")"},
+      {"the last block missing", [](nlohmann::json& c) { c["blocks"].erase(60); },
+       R"(blocks[60]: is "missing", must be "piston" (kind Piston, save code 60))"},
+      {"a block too many", [](nlohmann::json& c) { c["blocks"].push_back(c["blocks"][0]); },
+       "blocks has 62"},
+      {"the chicken renamed", [](nlohmann::json& c) { c["animals"][0]["name"] = "hen"; },
+       R"(animals[0].name: must be "chicken")"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    nlohmann::json changed = real;
+    k.change(changed);
+    EXPECT_NE(check(changed).find(k.expected), std::string::npos) << check(changed);
   }
 }
 

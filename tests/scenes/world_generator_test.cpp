@@ -17,24 +17,23 @@ namespace {
 
 constexpr float kCell = 1.6f;
 
-enum Kind : int32_t {
-  kGrass = 0,
-  kDirt = 1,
-  kWood = 2,
-  kLeaves = 4,
-  kStone = 6,
-  kCoal = 12,
-  kDiamond = 14,
-  kFlower1 = 16,
-  kFlower3 = 18,
-  kGold = 21,
-  kIron = 24,
-  kPumpkin = 31,
-  kSand = 32,
-  kTallgrass = 34,
-  kLava = 39,
-  kWater = 40,
-};
+// The kinds the generator lays down, as the codes the checks compare.
+constexpr int32_t kGrass = Code(Kind::Grass);
+constexpr int32_t kDirt = Code(Kind::Dirt);
+constexpr int32_t kWood = Code(Kind::Wood);
+constexpr int32_t kLeaves = Code(Kind::Leaves);
+constexpr int32_t kStone = Code(Kind::Stone);
+constexpr int32_t kCoal = Code(Kind::Coal);
+constexpr int32_t kDiamond = Code(Kind::Diamond);
+constexpr int32_t kFlower1 = Code(Kind::Flower1);
+constexpr int32_t kFlower3 = Code(Kind::Flower3);
+constexpr int32_t kGold = Code(Kind::Gold);
+constexpr int32_t kIron = Code(Kind::Iron);
+constexpr int32_t kPumpkin = Code(Kind::Pumpkin);
+constexpr int32_t kSand = Code(Kind::Sand);
+constexpr int32_t kTallgrass = Code(Kind::Tallgrass);
+constexpr int32_t kLava = Code(Kind::Lava);
+constexpr int32_t kWater = Code(Kind::Water);
 
 bool IsGround(int32_t k) {
   return k == kGrass || k == kDirt || k == kStone || k == kSand || k == kCoal || k == kIron ||
@@ -71,7 +70,7 @@ struct Cells {
   }
   int32_t Get(int i, int j) const {
     auto it = at.find({i, j});
-    return it == at.end() ? -1 : it->second.index;
+    return it == at.end() ? -1 : Code(it->second.kind);
   }
   // The highest cell of the column holding the given kind of block, or minJ - 1.
   template <typename Pred>
@@ -82,8 +81,8 @@ struct Cells {
     return minJ - 1;
   }
   int Count(int32_t kind) const {
-    return static_cast<int>(
-        std::count_if(at.begin(), at.end(), [&](const auto& e) { return e.second.index == kind; }));
+    return static_cast<int>(std::count_if(
+        at.begin(), at.end(), [&](const auto& e) { return Code(e.second.kind) == kind; }));
   }
 };
 
@@ -94,7 +93,7 @@ bool SameWorld(const GeneratedWorld& a, const GeneratedWorld& b) {
   }
   for (size_t n = 0; n < a.blocks.size(); ++n) {
     const WorldBlock &x = a.blocks[n], &y = b.blocks[n];
-    if (x.index != y.index || x.x != y.x || x.y != y.y || x.passable != y.passable ||
+    if (x.kind != y.kind || x.x != y.x || x.y != y.y || x.passable != y.passable ||
         x.ripe != y.ripe || x.scaleX != y.scaleX) {
       return false;
     }
@@ -144,9 +143,9 @@ TEST(WorldGeneratorTest, LaysOutAPlayableWorld) {
     // Every block is a kind that lives in the world: a drawn, solid-bodied template that is
     // neither an item-only placeholder nor a fence connector.
     for (const auto& [cell, b] : cells.at) {
-      ASSERT_GE(b.index, 0);
-      ASSERT_LT(b.index, static_cast<int32_t>(content->blocks.size()));
-      const TemplateDef& t = content->blocks[static_cast<size_t>(b.index)];
+      ASSERT_GE(Code(b.kind), 0);
+      ASSERT_LT(Code(b.kind), static_cast<int32_t>(content->blocks.size()));
+      const TemplateDef& t = content->blocks[static_cast<size_t>(Code(b.kind))];
       EXPECT_FALSE(t.name.ends_with("NULL") || t.name.ends_with("Fence2")) << t.name;
       EXPECT_TRUE(!t.sprite.empty() && t.collider.has_value()) << t.name;
     }
@@ -189,19 +188,19 @@ TEST(WorldGeneratorTest, LaysOutAPlayableWorld) {
       }
     }
     for (const auto& [cell, b] : cells.at) {
-      EXPECT_EQ(b.passable, b.index == kWood) << cell.first << "," << cell.second;
-      if (b.index == kWood) {
+      EXPECT_EQ(b.passable, Code(b.kind) == kWood) << cell.first << "," << cell.second;
+      if (Code(b.kind) == kWood) {
         const int32_t below = cells.Get(cell.first, cell.second - 1);
         EXPECT_TRUE(below == kWood || below == kGrass) << cell.first << "," << cell.second;
       }
       // Ores lie in stone, well below the ground top; gold deep, diamond near the bottom.
-      if (IsOre(b.index)) {
+      if (IsOre(Code(b.kind))) {
         EXPECT_LE(cell.second, cells.Highest(cell.first, IsGround) - 4);
       }
-      if (b.index == kDiamond) {
+      if (Code(b.kind) == kDiamond) {
         EXPECT_LE(cell.second, cells.minJ + 3);
       }
-      if (b.index == kGold) {
+      if (Code(b.kind) == kGold) {
         EXPECT_LE(cell.second, cells.minJ + 8);
       }
     }
@@ -218,17 +217,17 @@ TEST(WorldGeneratorTest, LaysOutAPlayableWorld) {
     EXPECT_GE(cells.Count(kWater), 5);
     EXPECT_GE(cells.Count(kLava), 3);
     for (const auto& [cell, b] : cells.at) {
-      if (b.index != kWater && b.index != kLava) continue;
+      if (Code(b.kind) != kWater && Code(b.kind) != kLava) continue;
       const auto [i, j] = cell;
       SCOPED_TRACE(testing::Message() << "fluid at " << i << "," << j);
       for (const CellKey& n : {CellKey{i - 1, j}, CellKey{i + 1, j}, CellKey{i, j - 1}}) {
         const int32_t k = cells.Get(n.first, n.second);
-        EXPECT_TRUE(IsGround(k) || k == b.index) << k;
+        EXPECT_TRUE(IsGround(k) || k == Code(b.kind)) << k;
       }
-      if (b.index == kLava) {
+      if (Code(b.kind) == kLava) {
         EXPECT_GE(std::abs(i), 20);
         for (const auto& [other, o] : cells.at) {
-          if (o.index == kWater) {
+          if (Code(o.kind) == kWater) {
             EXPECT_GT(std::hypot(other.first - i, other.second - j), 4.0);
           }
         }
