@@ -82,11 +82,27 @@ Chest* Controller::openChest() const {
   return chest ? chest->GetComponent<Chest>() : nullptr;
 }
 
-void Controller::PlaySound(Object& holder, size_t source, size_t sound) const {
-  AudioSource* src = holder.GetComponentAt<AudioSource>(source);
-  if (!src || sound >= sounds.size()) return;
-  src->clip = sounds[sound];
+namespace {
+
+void PlayOn(AudioSource* src, const std::vector<std::shared_ptr<const AudioClip>>& sounds,
+            Sound sound) {
+  if (!src || Index(sound) >= sounds.size()) return;
+  src->clip = sounds[Index(sound)];
   src->Play();
+}
+
+}  // namespace
+
+AudioSource* Controller::source(Source s) {
+  return object().GetComponentAt<AudioSource>(Index(s));
+}
+
+void Controller::PlaySound(Source s, Sound sound) {
+  PlayOn(source(s), sounds, sound);
+}
+
+void Controller::PlaySound(Object& figure, FigureSource s, Sound sound) const {
+  PlayOn(figure.GetComponentAt<AudioSource>(Index(s)), sounds, sound);
 }
 
 // ---------------------------------------------------------------- start-up
@@ -228,7 +244,7 @@ void Controller::PushNotification(const std::string& message, int32_t fontSize) 
 
 void Controller::GameEnd() {
   if (globalFinish) return;
-  PlaySound(object(), 4, 7);  // the game-end sound plays whatever the sound setting
+  PlaySound(Source::GameEnd, Sound::Hurt2);  // plays whatever the sound setting
   globalFinish = true;
   if (Object* p = player.get()) p->SetActive(false);
   DeleteSaved();

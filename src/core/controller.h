@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/kinds.h"
+#include "core/sounds.h"
 #include "platform/audio_clip.h"
 #include "platform/component.h"
 #include "platform/math_types.h"
@@ -80,9 +81,12 @@ class Controller : public Behaviour {
   void LoadGame();
   void DeleteSaved();
   void RefreshTime();
-  // Puts entry `sound` of `sounds` on sound source `source` of `holder` and plays it (callers
+  // Puts the sound on one of the camera's sound sources, or of the figure's, and plays it (callers
   // decide whether sound is on). Nothing happens when either is missing.
-  void PlaySound(Object& holder, size_t source, size_t sound) const;
+  void PlaySound(Source source, Sound sound);
+  void PlaySound(Object& figure, FigureSource source, Sound sound) const;
+  // One of the camera's sound sources; none when the scene has no such source.
+  AudioSource* source(Source s);
   // A hidden copy of a template under the world container at (x, y, 0), set up as a saved record
   // with that code describes it: `flag` is the passable or ripe field (1 = yes), `facing` a bed's
   // horizontal scale. Fence posts and chest slots are not handled here.

@@ -240,6 +240,6 @@ void TouchControl::DestroyBlock(Vec2, Object* item) {
   }
   engine().Destroy(item);
   if (Controller::globalSound) {
-    if (auto* src = c->object().GetComponentAt<AudioSource>(1)) src->Play();
+    if (AudioSource* src = c->source(Source::Break)) src->Play();
   }
 }

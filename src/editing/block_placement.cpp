@@ -146,7 +146,7 @@ void TouchControl::CreateBlock(Vec2 point) {
   if (inv->MinusItemInInventory(1)) {
     inv->SetSelectedForButtonUI();
     if (Controller::globalSound) {
-      if (auto* src = c->object().GetComponentAt<AudioSource>(0)) src->Play();
+      if (AudioSource* src = c->source(Source::Place)) src->Play();
     }
   }
 }

@@ -10,9 +10,8 @@
 
 namespace {
 
-// The controller's third sound source plays the chest sounds; `sound` indexes Controller::sounds.
-void PlayChestSound(Controller& c, size_t sound) {
-  if (Controller::globalSound) c.PlaySound(c.object(), 2, sound);
+void PlayChestSound(Controller& c, Sound sound) {
+  if (Controller::globalSound) c.PlaySound(Source::Eat, sound);
 }
 
 bool Shown(const ObjRef& o) {
@@ -33,7 +32,7 @@ void MoreButton::ButtonMore() {
   if (Shown(page)) {
     // At most one station panel is open at a time.
     if (Shown(c->chestInventory)) {
-      PlayChestSound(*c, 3);
+      PlayChestSound(*c, Sound::ChestClose);
       Show(c->chestInventory, false);
     } else if (Shown(c->craftingInventory)) {
       Show(c->craftingInventory, false);
@@ -52,7 +51,7 @@ void MoreButton::ButtonMore() {
   player->StopGo("both");
   // A station is opened in this order when the player touches several.
   if (Object* chestObj = player->chestCol.get()) {
-    PlayChestSound(*c, 2);
+    PlayChestSound(*c, Sound::ChestOpen);
     if (auto* chest = chestObj->GetComponent<Chest>()) chest->LoadItemsOnInventory();
     Show(c->chestInventory, true);
   } else if (player->craftingCol) {

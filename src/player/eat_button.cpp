@@ -12,12 +12,6 @@
 #include "platform/object.h"
 #include "player/player.h"
 
-namespace {
-
-constexpr size_t kEatSound = 9;  // in Controller::sounds
-
-}  // namespace
-
 float EatButton::FoodValue(const std::string& name) {
   return ::FoodValue(name);
 }
@@ -34,7 +28,7 @@ void EatButton::ButtonEat() {
 
   // The bite sounds from the camera, even when the slot turns out empty.
   if (Controller::globalSound) {
-    c->PlaySound(c->object(), 2, kEatSound);
+    c->PlaySound(Source::Eat, Sound::Eat);
   }
 
   player->health = std::min(player->health + gain, 100.0f);

@@ -54,9 +54,9 @@ void Player::MinusHealthWithJump(float minus, float jumpVelocity, const Object& 
   MinusHealth(minus);
   Controller* c = controller();
   if (Controller::globalSound && c) {
-    // One of the two hurt cries, on the figure's third sound source.
-    const size_t cry = engine().random().Range(0, 2) == 0 ? 6 : 7;
-    c->PlaySound(object(), 2, cry);
+    // One of the two hurt cries.
+    const Sound cry = engine().random().Range(0, 2) == 0 ? Sound::Hurt1 : Sound::Hurt2;
+    c->PlaySound(object(), FigureSource::Hurt, cry);
   }
   // Thrown away from the source of the damage; the upward part is weaker than the sideways one.
   const Vec3 delta = from.position() - object().position();

@@ -21,7 +21,6 @@ namespace {
 constexpr float kPistonThrow = 23;
 constexpr float kLavaThrow = 9500;
 constexpr size_t kSleepButton = 4;  // in Controller::buttonsUI
-constexpr size_t kPickupSound = 5;  // in Controller::sounds
 
 bool SolidBlock(const Collider& other) {
   return other.gameObject()->tag == "block" && !other.isTrigger();
@@ -121,7 +120,7 @@ void Player::OnCollisionEnter(const Collision& collision) {
       auto* inv = object().GetComponent<Inventory>();
       if (inv && inv->InputItemInInventory(info->itemName, 1, info->itemIndex)) {
         if (Controller::globalSound && c) {
-          c->PlaySound(object(), 1, kPickupSound);
+          c->PlaySound(object(), FigureSource::Pickup, Sound::Pickup);
         }
         inv->SetSelectedForButtonUI();
         info->collected = true;

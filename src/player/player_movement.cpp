@@ -159,7 +159,7 @@ void Player::Update() {
   }
 
   // 7. Footsteps while walking on blocks.
-  AudioSource* steps = object().GetComponentAt<AudioSource>(0);
+  AudioSource* steps = object().GetComponentAt<AudioSource>(Index(FigureSource::Footsteps));
   if (!steps) return;
   if (move && Controller::globalSound) {
     if (!steps->isPlaying() && grounded) {

@@ -44,9 +44,8 @@ Object* Sprited(Engine& e, Object* parent, const std::string& name, const std::s
 
 Object* BuildCamera(Engine& e, Vec2 at) {
   Object* cam = MakeMainCamera(e, at);
-  // Sound sources: 0 placing, 1 breaking, 2 eating and chests, 3 door, 4 game end.
-  for (const char* clip : {"place", "break", "eat", "door", "gameEnd"}) {
-    cam->AddComponent<AudioSource>()->clip = e.audio().FindClip(clip);
+  for (std::string_view clip : kSourceClips) {
+    cam->AddComponent<AudioSource>()->clip = e.audio().FindClip(std::string(clip));
   }
   return cam;
 }
@@ -69,10 +68,10 @@ Object* BuildPlayer(Engine& e, Vec2 at, const Content& content) {
   man->AddComponent<Player>()->minusJump = true;
   man->AddComponent<Inventory>();
   ApplyAnimations(*man->AddComponent<Animator>(), content, "stickFigure");
-  for (const char* clip : {"footstep", "pickup", "hurt1"}) {
-    man->AddComponent<AudioSource>()->clip = e.audio().FindClip(clip);
+  for (std::string_view clip : kFigureSourceClips) {
+    man->AddComponent<AudioSource>()->clip = e.audio().FindClip(std::string(clip));
   }
-  man->GetComponent<AudioSource>()->loop = true;
+  man->GetComponentAt<AudioSource>(Index(FigureSource::Footsteps))->loop = true;
 
   Object* hips = Sprited(e, man, "Hips", "stickBody", {0, -0.1f, 0});
   Object* chest = Sprited(e, hips, "Chest", "stickBody", {0, 0.5f, 0});
@@ -152,10 +151,8 @@ void BuildLevel(Engine& e, const Content& content, const LevelSetup& setup) {
   c->doorSprite = Looks(e, "door0", "door1");
   c->onOff = Looks(e, "on", "off");
   c->transparentSprite = Sprite::Solid("transparent", 1, 1, 0x00000000);
-  for (const char* clip : {"place", "break", "chestOpen", "chestClose", "click", "pickup", "hurt1",
-                           "hurt2", "door", "eat", "footstep", "explosion", "craft"}) {
-    c->sounds.push_back(e.audio().FindClip(clip));
-  }
+  for (std::string_view clip : kSoundClips)
+    c->sounds.push_back(e.audio().FindClip(std::string(clip)));
 
   if (!loading) PlaceWorld(e, *c, world);
   c->player = BuildPlayer(e, world.playerStart, content);

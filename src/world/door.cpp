@@ -11,8 +11,6 @@ namespace {
 
 constexpr size_t kOpenLook = 0;  // in Controller::doorSprite
 constexpr size_t kClosedLook = 1;
-constexpr size_t kDoorSound = 8;   // in Controller::sounds
-constexpr size_t kDoorSource = 3;  // the camera's sound source for doors
 
 // Shows the look, lets bodies through or not (the first collider is the solid one; the second,
 // the trigger, stays on either way) and plays the door sound.
@@ -23,7 +21,7 @@ void SetDoor(Door& door, size_t look, bool solid) {
     if (auto* art = o.GetComponent<SpriteRenderer>()) art->SetSprite(c->doorSprite[look]);
   }
   if (auto* collider = o.GetComponent<Collider>()) collider->SetEnabled(solid);
-  if (Controller::globalSound && c) c->PlaySound(c->object(), kDoorSource, kDoorSound);
+  if (Controller::globalSound && c) c->PlaySound(Source::Door, Sound::Door);
 }
 
 }  // namespace
