@@ -1,5 +1,6 @@
 #include "core/controller.h"
 
+#include "core/layout.h"
 #include "inventory/chest.h"
 #include "inventory/inventory.h"
 #include "platform/animator.h"
@@ -124,16 +125,18 @@ void Controller::Awake() {
   if (!level) {
     time = static_cast<float>(engine().random().Range(0, 24));
     if (Object* settings = settingsUI.get(); settings && onOff.size() >= 2) {
-      for (auto [child, on] : {std::pair{4, globalSound}, std::pair{6, globalAutoSave}}) {
-        Object* toggle = settings->child(static_cast<size_t>(child));
+      for (auto [child, on] :
+           {std::pair{layout::settings_panel::kSoundToggle, globalSound},
+            std::pair{layout::settings_panel::kAutoSaveToggle, globalAutoSave}}) {
+        Object* toggle = settings->child(child);
         if (auto* img = toggle ? toggle->GetComponent<UiImage>() : nullptr)
           img->sprite = onOff[on ? 0 : 1];
       }
     }
     Object* skin = skinUI.get();
-    Object* preview = skin ? skin->child(4) : nullptr;
+    Object* preview = skin ? skin->child(layout::skin_panel::kPreview) : nullptr;
     if (preview && globalColor >= 0 && static_cast<size_t>(globalColor) < stickColors.size()) {
-      for (size_t i = 1; i < preview->childCount(); ++i) {
+      for (size_t i = layout::skin_panel::kFirstTintedPart; i < preview->childCount(); ++i) {
         if (auto* img = preview->child(i)->GetComponent<UiImage>()) {
           img->color = stickColors[static_cast<size_t>(globalColor)];
         }
@@ -211,7 +214,7 @@ Routine Controller::ClockTick() {
 Routine Controller::CallShowGameEnd() {
   co_await Wait{0.7};
   if (Object* screen = gameEndUI.get()) {
-    for (size_t i : {size_t{3}, size_t{4}}) {
+    for (size_t i : {layout::game_end::kScoreShadow, layout::game_end::kScoreText}) {
       Object* c = screen->child(i);
       if (auto* t = c ? c->GetComponent<UiText>() : nullptr)
         t->text = "SCORE: " + FormatInt(globalScore);
@@ -233,7 +236,7 @@ void Controller::PushNotification(const std::string& message, int32_t fontSize) 
   notifications_.push_back({engine().frameCount(), message, fontSize});
   Object* banner = errorNotificationUI.get();
   if (!banner) return;
-  if (Object* c = banner->child(1)) {
+  if (Object* c = banner->child(layout::banner::kText)) {
     if (auto* t = c->GetComponent<UiText>()) {
       t->text = message;
       t->fontSize = fontSize;
@@ -275,11 +278,18 @@ void Controller::ColorizeStick() {
   Object* p = player.get();
   if (!p || globalColor < 0 || static_cast<size_t>(globalColor) >= stickColors.size()) return;
   const Color c = stickColors[static_cast<size_t>(globalColor)];
-  const Object* parts[] = {
-      p->ChildAt({0}),          p->ChildAt({0, 0}),       p->ChildAt({0, 0, 0}),
-      p->ChildAt({0, 0, 1}),    p->ChildAt({0, 0, 1, 0}), p->ChildAt({0, 0, 2}),
-      p->ChildAt({0, 0, 2, 0}), p->ChildAt({1}),          p->ChildAt({1, 0}),
-      p->ChildAt({2}),          p->ChildAt({2, 0})};
+  using namespace layout::figure;
+  const Object* parts[] = {p->ChildAt({kHips}),
+                           p->ChildAt({kHips, kChest}),
+                           p->ChildAt({kHips, kChest, kHead}),
+                           p->ChildAt({kHips, kChest, kArmL}),
+                           p->ChildAt({kHips, kChest, kArmL, kForearm}),
+                           p->ChildAt({kHips, kChest, kArmR}),
+                           p->ChildAt({kHips, kChest, kArmR, kForearm}),
+                           p->ChildAt({kLegL}),
+                           p->ChildAt({kLegL, kShin}),
+                           p->ChildAt({kLegR}),
+                           p->ChildAt({kLegR, kShin})};
   for (const Object* part : parts) {
     if (auto* s = part ? part->GetComponent<SpriteRenderer>() : nullptr) s->color = c;
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/controller.h"
+#include "core/layout.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/sprite_renderer.h"
@@ -45,7 +46,7 @@ void FollowCamera::LateUpdate() {
   const float d = std::fabs(Controller::time - 12);
   const float a = d * -85 / 100 + 6;
   bgDiff = a < 0.15f ? 0.15f : std::min(a, 1.0f);
-  const Object* back = view.child(0);
+  const Object* back = view.child(layout::camera::kSky);
   auto* art = back ? back->GetComponent<SpriteRenderer>() : nullptr;
   if (!art) return;
   const Hsv now = RGBToHSV(art->color);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/controller.h"
+#include "core/layout.h"
 #include "core/world_records.h"
 #include "editing/block_cursor.h"
 #include "inventory/chest.h"
@@ -71,13 +72,14 @@ void AddGameStateSections(Engine& engine) {
     for (const auto& [name, ref] : shown) {
       if (const Object* o = ref->get()) panels[name] = o->activeInHierarchy();
     }
-    const char* buttonNames[] = {"jump", "eat", "ladder", "drop", "sleep"};
-    for (size_t i = 0; i < c->buttonsUI.size() && i < 5; ++i) {
+    const char* buttonNames[layout::kContextButtons] = {"jump", "eat", "ladder", "drop", "sleep"};
+    for (size_t i = 0; i < c->buttonsUI.size() && i < layout::kContextButtons; ++i) {
       if (const Object* o = c->buttonsUI[i].get())
         panels[std::string(buttonNames[i]) + "Button"] = o->activeInHierarchy();
     }
     if (const Object* end = c->gameEndUI.get()) {
-      if (const Object* revive = end->child(5)) panels["reviveButton"] = revive->activeSelf();
+      if (const Object* revive = end->child(layout::game_end::kReviveButton))
+        panels["reviveButton"] = revive->activeSelf();
     }
     out["panels"] = std::move(panels);
     // The block cursor (armed: shown on the cell it marks) and the drag record.

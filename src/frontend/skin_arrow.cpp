@@ -1,6 +1,7 @@
 #include "frontend/skin_arrow.h"
 
 #include "core/controller.h"
+#include "core/layout.h"
 #include "platform/engine.h"
 #include "platform/object.h"
 #include "platform/settings_store.h"
@@ -21,10 +22,10 @@ void SkinArrow::Apply() {
     store->SetInt("globalColor", Controller::globalColor);
   Controller* c = Controller::Of(engine());
   Object* panel = object().parent();
-  Object* preview = panel ? panel->child(4) : nullptr;
+  Object* preview = panel ? panel->child(layout::skin_panel::kPreview) : nullptr;
   if (!c || !preview || static_cast<size_t>(Controller::globalColor) >= c->stickColors.size())
     return;
-  for (size_t i = 1; i < preview->childCount(); ++i) {
+  for (size_t i = layout::skin_panel::kFirstTintedPart; i < preview->childCount(); ++i) {
     if (auto* img = preview->child(i)->GetComponent<UiImage>())
       img->color = c->stickColors[static_cast<size_t>(Controller::globalColor)];
   }

@@ -1,6 +1,7 @@
 #include "inventory/chest.h"
 
 #include "core/controller.h"
+#include "core/layout.h"
 #include "inventory/item_drop.h"
 #include "inventory/slot_drawing.h"
 #include "platform/engine.h"
@@ -9,10 +10,8 @@
 void Chest::LoadItemsOnInventory() {
   Controller* c = Controller::Of(engine());
   Object* panel = c ? c->chestInventory.get() : nullptr;
-  if (!panel || panel->childCount() == 0) return;
-  // The panel's last child is its title; the ones before it are the slot buttons.
-  const size_t buttons = panel->childCount() - 1;
-  for (size_t i = 0; i < buttons && i < size(); ++i) {
+  if (!panel) return;
+  for (size_t i = 0; i < layout::chest_panel::kSlots && i < size(); ++i) {
     DrawSlotOnButton(*c, *this, static_cast<int32_t>(i), invIndex[i], panel->child(i));
   }
 }

@@ -7,6 +7,7 @@
 
 #include "core/controller.h"
 #include "core/kinds.h"
+#include "core/layout.h"
 #include "inventory/food.h"
 #include "inventory/slot_drawing.h"
 #include "platform/engine.h"
@@ -148,11 +149,12 @@ void Inventory::MinusItemsInInventory(const std::vector<std::string>& itemsName,
 void Inventory::SetSelectedForButtonUI() {
   Controller* c = controller();
   Inventory* inv = PlayerInventory();
-  if (!c || !inv || c->buttonsUI.size() < 2) return;
+  const size_t eatButton = layout::Index(layout::ContextButton::Eat);
+  if (!c || !inv || c->buttonsUI.size() <= eatButton) return;
   const int32_t sel = Controller::globalInvSelect;
   const bool food = sel >= 0 && static_cast<size_t>(sel) < inv->size() &&
                     IsFood(inv->invName[static_cast<size_t>(sel)]);
-  if (Object* eat = c->buttonsUI[1].get()) eat->SetActive(food);
+  if (Object* eat = c->buttonsUI[eatButton].get()) eat->SetActive(food);
 }
 
 void Inventory::DropItem() {
@@ -198,14 +200,15 @@ void Inventory::LoadItemsOnInventory() {
   if (!c || !inv) return;
   Object* frame = c->shortInvFrame.get();
   Object* shortBar = frame ? frame->parent() : nullptr;
-  for (int32_t i = 0; i <= 5; ++i) {
-    if (shortBar)
-      DrawSlot(i, inv->invIndex[static_cast<size_t>(i)], shortBar->child(static_cast<size_t>(i)));
+  for (size_t i = 0; i < layout::short_bar::kSlots; ++i) {
+    if (shortBar) DrawSlot(static_cast<int32_t>(i), inv->invIndex[i], shortBar->child(i));
   }
   Object* page = c->longInventory.get();
-  for (int32_t i = 7; i <= 27; ++i) {
-    if (page)
-      DrawSlot(i, inv->invIndex[static_cast<size_t>(i)], page->child(static_cast<size_t>(i - 4)));
+  for (size_t i = layout::long_page::kFirstSlot; i <= layout::long_page::kLastSlot; ++i) {
+    if (page) {
+      DrawSlot(static_cast<int32_t>(i), inv->invIndex[i],
+               page->child(layout::long_page::ChildOfSlot(i)));
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "inventory/slot_drawing.h"
 
 #include "core/controller.h"
+#include "core/layout.h"
 #include "platform/number_text.h"
 #include "platform/object.h"
 #include "platform/sprite_renderer.h"
@@ -15,8 +16,8 @@ Object* ItemTemplate(const Controller& c, int32_t index) {
 void DrawSlotOnButton(const Controller& c, const SlotArrays& slots, int32_t slot, int32_t index,
                       Object* button) {
   if (!button || slot < 0 || static_cast<size_t>(slot) >= slots.size()) return;
-  Object* iconObj = button->child(0);
-  Object* countObj = button->child(1);
+  Object* iconObj = button->child(layout::slot_button::kIcon);
+  Object* countObj = button->child(layout::slot_button::kCount);
   auto* icon = iconObj ? iconObj->GetComponent<UiImage>() : nullptr;
   auto* count = countObj ? countObj->GetComponent<UiText>() : nullptr;
   const int32_t size = slots.invSize[static_cast<size_t>(slot)];

@@ -6,6 +6,7 @@
 
 #include "core/controller.h"
 #include "core/kinds.h"
+#include "core/layout.h"
 #include "inventory/inventory.h"
 #include "inventory/item_info.h"
 #include "platform/collider.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr float kPistonThrow = 23;
 constexpr float kLavaThrow = 9500;
-constexpr size_t kSleepButton = 4;  // in Controller::buttonsUI
+constexpr size_t kSleepButton = layout::Index(layout::ContextButton::Sleep);
 
 bool SolidBlock(const Collider& other) {
   return other.gameObject()->tag == "block" && !other.isTrigger();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/controller.h"
+#include "core/layout.h"
 #include "inventory/inventory.h"
 #include "platform/animator.h"
 #include "platform/audio_source.h"
@@ -43,7 +44,7 @@ void Player::GoRight() {
   move = true;
   left = false;
   right = true;
-  if (Object* holder = object().child(3)) holder->SetLocalScale({1, 1, 0});
+  if (Object* holder = object().child(layout::figure::kHealthBar)) holder->SetLocalScale({1, 1, 0});
   const Vec3 s = object().localScale();
   object().SetLocalScale({std::fabs(s.x), s.y, 0});
   canMoveAnim = true;
@@ -54,7 +55,8 @@ void Player::GoLeft() {
   right = false;
   move = true;
   left = true;
-  if (Object* holder = object().child(3)) holder->SetLocalScale({-1, 1, 0});
+  if (Object* holder = object().child(layout::figure::kHealthBar))
+    holder->SetLocalScale({-1, 1, 0});
   const Vec3 s = object().localScale();
   object().SetLocalScale({-std::fabs(s.x), s.y, 0});
   canMoveAnim = true;

@@ -4,6 +4,7 @@
 
 #include "core/controller.h"
 #include "core/follow_camera.h"
+#include "core/layout.h"
 #include "editing/block_cursor.h"
 #include "editing/touch_control.h"
 #include "inventory/inventory.h"
@@ -50,9 +51,8 @@ Object* BuildCamera(Engine& e, Vec2 at) {
   return cam;
 }
 
-// The stick figure. Children: 0 hips > 0 chest > (0 head, 1 and 2 arms > forearms); 1 and 2 legs
-// > shins; 3 the health bar holder (0 back, 1 bar); 4 "Stick", the feet collider on layer 2 that
-// the kill zone recognises and that no query or blast finds.
+// The stick figure, its parts as layout::figure names them; "Stick" is the feet collider on layer
+// 2 that the kill zone recognises and that no query or blast finds.
 Object* BuildPlayer(Engine& e, Vec2 at, const Content& content) {
   Object* man = e.CreateObject("MAN1");
   man->SetPosition({at.x, at.y, 0});
@@ -73,27 +73,29 @@ Object* BuildPlayer(Engine& e, Vec2 at, const Content& content) {
   }
   man->GetComponentAt<AudioSource>(Index(FigureSource::Footsteps))->loop = true;
 
-  Object* hips = Sprited(e, man, "Hips", "stickBody", {0, -0.1f, 0});
-  Object* chest = Sprited(e, hips, "Chest", "stickBody", {0, 0.5f, 0});
-  Sprited(e, chest, "Head", "stickHead", {0, 0.86f, 0}, 0, kFigureOrder + 1);
-  Object* armL = Sprited(e, chest, "ArmL", "stickArm", {0, 0.45f, 0}, -24);
+  namespace part = layout::figure;
+  Object* hips = Placed(Sprited(e, man, "Hips", "stickBody", {0, -0.1f, 0}), part::kHips);
+  Object* chest = Placed(Sprited(e, hips, "Chest", "stickBody", {0, 0.5f, 0}), part::kChest);
+  Placed(Sprited(e, chest, "Head", "stickHead", {0, 0.86f, 0}, 0, kFigureOrder + 1), part::kHead);
+  Object* armL = Placed(Sprited(e, chest, "ArmL", "stickArm", {0, 0.45f, 0}, -24), part::kArmL);
   Sprited(e, armL, "ForearmL", "stickArm", {0, -0.62f, 0}, 14);
-  Object* armR = Sprited(e, chest, "ArmR", "stickArm", {0, 0.45f, 0}, 24);
+  Object* armR = Placed(Sprited(e, chest, "ArmR", "stickArm", {0, 0.45f, 0}, 24), part::kArmR);
   Sprited(e, armR, "ForearmR", "stickArm", {0, -0.62f, 0}, -14);
-  Object* legL = Sprited(e, man, "LegL", "stickLeg", {0, -0.1f, 0}, -12);
+  Object* legL = Placed(Sprited(e, man, "LegL", "stickLeg", {0, -0.1f, 0}, -12), part::kLegL);
   Sprited(e, legL, "ShinL", "stickLeg", {0, -0.69f, 0}, 8);
-  Object* legR = Sprited(e, man, "LegR", "stickLeg", {0, -0.1f, 0}, 12);
+  Object* legR = Placed(Sprited(e, man, "LegR", "stickLeg", {0, -0.1f, 0}, 12), part::kLegR);
   Sprited(e, legR, "ShinR", "stickLeg", {0, -0.69f, 0}, -8);
 
-  Object* holder = e.CreateObject("HealthBar", man);
+  Object* holder = Placed(e.CreateObject("HealthBar", man), part::kHealthBar);
   holder->SetLocalPosition({0, 2.0f, 0});
   Object* back = Sprited(e, holder, "HealthBarBack", "healthBar", {-0.67f, 0, 0});
   back->GetComponent<SpriteRenderer>()->color = {0.15f, 0.1f, 0.1f, 0.8f};
   Object* bar =
-      Sprited(e, holder, "HealthBarFill", "healthBar", {-0.67f, 0, 0}, 0, kFigureOrder + 1);
+      Placed(Sprited(e, holder, "HealthBarFill", "healthBar", {-0.67f, 0, 0}, 0, kFigureOrder + 1),
+             part::kHealthBarFill);
   bar->GetComponent<SpriteRenderer>()->color = {0.35f, 0.9f, 0.3f, 1};
 
-  Object* stick = e.CreateObject("Stick", man);
+  Object* stick = Placed(e.CreateObject("Stick", man), part::kStick);
   stick->layer = 2;
   stick->SetLocalPosition({0, -1.35f, 0});
   // A round foot, as wide as the body (so both leave a doorway in the same step): it slides over

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/controller.h"
+#include "core/layout.h"
 #include "core/sleep_button.h"
 #include "inventory/chest_inventory_button.h"
 #include "inventory/drop_button.h"
@@ -27,21 +28,25 @@
 
 namespace {
 
+using layout::ContextButton;
+
 constexpr float kSlot = 84;   // a slot button's side, reference pixels
 constexpr float kPitch = 88;  // distance between slot centres on the bars
 constexpr float kPagePitch = 84;
 constexpr Color kPanel{0.1f, 0.11f, 0.14f, 0.94f};
 constexpr Color kCover{0.05f, 0.06f, 0.1f, 1};
 
-// A slot button: the slot background with a hit box, child 0 the icon, child 1 the count.
+// A slot button: the slot background with a hit box, its icon and its count.
 Object* MakeSlot(Engine& e, Controller& c, Object* parent, const std::string& name, Vec2 anchor,
                  Vec2 offset, float side) {
   Object* slot = MakeImage(e, parent, name, Art(e, "slot"), {}, anchor, offset, {side, side});
   slot->AddComponent<BoxCollider>(Vec2{side, side});
-  MakeImage(e, slot, name + "Icon", c.transparentSprite, {}, {0.5f, 0.5f}, {},
-            {side * 0.62f, side * 0.62f});
-  Object* count = MakeText(e, slot, name + "Count", "", static_cast<int>(side * 0.27f), {1, 1},
-                           {-side * 0.3f, -side * 0.2f}, {side * 0.6f, side * 0.3f});
+  Placed(MakeImage(e, slot, name + "Icon", c.transparentSprite, {}, {0.5f, 0.5f}, {},
+                   {side * 0.62f, side * 0.62f}),
+         layout::slot_button::kIcon);
+  Object* count = Placed(MakeText(e, slot, name + "Count", "", static_cast<int>(side * 0.27f),
+                                  {1, 1}, {-side * 0.3f, -side * 0.2f}, {side * 0.6f, side * 0.3f}),
+                         layout::slot_button::kCount);
   count->GetComponent<UiText>()->alignment = TextAlign::Right;
   return slot;
 }
@@ -57,16 +62,18 @@ Object* MakeTitle(Engine& e, Object* parent, const std::string& name, const std:
 void BuildShortBar(Engine& e, Controller& c, Object* canvas) {
   Object* bar =
       MakeUiObject(e, canvas, "ShortInventory", {0.5f, 1}, {0, -58}, {6 * kPitch, kPitch});
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < static_cast<int>(layout::short_bar::kSlots); ++i) {
     Object* slot = MakeSlot(e, c, bar, "InvSlot" + FormatInt(i), {0, 0.5f},
                             {kPitch / 2 + kPitch * static_cast<float>(i), 0}, kSlot);
+    Placed(slot, static_cast<size_t>(i));
     slot->tag = "invButton";
     slot->AddComponent<InventoryButton>(true, i);
     c.invButtons[static_cast<size_t>(i)] = slot;
   }
-  // Child 6: the frame over the selected slot.
-  Object* frame = MakeImage(e, bar, "ShortInvFrame", Art(e, "slotSelected"), {}, {0, 0.5f},
-                            {kPitch / 2, 0}, {kSlot + 10, kSlot + 10});
+  // The frame over the selected slot.
+  Object* frame = Placed(MakeImage(e, bar, "ShortInvFrame", Art(e, "slotSelected"), {}, {0, 0.5f},
+                                   {kPitch / 2, 0}, {kSlot + 10, kSlot + 10}),
+                         layout::short_bar::kFrame);
   frame->GetComponent<UiImage>()->raycastTarget = false;  // taps reach the slot beneath
   c.shortInvFrame = frame;
 
@@ -77,7 +84,7 @@ void BuildShortBar(Engine& e, Controller& c, Object* canvas) {
   more->tag = "invButton";
   Bind(drop, &DropButton::ButtonDrop);
   Bind(more, &MoreButton::ButtonMore);
-  c.buttonsUI[3] = drop;
+  c.buttonsUI[Index(ContextButton::Drop)] = drop;
 }
 
 // Long page: 0 its title, 1 a hint, 2 the backdrop of the slots, 3-23 slots 7-27 (7 by 3).
@@ -91,11 +98,13 @@ void BuildLongInventory(Engine& e, Controller& c, Object* canvas) {
             {7 * kPagePitch + 8, 3 * kPagePitch + 8})
       ->GetComponent<UiImage>()
       ->raycastTarget = false;
-  for (int k = 0; k < 21; ++k) {
-    const int slotNumber = 7 + k;
+  for (size_t n = layout::long_page::kFirstSlot; n <= layout::long_page::kLastSlot; ++n) {
+    const int slotNumber = static_cast<int>(n);
+    const int k = slotNumber - static_cast<int>(layout::long_page::kFirstSlot);
     const float col = static_cast<float>(k % 7), row = static_cast<float>(k / 7);
     Object* slot = MakeSlot(e, c, page, "InvSlot" + FormatInt(slotNumber), {0.5f, 0.5f},
                             {(col - 3) * kPagePitch, (row - 1) * kPagePitch + 5}, kSlot - 4);
+    Placed(slot, layout::long_page::ChildOfSlot(n));
     slot->tag = "invButton";
     slot->AddComponent<InventoryButton>(false, slotNumber);
     c.invButtons[static_cast<size_t>(slotNumber)] = slot;
@@ -111,10 +120,11 @@ void BuildStationPanels(Engine& e, Controller& c, Object* canvas) {
   const float pitch = 76;
   Object* chest =
       MakePanel(e, canvas, "ChestInventory", {375, -20}, {4 * pitch + 30, 6 * pitch + 70});
-  for (int i = 0; i < 21; ++i) {
+  for (int i = 0; i < static_cast<int>(layout::chest_panel::kSlots); ++i) {
     const float col = static_cast<float>(i % 4), row = static_cast<float>(i / 4);
     Object* slot = MakeSlot(e, c, chest, "ChestSlot" + FormatInt(i), {0.5f, 0.5f},
                             {(col - 1.5f) * pitch, (row - 2.5f) * pitch + 22}, pitch - 4);
+    Placed(slot, static_cast<size_t>(i));
     slot->tag = "cheButton";
     slot->AddComponent<ChestInventoryButton>(i);
     c.cheButtons.push_back(slot);
@@ -149,7 +159,7 @@ void BuildStationPanels(Engine& e, Controller& c, Object* canvas) {
   c.furnaceInventory = furnace;
 }
 
-// Context and movement buttons. buttonsUI: 0 jump, 1 eat, 2 ladder, 3 drop, 4 sleep.
+// Context and movement buttons (buttonsUI by ContextButton).
 void BuildControls(Engine& e, Controller& c, Object* canvas) {
   Object* joy = MakeImage(e, canvas, "Joystick", Art(e, "joystickBase"), {1, 1, 1, 0.8f}, {0, 1},
                           {150, -150}, {200, 200});
@@ -161,23 +171,25 @@ void BuildControls(Engine& e, Controller& c, Object* canvas) {
   }
   joy->AddComponent<BoxCollider>();  // a press on the stick is not a press on the world
 
-  c.buttonsUI.assign(5, nullptr);
-  c.buttonsUI[0] =
+  c.buttonsUI.assign(layout::kContextButtons, nullptr);
+  Object* jump =
       MakeButton(e, canvas, "JumpButton", "", Art(e, "iconJump"), {1, 1}, {-110, -130}, {130, 130});
-  c.buttonsUI[0]->AddComponent<JumpButton>();
-  c.buttonsUI[2] = MakeButton(e, canvas, "LadderButton", "", Art(e, "iconLadder"), {1, 1},
+  jump->AddComponent<JumpButton>();
+  c.buttonsUI[Index(ContextButton::Jump)] = jump;
+  Object* ladder = MakeButton(e, canvas, "LadderButton", "", Art(e, "iconLadder"), {1, 1},
                               {-255, -150}, {100, 100});
-  c.buttonsUI[2]->AddComponent<LadderButton>();
+  ladder->AddComponent<LadderButton>();
+  c.buttonsUI[Index(ContextButton::Ladder)] = ladder;
   Object* eat =
       MakeButton(e, canvas, "EatButton", "", Art(e, "iconEat"), {1, 1}, {-110, -285}, {100, 100});
   Bind(eat, &EatButton::ButtonEat);
   eat->SetActive(false);
-  c.buttonsUI[1] = eat;
+  c.buttonsUI[Index(ContextButton::Eat)] = eat;
   Object* sleep = MakeButton(e, canvas, "SleepButton", "", Art(e, "iconSleep"), {1, 1},
                              {-255, -285}, {100, 100});
   Bind(sleep, &SleepButton::ButtonSleep);
   sleep->SetActive(false);
-  c.buttonsUI[4] = sleep;
+  c.buttonsUI[Index(ContextButton::Sleep)] = sleep;
 
   MakeButton(e, canvas, "PauseButton", "", Art(e, "iconPause"), {1, 0}, {-60, 56}, {80, 80});
   MakeButton(e, canvas, "SaveButton", "", Art(e, "iconSave"), {1, 0}, {-150, 56}, {80, 80});
@@ -192,7 +204,7 @@ void BuildClockTexts(Engine& e, Controller& c, Object* canvas) {
   c.timeCountText = clock->GetComponent<UiText>();
 }
 
-// The banner: its own strip, 0 an accent line, 1 the message; "fade" shows it and fades it out,
+// The banner: its own strip, an accent line and the message; "fade" shows it and fades it out,
 // in real time so it still fades while the game is paused.
 void BuildBanner(Engine& e, Controller& c, Object* canvas, const Content& content) {
   Object* banner = MakeImage(e, canvas, "ErrorNotification", Sprite{}, {0, 0, 0, 0.62f}, {0.5f, 0},
@@ -202,15 +214,16 @@ void BuildBanner(Engine& e, Controller& c, Object* canvas, const Content& conten
   // The banner never takes a tap, even while it shows.
   banner->GetComponent<UiImage>()->raycastTarget = false;
   accent->GetComponent<UiImage>()->raycastTarget = false;
-  MakeText(e, banner, "ErrorNotificationText", "", 28, {0.5f, 0.5f}, {}, {920, 64});
+  Placed(MakeText(e, banner, "ErrorNotificationText", "", 28, {0.5f, 0.5f}, {}, {920, 64}),
+         layout::banner::kText);
   auto* anim = banner->AddComponent<Animator>();
   anim->unscaledTime = true;
   ApplyAnimations(*anim, content, "banner");
   c.errorNotificationUI = banner;
 }
 
-// Game end: 0 a panel, 1 the title, 2 the next button, 3 and 4 the score (shadow and text),
-// 5 the revive button, shown only while a rewarded ad is ready.
+// Game end: a panel, the title, the next button, the score (shadow and text), and the revive
+// button, shown only while a rewarded ad is ready.
 void BuildGameEnd(Engine& e, Controller& c, Object* canvas) {
   Object* screen = MakeFullScreen(e, canvas, "GameEndUI");
   screen->AddComponent<UiImage>(Sprite{}, Color{0, 0, 0, 0.7f});
@@ -219,15 +232,18 @@ void BuildGameEnd(Engine& e, Controller& c, Object* canvas) {
   MakeText(e, screen, "GameOverText", "GAME OVER", 64, {0.5f, 0.5f}, {0, -140}, {600, 80});
   MakeButton(e, screen, "NextButton", "NEXT", Sprite{}, {0.5f, 0.5f}, {0, 130}, {260, 80});
   Object* shadow =
-      MakeText(e, screen, "ScoreShadow", "SCORE: 0", 44, {0.5f, 0.5f}, {3, -27}, {560, 60});
+      Placed(MakeText(e, screen, "ScoreShadow", "SCORE: 0", 44, {0.5f, 0.5f}, {3, -27}, {560, 60}),
+             layout::game_end::kScoreShadow);
   auto* shadowText = shadow->GetComponent<UiText>();
   shadowText->color = {0, 0, 0, 0.6f};
   shadowText->outline = false;
   Object* score =
-      MakeText(e, screen, "ScoreText", "SCORE: 0", 44, {0.5f, 0.5f}, {0, -30}, {560, 60});
+      Placed(MakeText(e, screen, "ScoreText", "SCORE: 0", 44, {0.5f, 0.5f}, {0, -30}, {560, 60}),
+             layout::game_end::kScoreText);
   score->GetComponent<UiText>()->color = {1, 0.85f, 0.3f, 1};
-  Object* revive =
-      MakeButton(e, screen, "WatchAdButton", "REVIVE", Sprite{}, {0.5f, 0.5f}, {0, 45}, {260, 70});
+  Object* revive = Placed(
+      MakeButton(e, screen, "WatchAdButton", "REVIVE", Sprite{}, {0.5f, 0.5f}, {0, 45}, {260, 70}),
+      layout::game_end::kReviveButton);
   revive->SetActive(false);
   screen->SetActive(false);
   c.gameEndUI = screen;

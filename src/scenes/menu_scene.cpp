@@ -5,6 +5,7 @@
 
 #include "core/controller.h"
 #include "core/follow_camera.h"
+#include "core/layout.h"
 #include "frontend/menu_button.h"
 #include "frontend/skin_arrow.h"
 #include "platform/audio.h"
@@ -46,8 +47,7 @@ Object* Arrow(Engine& e, Object* panel, const std::string& name, const char* art
   return a;
 }
 
-// Settings: 0 title, 1 close, 2 hint, 3 sound label, 4 sound toggle, 5 autosave label,
-// 6 autosave toggle.
+// Settings: title, close, hint, then a label and a toggle for sound and for autosave.
 Object* BuildSettings(Engine& e, Object* canvas) {
   Object* panel =
       MakeImage(e, canvas, "SettingsUI", Sprite{}, kPanel, {0.5f, 0.5f}, {}, {520, 380});
@@ -56,15 +56,17 @@ Object* BuildSettings(Engine& e, Object* canvas) {
             &MenuButton::ExitSettingsButton);
   MakeText(e, panel, "SettingsHint", "TAP AN ICON TO SWITCH", 18, {0.5f, 0}, {0, 76}, {400, 30});
   MakeText(e, panel, "SoundLabel", "SOUND", 30, {0.5f, 0.5f}, {-80, -60}, {240, 44});
-  Toggle(e, panel, "SoundToggle", -60, &MenuButton::SoundSettings);
+  Placed(Toggle(e, panel, "SoundToggle", -60, &MenuButton::SoundSettings),
+         layout::settings_panel::kSoundToggle);
   MakeText(e, panel, "AutoSaveLabel", "AUTOSAVE", 30, {0.5f, 0.5f}, {-80, 30}, {240, 44});
-  Toggle(e, panel, "AutoSaveToggle", 30, &MenuButton::AutoSaveSettings);
+  Placed(Toggle(e, panel, "AutoSaveToggle", 30, &MenuButton::AutoSaveSettings),
+         layout::settings_panel::kAutoSaveToggle);
   panel->SetActive(false);
   return panel;
 }
 
-// Skins: 0 title, 1 close, 2 left arrow, 3 right arrow, 4 the preview (0 its frame, 1-5 the
-// figure's parts, tinted with the chosen colour).
+// Skins: title, close, the two arrows, the preview (its frame, then the figure's parts, tinted
+// with the chosen colour).
 Object* BuildSkins(Engine& e, Object* canvas) {
   Object* panel = MakeImage(e, canvas, "SkinUI", Sprite{}, kPanel, {0.5f, 0.5f}, {}, {520, 420});
   MakeText(e, panel, "SkinTitle", "SKIN", 34, {0.5f, 0}, {0, 36}, {400, 44});
@@ -72,9 +74,12 @@ Object* BuildSkins(Engine& e, Object* canvas) {
             &MenuButton::ExitSkinButton);
   Arrow(e, panel, "LeftArrow", "arrowLeft", -180, &SkinArrow::LeftArrowButton);
   Arrow(e, panel, "RightArrow", "arrowRight", 180, &SkinArrow::RightArrowButton);
-  Object* preview = MakeUiObject(e, panel, "SkinPreview", {0.5f, 0.5f}, {0, 10}, {160, 220});
+  Object* preview = Placed(MakeUiObject(e, panel, "SkinPreview", {0.5f, 0.5f}, {0, 10}, {160, 220}),
+                           layout::skin_panel::kPreview);
   MakeImage(e, preview, "SkinPreviewFrame", Art(e, "slot"), {}, {0.5f, 0.5f}, {}, {160, 220});
-  MakeImage(e, preview, "SkinHead", Art(e, "stickHead"), {}, {0.5f, 0.5f}, {0, -70}, {44, 44});
+  Placed(
+      MakeImage(e, preview, "SkinHead", Art(e, "stickHead"), {}, {0.5f, 0.5f}, {0, -70}, {44, 44}),
+      layout::skin_panel::kFirstTintedPart);
   MakeImage(e, preview, "SkinBody", Art(e, "stickBody"), {}, {0.5f, 0.5f}, {0, -5}, {12, 86});
   MakeImage(e, preview, "SkinArms", Art(e, "stickArm"), {}, {0.5f, 0.5f}, {-22, -10}, {8, 60});
   MakeImage(e, preview, "SkinArms2", Art(e, "stickArm"), {}, {0.5f, 0.5f}, {22, -10}, {8, 60});

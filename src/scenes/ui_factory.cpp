@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/layout.h"
 #include "core/sun_moon.h"
 #include "platform/animator.h"
 #include "platform/camera.h"
@@ -10,6 +11,7 @@
 #include "platform/object.h"
 #include "platform/rect_transform.h"
 #include "platform/render_world.h"
+#include "platform/require.h"
 #include "platform/sprite_renderer.h"
 #include "platform/ui_button.h"
 #include "platform/ui_image.h"
@@ -71,6 +73,11 @@ Sprite Art(Engine& e, const std::string& name) {
   return e.renderWorld().sprites().Get(name);
 }
 
+Object* Placed(Object* child, size_t position) {
+  REQUIRE(child->SiblingIndex() == static_cast<int>(position));
+  return child;
+}
+
 Object* MakeMainCamera(Engine& e, Vec2 at) {
   constexpr Color kDaySky{0.42f, 0.68f, 0.93f, 1};
   Object* cam = e.CreateObject("Main Camera");
@@ -82,7 +89,7 @@ Object* MakeMainCamera(Engine& e, Vec2 at) {
   // are in the picture.
   camera->orthographicSize = 10.4f;
   // The sky background, tinted by the clock; far behind everything and wider than any screen.
-  Object* sky = e.CreateObject("Sky", cam);
+  Object* sky = Placed(e.CreateObject("Sky", cam), layout::camera::kSky);
   sky->SetLocalPosition({0, 0, 60});
   sky->SetLocalScale({160, 60, 1});
   auto* art = sky->AddComponent<SpriteRenderer>(Sprite::Solid("sky", 1, 1, 0xffffffff, 1), kDaySky);

@@ -1,6 +1,7 @@
 #pragma once
 // Small builders for the scenes' UI objects: every UI object gets a RectTransform placed by an
 // anchor on its parent, an offset and a size in reference pixels (1280x720, y down).
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,9 @@ Object* MakeText(Engine& e, Object* parent, const std::string& name, const std::
 // not empty and an icon child when `icon` is given.
 Object* MakeButton(Engine& e, Object* parent, const std::string& name, const std::string& label,
                    const Sprite& icon, Vec2 anchor, Vec2 offset, Vec2 size);
-// The main camera at (x, y) with the sky background as its child 0.
+// Checks that a newly built child sits at the position the game addresses it by; returns it.
+Object* Placed(Object* child, size_t position);
+// The main camera at (x, y) with the sky background as its first child.
 Object* MakeMainCamera(Engine& e, Vec2 at);
 // The skin colours the menu offers (chalk, ink, red, blue).
 const std::vector<Color>& StickColors();

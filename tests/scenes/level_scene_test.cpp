@@ -6,8 +6,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/controller.h"
+#include "core/layout.h"
+#include "core/sounds.h"
 #include "inventory/chest.h"
 #include "inventory/chest_inventory_button.h"
 #include "inventory/inventory.h"
@@ -211,6 +215,95 @@ TEST(LevelScene, PanelsAndSlotButtonsSitAtTheirChildPositions) {
   EXPECT_TRUE(c.loadingUI->activeSelf());
   EXPECT_FALSE(c.buttonsUI[1]->activeSelf());
   EXPECT_FALSE(c.buttonsUI[4]->activeSelf());
+}
+
+// Every child position the game addresses by name holds the object the builder meant for it, and
+// the sound list and sound sources hold their named clips.
+TEST(LevelScene, EveryNamedPositionHoldsItsObject) {
+  namespace L = layout;
+  SceneFixture level;
+  level.Load("Level");
+  Controller& c = *level.c;
+  Object* figure = c.player.get();
+  Object* shortBar = c.shortInvFrame->parent();
+  struct Case {
+    const char* what;
+    Object* parent;
+    size_t position;
+    std::string name;
+  };
+  std::vector<Case> cases = {
+      {"short bar frame", shortBar, L::short_bar::kFrame, "ShortInvFrame"},
+      {"slot icon", c.invButtons[3].get(), L::slot_button::kIcon, "InvSlot3Icon"},
+      {"slot count", c.invButtons[3].get(), L::slot_button::kCount, "InvSlot3Count"},
+      {"banner text", c.errorNotificationUI.get(), L::banner::kText, "ErrorNotificationText"},
+      {"score shadow", c.gameEndUI.get(), L::game_end::kScoreShadow, "ScoreShadow"},
+      {"score", c.gameEndUI.get(), L::game_end::kScoreText, "ScoreText"},
+      {"revive button", c.gameEndUI.get(), L::game_end::kReviveButton, "WatchAdButton"},
+      {"health bar", figure, L::figure::kHealthBar, "HealthBar"},
+      {"health bar fill", figure->child(L::figure::kHealthBar), L::figure::kHealthBarFill,
+       "HealthBarFill"},
+      {"feet", figure, L::figure::kStick, "Stick"},
+      {"left leg", figure, L::figure::kLegL, "LegL"},
+      {"right arm", figure->ChildAt({L::figure::kHips, L::figure::kChest}), L::figure::kArmR,
+       "ArmR"},
+      {"sky", &level.engine->mainCamera()->object(), L::camera::kSky, "Sky"},
+  };
+  for (size_t slot = 0; slot < L::short_bar::kSlots; ++slot)
+    cases.push_back({"short bar slot", shortBar, slot, "InvSlot" + std::to_string(slot)});
+  for (size_t slot = L::long_page::kFirstSlot; slot <= L::long_page::kLastSlot; ++slot) {
+    cases.push_back({"long page slot", c.longInventory.get(), L::long_page::ChildOfSlot(slot),
+                     "InvSlot" + std::to_string(slot)});
+  }
+  for (size_t slot = 0; slot < L::chest_panel::kSlots; ++slot)
+    cases.push_back(
+        {"chest slot", c.chestInventory.get(), slot, "ChestSlot" + std::to_string(slot)});
+  const std::pair<L::ContextButton, const char*> buttons[] = {
+      {L::ContextButton::Jump, "JumpButton"},
+      {L::ContextButton::Eat, "EatButton"},
+      {L::ContextButton::Ladder, "LadderButton"},
+      {L::ContextButton::Drop, "DropButton"},
+      {L::ContextButton::Sleep, "SleepButton"}};
+  ASSERT_EQ(c.buttonsUI.size(), L::kContextButtons);
+  for (const auto& [button, name] : buttons) EXPECT_EQ(c.buttonsUI[L::Index(button)]->name, name);
+
+  SceneFixture menu;
+  menu.Load("Menu");
+  Controller& m = *menu.c;
+  Object* preview = m.skinUI->child(L::skin_panel::kPreview);
+  cases.push_back(
+      {"sound toggle", m.settingsUI.get(), L::settings_panel::kSoundToggle, "SoundToggle"});
+  cases.push_back({"autosave toggle", m.settingsUI.get(), L::settings_panel::kAutoSaveToggle,
+                   "AutoSaveToggle"});
+  cases.push_back({"skin preview", m.skinUI.get(), L::skin_panel::kPreview, "SkinPreview"});
+  cases.push_back({"first tinted part", preview, L::skin_panel::kFirstTintedPart, "SkinHead"});
+  cases.push_back({"menu sky", &menu.engine->mainCamera()->object(), L::camera::kSky, "Sky"});
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_NE(k.parent, nullptr);
+    const Object* at = k.parent->child(k.position);
+    ASSERT_NE(at, nullptr) << k.parent->name << " has no child " << k.position;
+    EXPECT_EQ(at->name, k.name) << "child " << k.position << " of " << k.parent->name;
+  }
+
+  // Sounds and sources: the clip each position starts with.
+  ASSERT_EQ(c.sounds.size(), std::size(kSoundClips));
+  for (size_t i = 0; i < c.sounds.size(); ++i) {
+    ASSERT_NE(c.sounds[i], nullptr) << kSoundClips[i];
+    EXPECT_EQ(c.sounds[i]->name(), kSoundClips[i]);
+  }
+  EXPECT_EQ(c.sounds[Index(Sound::Hurt2)]->name(), "hurt2");
+  for (size_t i = 0; i < std::size(kSourceClips); ++i) {
+    const AudioSource* src = c.source(static_cast<Source>(i));
+    ASSERT_NE(src, nullptr) << kSourceClips[i];
+    EXPECT_EQ(src->clip->name(), kSourceClips[i]);
+  }
+  for (size_t i = 0; i < std::size(kFigureSourceClips); ++i) {
+    const auto* src = figure->GetComponentAt<AudioSource>(i);
+    ASSERT_NE(src, nullptr) << kFigureSourceClips[i];
+    EXPECT_EQ(src->clip->name(), kFigureSourceClips[i]);
+  }
+  EXPECT_TRUE(figure->GetComponentAt<AudioSource>(Index(FigureSource::Footsteps))->loop);
 }
 
 TEST(LevelScene, TheLongPageShowsTheStartingStacksAndTheBannerFades) {

@@ -1,0 +1,84 @@
+#pragma once
+// Child positions the game addresses, named once. The scene builders create each panel's
+// children in this order and check each named child lands where it is named; the game finds them
+// by these names, so the two cannot drift apart.
+#include <cstddef>
+
+namespace layout {
+
+// Controller::buttonsUI: the context and movement buttons.
+enum class ContextButton : size_t { Jump, Eat, Ladder, Drop, Sleep };
+inline constexpr size_t kContextButtons = 5;
+constexpr size_t Index(ContextButton b) {
+  return static_cast<size_t>(b);
+}
+
+// A slot button: its icon and its count.
+namespace slot_button {
+inline constexpr size_t kIcon = 0;
+inline constexpr size_t kCount = 1;
+}  // namespace slot_button
+
+// The short bar: children 0-5 are inventory slots 0-5, then the frame over the selected one.
+namespace short_bar {
+inline constexpr size_t kSlots = 6;
+inline constexpr size_t kFrame = 6;
+}  // namespace short_bar
+
+// The long page: its title, a hint, the slots' backdrop, then inventory slots 7-27 (7 by 3).
+namespace long_page {
+inline constexpr size_t kFirstSlot = 7;
+inline constexpr size_t kLastSlot = 27;
+inline constexpr size_t kFirstSlotChild = 3;
+constexpr size_t ChildOfSlot(size_t slot) {
+  return slot - kFirstSlot + kFirstSlotChild;
+}
+}  // namespace long_page
+
+// The chest panel: slot buttons 0-20 are chest slots 0-20, then its title.
+namespace chest_panel {
+inline constexpr size_t kSlots = 21;
+}  // namespace chest_panel
+
+// The banner: an accent line, then the message.
+namespace banner {
+inline constexpr size_t kText = 1;
+}  // namespace banner
+
+// The game-end screen: a panel, the title, the next button, the score's shadow and text, and the
+// revive button.
+namespace game_end {
+inline constexpr size_t kScoreShadow = 3;
+inline constexpr size_t kScoreText = 4;
+inline constexpr size_t kReviveButton = 5;
+}  // namespace game_end
+
+// The menu's settings panel: title, close, hint, then a label and a toggle for each setting.
+namespace settings_panel {
+inline constexpr size_t kSoundToggle = 4;
+inline constexpr size_t kAutoSaveToggle = 6;
+}  // namespace settings_panel
+
+// The menu's skin panel: title, close, the two arrows, then the preview: a frame followed by the
+// figure's parts, which take the chosen colour.
+namespace skin_panel {
+inline constexpr size_t kPreview = 4;
+inline constexpr size_t kFirstTintedPart = 1;
+}  // namespace skin_panel
+
+// The figure: 0 hips > 0 chest > (0 head, 1 and 2 arms > forearms); 1 and 2 legs > shins; then
+// the health bar holder (0 its back, 1 the bar) and "Stick", the feet.
+namespace figure {
+inline constexpr int kHips = 0, kChest = 0, kHead = 0, kArmL = 1, kArmR = 2, kForearm = 0;
+inline constexpr int kLegL = 1, kLegR = 2, kShin = 0;
+inline constexpr size_t kHealthBar = 3;
+inline constexpr size_t kHealthBarFill = 1;
+inline constexpr size_t kStick = 4;
+}  // namespace figure
+
+// The main camera: the sky is its first child.
+namespace camera {
+inline constexpr size_t kSky = 0;
+}  // namespace camera
+
+}  // namespace layout
