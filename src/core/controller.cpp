@@ -30,36 +30,23 @@ void Controller::ResetSharedState() {
   dayCount = 1;
 }
 
+namespace {
+
+void RemapInto(const RefMap& map, ObjRef& r) {
+  r = map.Map(r);
+}
+template <class T>
+void RemapInto(const RefMap& map, Ref<T>& r) {
+  r = map.Map(r);
+}
+void RemapInto(const RefMap& map, std::vector<ObjRef>& list) {
+  for (ObjRef& r : list) r = map.Map(r);
+}
+
+}  // namespace
+
 void Controller::RemapReferences(const RefMap& map) {
-  for (ObjRef* r : {&player,
-                    &animalsFolder,
-                    &blocksCreated,
-                    &blocksOri,
-                    &itemsOri,
-                    &pauseUI,
-                    &sleepUI,
-                    &errorNotificationUI,
-                    &loadingUI,
-                    &gameEndUI,
-                    &settingsUI,
-                    &skinUI,
-                    &blockCursor,
-                    &explosion,
-                    &moverInventory,
-                    &tutorialCraft,
-                    &tutorialOver,
-                    &longInventory,
-                    &chestInventory,
-                    &furnaceInventory,
-                    &craftingInventory,
-                    &shortInvFrame}) {
-    *r = map.Map(*r);
-  }
-  for (auto* list : {&buttonsUI, &invButtons, &cheButtons}) {
-    for (ObjRef& r : *list) r = map.Map(r);
-  }
-  dayCountText = map.Map(dayCountText);
-  timeCountText = map.Map(timeCountText);
+  ForEachSceneReference([&map](const char*, SceneRefKind, auto& ref) { RemapInto(map, ref); });
 }
 
 Controller* Controller::Of(Engine& engine) {

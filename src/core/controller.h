@@ -24,6 +24,39 @@ class Player;
 class UiText;
 class AudioSource;
 
+// What a scene reference is to the state dump: a panel (its being shown is dumped) or not.
+enum class SceneRefKind { Plain, Panel };
+
+// The controller's references into its scene: X(kind, type, name).
+#define CONTROLLER_SCENE_REFERENCES(X)      \
+  X(Plain, ObjRef, player)                  \
+  X(Plain, ObjRef, animalsFolder)           \
+  X(Plain, ObjRef, blocksCreated)           \
+  X(Plain, ObjRef, blocksOri)               \
+  X(Plain, ObjRef, itemsOri)                \
+  X(Panel, ObjRef, pauseUI)                 \
+  X(Panel, ObjRef, sleepUI)                 \
+  X(Plain, ObjRef, errorNotificationUI)     \
+  X(Panel, ObjRef, loadingUI)               \
+  X(Panel, ObjRef, gameEndUI)               \
+  X(Panel, ObjRef, settingsUI)              \
+  X(Panel, ObjRef, skinUI)                  \
+  X(Plain, ObjRef, blockCursor)             \
+  X(Plain, ObjRef, explosion)               \
+  X(Plain, Ref<UiText>, dayCountText)       \
+  X(Plain, Ref<UiText>, timeCountText)      \
+  X(Plain, std::vector<ObjRef>, buttonsUI)  \
+  X(Panel, ObjRef, moverInventory)          \
+  X(Panel, ObjRef, tutorialCraft)           \
+  X(Plain, ObjRef, tutorialOver)            \
+  X(Plain, std::vector<ObjRef>, invButtons) \
+  X(Plain, std::vector<ObjRef>, cheButtons) \
+  X(Panel, ObjRef, longInventory)           \
+  X(Panel, ObjRef, chestInventory)          \
+  X(Panel, ObjRef, furnaceInventory)        \
+  X(Panel, ObjRef, craftingInventory)       \
+  X(Plain, ObjRef, shortInvFrame)
+
 class Controller : public Behaviour {
  public:
   COMPONENT_CLONE(Controller)
@@ -47,20 +80,30 @@ class Controller : public Behaviour {
   static void ResetSharedState();
 
   // --- scene references, set up with each scene (a field a scene does not use stays empty) ---
+  // Declared once in CONTROLLER_SCENE_REFERENCES: each is a field, a copy of the controller
+  // remaps each into the copy, and the state dump shows whether each panel is shown.
+#define CONTROLLER_DECLARE_REFERENCE(kind, type, name) type name;
+  CONTROLLER_SCENE_REFERENCES(CONTROLLER_DECLARE_REFERENCE)
+#undef CONTROLLER_DECLARE_REFERENCE
+
+  // Calls f(name, kind, reference) for every scene reference, in declaration order.
+#define CONTROLLER_VISIT_REFERENCE(kind, type, name) f(#name, SceneRefKind::kind, name);
+  template <class F>
+  void ForEachSceneReference(F&& f) {
+    CONTROLLER_SCENE_REFERENCES(CONTROLLER_VISIT_REFERENCE)
+  }
+  template <class F>
+  void ForEachSceneReference(F&& f) const {
+    CONTROLLER_SCENE_REFERENCES(CONTROLLER_VISIT_REFERENCE)
+  }
+#undef CONTROLLER_VISIT_REFERENCE
+
+  // --- looks and sounds, set up with each scene ---
   std::vector<Color> stickColors;
-  ObjRef player;
-  ObjRef animalsFolder, blocksCreated, blocksOri, itemsOri;
-  ObjRef pauseUI, sleepUI, errorNotificationUI, loadingUI, gameEndUI, settingsUI, skinUI;
   std::vector<Sprite> onOff;
   Sprite transparentSprite;
-  ObjRef blockCursor, explosion;
-  Ref<UiText> dayCountText, timeCountText;
   std::vector<std::shared_ptr<const AudioClip>> sounds;
-  std::vector<ObjRef> buttonsUI;
   std::vector<Sprite> doorSprite, wheatSprite, carrotSprite, melonSprite;
-  ObjRef moverInventory, tutorialCraft, tutorialOver;
-  std::vector<ObjRef> invButtons, cheButtons;
-  ObjRef longInventory, chestInventory, furnaceInventory, craftingInventory, shortInvFrame;
 
   // The controller of the scene: the one on the main camera's object.
   static Controller* Of(Engine& engine);
@@ -100,11 +143,17 @@ class Controller : public Behaviour {
     std::string message;
     int32_t fontSize;
   };
-  const std::vector<Notification>& notifications() const { return notifications_; }
+  const std::vector<Notification>& notifications() const {
+    return notifications_;
+  }
   // Which record of the saved world stopped the last load, or -1 when it ran to the end (state
   // dump).
-  int lastLoadStoppedAt() const { return loadStoppedAt_; }
-  bool lastSaveOk() const { return lastSaveOk_; }
+  int lastLoadStoppedAt() const {
+    return loadStoppedAt_;
+  }
+  bool lastSaveOk() const {
+    return lastSaveOk_;
+  }
 
  private:
   Routine AutoSave();
@@ -113,8 +162,15 @@ class Controller : public Behaviour {
   Routine WaitAndGlobalTimer();
   Routine CallShowGameEnd();
 
+  // Loading, after the texts are parsed (core/saved_game.h). Each restores what one part of the
+  // save describes; a record that cannot be made in this world answers false.
+  bool RestoreRecord(const struct SavedRecord& record);
   // Restores a fence post and its connectors; false when it cannot be made.
   bool RestoreFencePost(Kind post, float x, float y);
+  // The slots read and their buttons; the selection is drawn only when every slot was read.
+  void RestoreInventory(Inventory& inv, const struct SavedInventory& saved);
+  // The player and the camera that follows it.
+  void RestorePlayerPosition(float x, float y);
 
   std::vector<Notification> notifications_;
   int loadStoppedAt_ = -1;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "core/controller.h"
@@ -56,22 +57,12 @@ void AddGameStateSections(Engine& engine) {
     out["loadStoppedAt"] = c->lastLoadStoppedAt();
     // Which panels and context buttons are shown (those the scene has).
     nlohmann::json panels = nlohmann::json::object();
-    const std::pair<const char*, const ObjRef*> shown[] = {
-        {"pauseUI", &c->pauseUI},
-        {"sleepUI", &c->sleepUI},
-        {"loadingUI", &c->loadingUI},
-        {"gameEndUI", &c->gameEndUI},
-        {"settingsUI", &c->settingsUI},
-        {"skinUI", &c->skinUI},
-        {"longInventory", &c->longInventory},
-        {"chestInventory", &c->chestInventory},
-        {"craftingInventory", &c->craftingInventory},
-        {"furnaceInventory", &c->furnaceInventory},
-        {"moverInventory", &c->moverInventory},
-        {"tutorialCraft", &c->tutorialCraft}};
-    for (const auto& [name, ref] : shown) {
-      if (const Object* o = ref->get()) panels[name] = o->activeInHierarchy();
-    }
+    c->ForEachSceneReference([&panels](const char* name, SceneRefKind kind, const auto& ref) {
+      if constexpr (std::is_same_v<std::decay_t<decltype(ref)>, ObjRef>) {
+        if (const Object* o = ref.get(); o && kind == SceneRefKind::Panel)
+          panels[name] = o->activeInHierarchy();
+      }
+    });
     const char* buttonNames[layout::kContextButtons] = {"jump", "eat", "ladder", "drop", "sleep"};
     for (size_t i = 0; i < c->buttonsUI.size() && i < layout::kContextButtons; ++i) {
       if (const Object* o = c->buttonsUI[i].get())

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/level_fixture.h"
@@ -385,6 +386,52 @@ TEST(ControllerColorizeStick, TintsTheFigurePartsInTheChosenColour) {
           << "other " << ::testing::PrintToString(path);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every scene reference of a copied controller points into the copy: a reference that the copy
+// kept pointing at the original's objects would act on the wrong scene.
+TEST(ControllerReferences, ACopyOfTheSceneReferencesOnlyItsOwnObjects) {
+  Engine engine;
+  Object* scene = engine.CreateObject("Scene");
+  scene->SetActive(false);  // a template: nothing wakes
+  auto* c = scene->AddComponent<Controller>();
+  int references = 0;
+  c->ForEachSceneReference([&](const char* name, SceneRefKind, auto& ref) {
+    using T = std::decay_t<decltype(ref)>;
+    ++references;
+    if constexpr (std::is_same_v<T, ObjRef>) {
+      ref = engine.CreateObject(name, scene);
+    } else if constexpr (std::is_same_v<T, std::vector<ObjRef>>) {
+      ref = {engine.CreateObject(std::string(name) + "0", scene),
+             engine.CreateObject(std::string(name) + "1", scene)};
+    } else {
+      ref = engine.CreateObject(name, scene)->AddComponent<UiText>();
+    }
+  });
+  ASSERT_GT(references, 20);
+
+  Object* copy = engine.Instantiate(*scene);
+  const auto* copied = copy->GetComponent<Controller>();
+  ASSERT_NE(copied, nullptr);
+  auto inCopy = [&](const std::string& name, const Object* o) {
+    ASSERT_NE(o, nullptr) << name;
+    EXPECT_EQ(o->parent(), copy) << name << " still points into the original";
+  };
+  copied->ForEachSceneReference([&](const char* name, SceneRefKind, const auto& ref) {
+    using T = std::decay_t<decltype(ref)>;
+    if constexpr (std::is_same_v<T, std::vector<ObjRef>>) {
+      ASSERT_EQ(ref.size(), 2u) << name;
+      for (const ObjRef& r : ref) inCopy(name, r.get());
+    } else if constexpr (std::is_same_v<T, ObjRef>) {
+      inCopy(name, ref.get());
+    } else {
+      inCopy(name, ref.get() ? ref.get()->gameObject() : nullptr);
+    }
+  });
 }
 
 }  // namespace
