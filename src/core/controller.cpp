@@ -165,12 +165,13 @@ void Controller::Update() {
 // ---------------------------------------------------------------- routines
 
 Routine Controller::AutoSave() {
-  co_await Wait{80};
-  if (!globalFinish) {
-    PushNotification("GAME SAVED", 46);
-    SaveGame();
+  while (true) {
+    co_await Wait{80};
+    if (!globalFinish) {
+      PushNotification("GAME SAVED", 46);
+      SaveGame();
+    }
   }
-  StartRoutine(AutoSave());
 }
 
 Routine Controller::LoadingTimer() {
@@ -184,18 +185,19 @@ Routine Controller::WaitAndGlobalTimer() {
 }
 
 Routine Controller::ClockTick() {
-  co_await Wait{0.25};
-  time += 0.0075f;
-  if (time >= 24) {
-    time = 0;
-    dayCount = dayCount == INT32_MAX ? INT32_MIN : dayCount + 1;
-    const int32_t gain = engine().random().Range(60, 80);
-    globalScore =
-        static_cast<int32_t>(static_cast<uint32_t>(globalScore) + static_cast<uint32_t>(gain));
-    if (UiText* t = dayCountText.get()) t->text = "DAY " + FormatInt(dayCount);
+  while (true) {
+    co_await Wait{0.25};
+    time += 0.0075f;
+    if (time >= 24) {
+      time = 0;
+      dayCount = dayCount == INT32_MAX ? INT32_MIN : dayCount + 1;
+      const int32_t gain = engine().random().Range(60, 80);
+      globalScore =
+          static_cast<int32_t>(static_cast<uint32_t>(globalScore) + static_cast<uint32_t>(gain));
+      if (UiText* t = dayCountText.get()) t->text = "DAY " + FormatInt(dayCount);
+    }
+    if (engine().sceneName() == "Level") RefreshTime();
   }
-  if (engine().sceneName() == "Level") RefreshTime();
-  StartRoutine(ClockTick());
 }
 
 Routine Controller::CallShowGameEnd() {

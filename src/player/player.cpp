@@ -35,13 +35,14 @@ void Player::Awake() {
   StartRoutine(HealthDrain());
 }
 
-// Hunger: one point every 15 s of game time. Each drain starts the next one, so the chain ends
-// with the figure (hiding it ends its routines for good).
+// Hunger: one point every 15 s of game time, for as long as the figure is shown (hiding it ends
+// its routines for good).
 Routine Player::HealthDrain() {
-  co_await Wait{15};
-  MinusHealth(1);
-  CalculateHealth();
-  StartRoutine(HealthDrain());
+  while (true) {
+    co_await Wait{15};
+    MinusHealth(1);
+    CalculateHealth();
+  }
 }
 
 void Player::MinusHealth(float minus) {
