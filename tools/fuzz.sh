@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs the saved-game loader on random texts.
-#   tools/fuzz.sh [SECONDS]   (default 30)
+# Builds the libFuzzer targets with clang and runs each on random texts, from the shared corpus:
+# the saved-game loader on a small level, and the parse of the saved texts alone.
+#   tools/fuzz.sh [SECONDS]   (default 30, shared between the targets)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh >/dev/null
+targets=(load_game_fuzz parse_save_fuzz)
+total=${1:-30}
+each=$(( total / ${#targets[@]} ))
+[ "$each" -ge 1 ] || each=1
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBLOCKYARD_FUZZ=ON -DBLOCKYARD_BENCH=OFF >/dev/null
-cmake --build build-fuzz --target load_game_fuzz -j "$(nproc 2>/dev/null || echo 2)"
-corpus=$(mktemp -d)
-cp fuzz/corpus/* "$corpus"/
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-  build-fuzz/fuzz/load_game_fuzz -max_total_time="${1:-30}" -print_final_stats=1 "$corpus"
-rm -rf "$corpus"
+cmake --build build-fuzz --target "${targets[@]}" -j "$(nproc 2>/dev/null || echo 2)"
+for target in "${targets[@]}"; do
+  corpus=$(mktemp -d)
+  cp fuzz/corpus/* "$corpus"/
+  echo "== $target: $each s"
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    "build-fuzz/fuzz/$target" -max_total_time="$each" -print_final_stats=1 "$corpus"
+  rm -rf "$corpus"
+done

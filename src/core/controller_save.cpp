@@ -1,9 +1,11 @@
-// Saving and loading the world: Controller::SaveGame, LoadGame and DeleteSaved.
+// Saving and loading the world: Controller::SaveGame, LoadGame and DeleteSaved. The texts
+// themselves are written and read in core/saved_game.h; here they meet the engine.
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/controller.h"
+#include "core/saved_game.h"
 #include "core/world_records.h"
 #include "inventory/chest.h"
 #include "inventory/inventory.h"
@@ -18,43 +20,7 @@
 #include "player/player.h"
 #include "world/grow_item.h"
 
-namespace {
-
-std::vector<std::string_view> Split(std::string_view text, char sep) {
-  std::vector<std::string_view> out;
-  size_t start = 0;
-  while (true) {
-    const size_t at = text.find(sep, start);
-    if (at == std::string_view::npos) {
-      out.push_back(text.substr(start));
-      return out;
-    }
-    out.push_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-}
-
-std::string SlotEntry(const SlotArrays& s, size_t k) {
-  return s.invName[k] + "|" + FormatInt(s.invSize[k]) + "|" + FormatInt(s.invIndex[k]);
-}
-
-// One "name|size|index" entry; nullopt when it has too few fields or a size or index that is not
-// a number.
-struct SlotText {
-  std::string name;
-  int32_t size;
-  int32_t index;
-};
-std::optional<SlotText> ReadSlot(std::string_view entry) {
-  const auto f = Split(entry, '|');
-  if (f.size() < 3) return std::nullopt;
-  const auto size = ParseInt(f[1]);
-  const auto index = ParseInt(f[2]);
-  if (!size || !index) return std::nullopt;
-  return SlotText{std::string(f[0]), *size, *index};
-}
-
-}  // namespace
+static_assert(Chest::kSlots == kSavedChestSlots, "a chest text holds at most a chest's slots");
 
 void Controller::SaveGame() {
   SettingsStore* store = engine().store();
@@ -76,52 +42,46 @@ void Controller::SaveGame() {
   b.SetFloat("playerSide", p ? p->localScale().x : 0);
 
   std::string saveData;
-  int chests = 0;
+  size_t chests = 0;
   const std::vector<Object*> children = world ? world->children() : std::vector<Object*>{};
   for (size_t i = 0; i < children.size(); ++i) {
     const Object* o = children[i];
     const RecordKind kind = RecordKindOf(o->name);
     const Vec3 pos = o->position();
-    saveData += FormatInt(kind.code) + "|" + FormatFloat(pos.x) + "|" + FormatFloat(pos.y);
+    SavedRecord record;
+    record.code = kind.code;
+    record.x = pos.x;
+    record.y = pos.y;
     switch (kind.form) {
       case RecordForm::Passable: {
         const Collider* c = o->GetComponent<Collider>();
-        saveData += c && c->isTrigger() ? "|1" : "|0";
+        record.flag = c && c->isTrigger() ? 1 : 0;
         break;
       }
       case RecordForm::Ripe: {
         const GrowItem* g = o->GetComponent<GrowItem>();
-        saveData += g && g->grow ? "|1" : "|0";
+        record.flag = g && g->grow ? 1 : 0;
         break;
       }
       case RecordForm::Facing:
-        saveData += "|" + FormatFloat(o->localScale().x);
+        record.facing = o->localScale().x;
         break;
       case RecordForm::Chest: {
-        std::string text;
-        if (const Chest* chest = o->GetComponent<Chest>()) {
-          // Every slot but the last, each followed by "/".
-          for (size_t k = 0; k + 1 < chest->size(); ++k) text += SlotEntry(*chest, k) + "/";
-        }
-        b.SetString("chestInventory" + FormatInt(chests++), text);
+        const Chest* chest = o->GetComponent<Chest>();
+        b.SetString(ChestKey(chests++), chest ? ChestText(*chest) : std::string());
         break;
       }
       case RecordForm::Plain:
         break;
     }
-    if (i + 1 < children.size()) saveData += "/";
+    AppendRecord(saveData, record);
+    if (i + 1 < children.size()) saveData += '/';
   }
-  std::string inventoryText;
-  if (const Inventory* inv = p ? p->GetComponent<Inventory>() : nullptr) {
-    for (size_t k = 0; k < inv->size(); ++k) {
-      if (k > 0) inventoryText += "/";
-      inventoryText += SlotEntry(*inv, k);
-    }
-  }
+  const Inventory* inv = p ? p->GetComponent<Inventory>() : nullptr;
   const Vec3 pp = p ? p->position() : Vec3{};
-  b.SetString("savePlayer", FormatFloat(pp.x) + "|" + FormatFloat(pp.y));
+  b.SetString("savePlayer", PlayerText(pp.x, pp.y));
   b.SetString("saveData", saveData);
-  b.SetString("saveInventory", inventoryText);
+  b.SetString("saveInventory", inv ? InventoryText(*inv) : std::string());
   lastSaveOk_ = store->Commit(std::move(b));
   // A save that did not reach the disk must not pass for one; the previous save is intact.
   if (!lastSaveOk_) PushNotification("GAME NOT SAVED", 28);
@@ -208,6 +168,57 @@ Object* Controller::CopyForRecord(const Object& templ, std::optional<Kind> kind,
   return copy;
 }
 
+bool Controller::RestoreRecord(const SavedRecord& record) {
+  if (record.code == kinds::kSkippedCode) return true;
+  const std::optional<Kind> kind = KindOfCode(record.code);
+  if (kind && IsFencePost(*kind)) return RestoreFencePost(*kind, record.x, record.y);
+  Object* templates = blocksOri.get();
+  Object* templ = nullptr;
+  if (record.code == kinds::kChickenCode) {
+    templ = animalsFolder ? animalsFolder->child(0) : nullptr;
+  } else if (record.code >= 0 && templates) {
+    templ = templates->child(static_cast<size_t>(record.code));
+  }
+  if (!templ) return false;
+  Object* copy = CopyForRecord(*templ, kind, record.x, record.y, record.flag, record.facing);
+  if (kind == Kind::Chest) {
+    if (auto* chest = copy->GetComponent<Chest>()) {
+      for (size_t k = 0; k < record.slots.size() && k < chest->size(); ++k) {
+        const SavedSlot& slot = record.slots[k];
+        if (!slot.name.empty()) chest->Set(k, slot.name, slot.size, slot.index);
+      }
+    }
+  }
+  copy->SetActive(true);
+  return true;
+}
+
+void Controller::RestoreInventory(Inventory& inv, const SavedInventory& saved) {
+  Object* items = itemsOri.get();
+  for (size_t j = 0; j < saved.slots.size() && j < inv.size(); ++j) {
+    const SavedSlot& slot = saved.slots[j];
+    if (slot.name.empty()) continue;
+    inv.Set(j, slot.name, slot.size, slot.index);
+    Object* button = j < invButtons.size() ? invButtons[j].get() : nullptr;
+    if (!button) continue;
+    Object* templ =
+        items && slot.index >= 0 ? items->child(static_cast<size_t>(slot.index)) : nullptr;
+    Object* icon = button->child(0);
+    Object* count = button->child(1);
+    auto* art = templ ? templ->GetComponent<SpriteRenderer>() : nullptr;
+    if (auto* img = icon ? icon->GetComponent<UiImage>() : nullptr) {
+      img->sprite = art ? art->sprite() : transparentSprite;
+    }
+    if (auto* t = count ? count->GetComponent<UiText>() : nullptr) t->text = FormatInt(slot.size);
+  }
+  if (saved.complete) inv.SetSelectedForButtonUI();
+}
+
+void Controller::RestorePlayerPosition(float x, float y) {
+  if (Object* p = player.get()) p->SetPosition({x, y, 0});
+  object().SetPosition({x, y, -10});  // the controller sits on the main camera
+}
+
 void Controller::LoadGame() {
   SettingsStore* store = engine().store();
   loadStoppedAt_ = -1;
@@ -216,10 +227,12 @@ void Controller::LoadGame() {
   if (saveData.empty()) return;
   Object* p = player.get();
   Object* world = blocksCreated.get();
-  Object* templates = blocksOri.get();
 
   dayCount = store->GetInt("day", 1);
-  if (UiText* t = dayCountText.get()) t->text = "DAY " + FormatInt(dayCount);
+  if (UiText* t = dayCountText.get()) {
+    t->text = "DAY ";
+    t->text += FormatInt(dayCount);
+  }
   time = store->GetFloat("time", 0);
   RefreshTime();
   Player* pl = p ? p->GetComponent<Player>() : nullptr;
@@ -229,108 +242,27 @@ void Controller::LoadGame() {
     pl->CalculateHealth();
   }
 
-  const auto records = Split(saveData, '/');
+  // The texts are read whole first; the world is then restored record by record, so a load that
+  // stops at a record keeps the records before it and makes none after it.
+  const SavedWorld saved = ParseSavedWorld(
+      saveData, [store](size_t chest) { return store->GetString(ChestKey(chest), ""); });
   if (world) {
     for (Object* child : world->children()) engine().Destroy(child);
   }
-  int chestNumber = 0;
   auto stop = [this](size_t record) { loadStoppedAt_ = static_cast<int>(record); };
-  for (size_t r = 0; r < records.size(); ++r) {
-    const auto f = Split(records[r], '|');
-    const auto code = f.size() >= 3 ? ParseInt(f[0]) : std::nullopt;
-    const auto x = f.size() >= 3 ? ParseFloat(f[1]) : std::nullopt;
-    const auto y = f.size() >= 3 ? ParseFloat(f[2]) : std::nullopt;
-    if (!code || !x || !y) return stop(r);
-    if (*code == kinds::kSkippedCode) continue;
-    const std::optional<Kind> kind = KindOfCode(*code);
-    if (kind && IsFencePost(*kind)) {
-      if (!RestoreFencePost(*kind, *x, *y)) return stop(r);
-      continue;
-    }
-    Object* templ = nullptr;
-    if (*code == kinds::kChickenCode) {
-      templ = animalsFolder ? animalsFolder->child(0) : nullptr;
-    } else if (*code >= 0 && templates) {
-      templ = templates->child(static_cast<size_t>(*code));
-    }
-    if (!templ) return stop(r);
-    // Fourth fields are read before anything is created, so a short record leaves no half object.
-    std::optional<int32_t> flag;
-    std::optional<float> facing;
-    std::vector<SlotText> chestSlots;
-    std::vector<size_t> chestSlotNumbers;
-    switch (kind ? FormOf(*kind) : RecordForm::Plain) {
-      case RecordForm::Passable:
-      case RecordForm::Ripe:
-        flag = f.size() >= 4 ? ParseInt(f[3]) : std::nullopt;
-        if (!flag) return stop(r);
-        break;
-      case RecordForm::Facing:
-        facing = f.size() >= 4 ? ParseFloat(f[3]) : std::nullopt;
-        if (!facing) return stop(r);
-        break;
-      case RecordForm::Chest: {
-        const std::string text = store->GetString("chestInventory" + FormatInt(chestNumber++), "");
-        const auto entries = Split(text, '/');
-        if (entries.size() - 1 > Chest::kSlots) return stop(r);  // more entries than slots
-        for (size_t k = 0; k + 1 < entries.size(); ++k) {
-          auto slot = ReadSlot(entries[k]);
-          if (!slot) return stop(r);
-          if (!slot->name.empty()) {
-            chestSlots.push_back(std::move(*slot));
-            chestSlotNumbers.push_back(k);
-          }
-        }
-        break;
-      }
-      case RecordForm::Plain:
-        break;
-    }
-    Object* copy = CopyForRecord(*templ, kind, *x, *y, flag.value_or(0), facing.value_or(1));
-    if (kind == Kind::Chest) {
-      if (auto* chest = copy->GetComponent<Chest>()) {
-        for (size_t i = 0; i < chestSlots.size(); ++i) {
-          chest->Set(chestSlotNumbers[i], chestSlots[i].name, chestSlots[i].size,
-                     chestSlots[i].index);
-        }
-      }
-    }
-    copy->SetActive(true);
+  for (size_t r = 0; r < saved.records.size(); ++r) {
+    if (!RestoreRecord(saved.records[r])) return stop(r);
   }
+  if (saved.stoppedAt) return stop(*saved.stoppedAt);
 
-  Inventory* inv = p ? p->GetComponent<Inventory>() : nullptr;
-  const std::string inventoryText = store->GetString("saveInventory", "");
-  const auto entries = Split(inventoryText, '/');
-  const size_t stopAt = records.size();  // a stop after the world names the first record past it
-  if (inv) {
-    for (size_t j = 0; j < inv->size(); ++j) {
-      if (j >= entries.size()) return stop(stopAt);
-      auto slot = ReadSlot(entries[j]);
-      if (!slot) return stop(stopAt);
-      if (slot->name.empty()) continue;
-      inv->Set(j, slot->name, slot->size, slot->index);
-      Object* button = j < invButtons.size() ? invButtons[j].get() : nullptr;
-      Object* items = itemsOri.get();
-      Object* templ =
-          items && slot->index >= 0 ? items->child(static_cast<size_t>(slot->index)) : nullptr;
-      if (button) {
-        Object* icon = button->child(0);
-        Object* count = button->child(1);
-        auto* art = templ ? templ->GetComponent<SpriteRenderer>() : nullptr;
-        if (auto* img = icon ? icon->GetComponent<UiImage>() : nullptr) {
-          img->sprite = art ? art->sprite() : transparentSprite;
-        }
-        if (auto* t = count ? count->GetComponent<UiText>() : nullptr)
-          t->text = FormatInt(slot->size);
-      }
-    }
-    inv->SetSelectedForButtonUI();
+  // A stop after the world names the first record past it.
+  const size_t stopAt = saved.records.size();
+  if (Inventory* inv = p ? p->GetComponent<Inventory>() : nullptr) {
+    const SavedInventory slots = ParseInventory(store->GetString("saveInventory", ""), inv->size());
+    RestoreInventory(*inv, slots);
+    if (!slots.complete) return stop(stopAt);
   }
-  const std::string playerText = store->GetString("savePlayer", "");
-  const auto where = Split(playerText, '|');
-  const auto px = where.size() >= 2 ? ParseFloat(where[0]) : std::nullopt;
-  const auto py = where.size() >= 2 ? ParseFloat(where[1]) : std::nullopt;
-  if (!px || !py) return stop(stopAt);
-  if (p) p->SetPosition({*px, *py, 0});
-  object().SetPosition({*px, *py, -10});  // the controller sits on the main camera
+  const auto where = ParsePlayerPosition(store->GetString("savePlayer", ""));
+  if (!where) return stop(stopAt);
+  RestorePlayerPosition(where->x, where->y);
 }

@@ -170,6 +170,48 @@ TEST(LoadGame, AShortInventoryStopsAfterTheWorld) {
   EXPECT_FLOAT_EQ(f.player->position().x, 0);
 }
 
+TEST(LoadGame, TheFirstBadRecordStopsWhetherTheTextOrTheWorldRefusesIt) {
+  struct Case {
+    const char* saveData;
+    int stopsAt;
+    size_t restored;
+  };
+  const Case cases[] = {
+      {"0|0|0/99|0|0/37|0|0", 1, 1},      // no template, then a record that cannot be read
+      {"0|0|0/37|0|0/99|0|0", 1, 1},      // the other way round
+      {"0|0|0/1|1.6|0/9|3.2|0/x", 2, 2},  // the chest's text, before the last record
+  };
+  for (const Case& c : cases) {
+    LevelFixture f;
+    f.store->SetString("saveData", c.saveData);
+    f.store->SetString("chestInventory0", "egg|x|54/");
+    f.store->SetString("saveInventory", "apple|4|58");
+    f.store->SetString("savePlayer", "1|1");
+    f.controller->LoadGame();
+    f.Frame();
+    EXPECT_EQ(f.controller->lastLoadStoppedAt(), c.stopsAt) << c.saveData;
+    EXPECT_EQ(f.world->childCount(), c.restored) << c.saveData;
+    EXPECT_NE(f.inventory->invName[0], "apple") << c.saveData;  // the inventory is not restored
+  }
+}
+
+TEST(LoadGame, EachChestTakesTheNextChestText) {
+  LevelFixture f;
+  f.store->SetString("saveData", "9|0|0/-10|5|5/41|9|9/9|1.6|0");
+  f.store->SetString("chestInventory0", "egg|3|54/");
+  f.store->SetString("chestInventory1", "|0|0/dirt|5|1/");
+  f.controller->LoadGame();
+  f.Frame();
+  ASSERT_EQ(f.world->childCount(), 2u);  // the skipped record and the unsupported post make none
+  const Chest* first = f.world->child(0)->GetComponent<Chest>();
+  const Chest* second = f.world->child(1)->GetComponent<Chest>();
+  EXPECT_EQ(first->invName[0], "egg");
+  EXPECT_EQ(first->invSize[0], 3);
+  EXPECT_TRUE(second->IsFree(0));
+  EXPECT_EQ(second->invName[1], "dirt");
+  EXPECT_EQ(second->invIndex[1], 1);
+}
+
 TEST(LoadGame, NoSavedGameDoesNothing) {
   LevelFixture f;
   f.Place(0, 0, 0);

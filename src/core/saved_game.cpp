@@ -1,0 +1,191 @@
+#include "core/saved_game.h"
+
+#include "platform/number_text.h"
+
+namespace {
+
+std::vector<std::string_view> Split(std::string_view text, char sep) {
+  std::vector<std::string_view> out;
+  size_t start = 0;
+  while (true) {
+    const size_t at = text.find(sep, start);
+    if (at == std::string_view::npos) {
+      out.push_back(text.substr(start));
+      return out;
+    }
+    out.push_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+}
+
+// One "name|size|index" entry; nullopt when it has too few fields or a size or index that is not
+// a number. Fields past the third are ignored.
+std::optional<SavedSlot> ReadSlot(std::string_view entry) {
+  const auto f = Split(entry, '|');
+  if (f.size() < 3) return std::nullopt;
+  const auto size = ParseInt(f[1]);
+  const auto index = ParseInt(f[2]);
+  if (!size || !index) return std::nullopt;
+  return SavedSlot{std::string(f[0]), *size, *index};
+}
+
+// A chest text's slots: every entry before the last "/"; whatever follows it is not read.
+std::optional<std::vector<SavedSlot>> ReadChestSlots(std::string_view text) {
+  const auto entries = Split(text, '/');
+  if (entries.size() - 1 > kSavedChestSlots) return std::nullopt;  // more entries than slots
+  std::vector<SavedSlot> slots;
+  slots.reserve(entries.size() - 1);
+  for (size_t k = 0; k + 1 < entries.size(); ++k) {
+    auto slot = ReadSlot(entries[k]);
+    if (!slot) return std::nullopt;
+    slots.push_back(std::move(*slot));
+  }
+  return slots;
+}
+
+// One record of saveData; `chests` counts the chest records read so far.
+std::optional<SavedRecord> ReadRecord(std::string_view text,
+                                      const std::function<std::string(size_t)>& chestText,
+                                      size_t& chests) {
+  const auto f = Split(text, '|');
+  if (f.size() < 3) return std::nullopt;
+  const auto code = ParseInt(f[0]);
+  const auto x = ParseFloat(f[1]);
+  const auto y = ParseFloat(f[2]);
+  if (!code || !x || !y) return std::nullopt;
+  SavedRecord record;
+  record.code = *code;
+  record.x = *x;
+  record.y = *y;
+  switch (FormOfCode(*code)) {
+    case RecordForm::Passable:
+    case RecordForm::Ripe: {
+      const auto flag = f.size() >= 4 ? ParseInt(f[3]) : std::nullopt;
+      if (!flag) return std::nullopt;
+      record.flag = *flag;
+      break;
+    }
+    case RecordForm::Facing: {
+      const auto facing = f.size() >= 4 ? ParseFloat(f[3]) : std::nullopt;
+      if (!facing) return std::nullopt;
+      record.facing = *facing;
+      break;
+    }
+    case RecordForm::Chest: {
+      auto slots = ReadChestSlots(chestText(chests++));
+      if (!slots) return std::nullopt;
+      record.slots = std::move(*slots);
+      break;
+    }
+    case RecordForm::Plain:
+      break;
+  }
+  return record;
+}
+
+}  // namespace
+
+RecordForm FormOfCode(int32_t code) {
+  const std::optional<Kind> kind = KindOfCode(code);
+  return kind ? FormOf(*kind) : RecordForm::Plain;
+}
+
+SavedWorld ParseSavedWorld(std::string_view saveData,
+                           const std::function<std::string(size_t chest)>& chestText) {
+  SavedWorld world;
+  size_t chests = 0;
+  const auto records = Split(saveData, '/');
+  world.records.reserve(records.size());
+  for (size_t r = 0; r < records.size(); ++r) {
+    auto record = ReadRecord(records[r], chestText, chests);
+    if (!record) {
+      world.stoppedAt = r;
+      return world;
+    }
+    world.records.push_back(std::move(*record));
+  }
+  return world;
+}
+
+SavedInventory ParseInventory(std::string_view saveInventory, size_t slotCount) {
+  SavedInventory inventory;
+  const auto entries = Split(saveInventory, '/');
+  for (size_t j = 0; j < slotCount; ++j) {
+    if (j >= entries.size()) return inventory;
+    auto slot = ReadSlot(entries[j]);
+    if (!slot) return inventory;
+    inventory.slots.push_back(std::move(*slot));
+  }
+  inventory.complete = true;
+  return inventory;
+}
+
+std::optional<SavedPosition> ParsePlayerPosition(std::string_view savePlayer) {
+  const auto where = Split(savePlayer, '|');
+  if (where.size() < 2) return std::nullopt;
+  const auto x = ParseFloat(where[0]);
+  const auto y = ParseFloat(where[1]);
+  if (!x || !y) return std::nullopt;
+  return SavedPosition{*x, *y};
+}
+
+void AppendRecord(std::string& out, const SavedRecord& record) {
+  out += FormatInt(record.code);
+  out += '|';
+  out += FormatFloat(record.x);
+  out += '|';
+  out += FormatFloat(record.y);
+  switch (FormOfCode(record.code)) {
+    case RecordForm::Passable:
+    case RecordForm::Ripe:
+      out += '|';
+      out += FormatInt(record.flag);
+      break;
+    case RecordForm::Facing:
+      out += '|';
+      out += FormatFloat(record.facing);
+      break;
+    case RecordForm::Chest:  // the slots are kept under their own key
+    case RecordForm::Plain:
+      break;
+  }
+}
+
+void AppendSlot(std::string& out, std::string_view name, int32_t size, int32_t index) {
+  out += name;
+  out += '|';
+  out += FormatInt(size);
+  out += '|';
+  out += FormatInt(index);
+}
+
+std::string ChestText(const SlotArrays& chest) {
+  std::string text;
+  for (size_t k = 0; k + 1 < chest.size(); ++k) {
+    AppendSlot(text, chest.invName[k], chest.invSize[k], chest.invIndex[k]);
+    text += '/';
+  }
+  return text;
+}
+
+std::string InventoryText(const SlotArrays& inventory) {
+  std::string text;
+  for (size_t k = 0; k < inventory.size(); ++k) {
+    if (k > 0) text += '/';
+    AppendSlot(text, inventory.invName[k], inventory.invSize[k], inventory.invIndex[k]);
+  }
+  return text;
+}
+
+std::string PlayerText(float x, float y) {
+  std::string text = FormatFloat(x);
+  text += '|';
+  text += FormatFloat(y);
+  return text;
+}
+
+std::string ChestKey(size_t chest) {
+  std::string key = "chestInventory";
+  key += std::to_string(chest);
+  return key;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The texts of a saved game and what they hold, without the engine: the world ("saveData"), each
+// chest's slots ("chestInventory<N>"), the inventory ("saveInventory") and the player's position
+// ("savePlayer"). SaveGame writes the texts with the functions below and LoadGame reads them with
+// the parse functions, so the two share one format.
+//
+// saveData:       records separated by "/", each "code|x|y" plus the fourth field of its form
+//                 ("|flag" for passable wood and crops, "|scale" for a bed); codes as in kinds.h.
+// chestInventory: the N-th chest record's slots, each "name|size|index" followed by "/".
+// saveInventory:  the inventory's slots, "name|size|index" separated by "/".
+// savePlayer:     "x|y".
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/world_records.h"
+#include "inventory/slot_arrays.h"
+
+// The most slots a chest text may hold: a chest's slot count (Chest::kSlots). A save writes one
+// fewer, the last slot is never saved.
+inline constexpr size_t kSavedChestSlots = 22;
+
+// One "name|size|index" slot entry; an empty name is a free slot.
+struct SavedSlot {
+  std::string name;
+  int32_t size = 0;
+  int32_t index = 0;
+  bool operator==(const SavedSlot&) const = default;
+};
+
+// One record of the saved world and the fourth field its form carries (FormOfCode).
+struct SavedRecord {
+  int32_t code = 0;
+  float x = 0;
+  float y = 0;
+  int32_t flag = 0;              // passable or ripe records: 1 = passable, ripe
+  float facing = 1;              // a bed: its horizontal scale
+  std::vector<SavedSlot> slots;  // a chest: the entries of its text, by slot number
+};
+
+// The form of a record with that code: FormOf its kind, plain for a chicken, a skipped record and
+// a code of no kind.
+RecordForm FormOfCode(int32_t code);
+
+// The records of a saved world, read up to the first one that cannot be read.
+struct SavedWorld {
+  std::vector<SavedRecord> records;  // in text order, skipped records included
+  std::optional<size_t> stoppedAt;   // the record that stopped the reading; none when all were read
+};
+
+// A record stops the reading when it has fewer than three fields, a code, x or y that is not a
+// number, a fourth field its form needs that is missing or not a number, or, for a chest, a text
+// with more entries than a chest has slots or an entry that is not a slot. `chestText(n)` gives the
+// n-th chest record's text (n counts from 0 in record order); it is asked once per chest record
+// reached. The world decides the rest (a code without a template, a fence post that cannot be
+// made): the parse reads such records as any other.
+SavedWorld ParseSavedWorld(std::string_view saveData,
+                           const std::function<std::string(size_t chest)>& chestText);
+
+// The inventory's slots, read into `slotCount` slots up to the first entry that is missing or not
+// a slot; entries past `slotCount` are ignored.
+struct SavedInventory {
+  std::vector<SavedSlot> slots;  // by slot number
+  bool complete = false;         // all `slotCount` slots were read
+};
+SavedInventory ParseInventory(std::string_view saveInventory, size_t slotCount);
+
+// The player's position; none when there are fewer than two fields or one is not a number.
+struct SavedPosition {
+  float x = 0;
+  float y = 0;
+};
+std::optional<SavedPosition> ParsePlayerPosition(std::string_view savePlayer);
+
+// --- writing the same texts ---
+
+// Appends "code|x|y" and the fourth field of the code's form.
+void AppendRecord(std::string& out, const SavedRecord& record);
+// Appends "name|size|index".
+void AppendSlot(std::string& out, std::string_view name, int32_t size, int32_t index);
+// A chest's text: every slot but the last, each followed by "/".
+std::string ChestText(const SlotArrays& chest);
+// The inventory's text: every slot, separated by "/".
+std::string InventoryText(const SlotArrays& inventory);
+// "x|y".
+std::string PlayerText(float x, float y);
+// The store key of the n-th chest's text: "chestInventory<n>".
+std::string ChestKey(size_t chest);

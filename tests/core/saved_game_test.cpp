@@ -1,0 +1,238 @@
+// Reading and writing the texts of a saved game, without an engine.
+#include "core/saved_game.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Repeat(std::string_view text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// Chest texts by chest number, remembering which numbers were asked for.
+struct ChestTexts {
+  std::vector<std::string> texts;
+  std::vector<size_t> asked;
+  std::function<std::string(size_t)> Get() {
+    return [this](size_t n) {
+      asked.push_back(n);
+      return n < texts.size() ? texts[n] : std::string();
+    };
+  }
+};
+
+TEST(ParseSavedWorld, StopsAtTheFirstRecordItCannotRead) {
+  struct Case {
+    const char* saveData;
+    std::string chest;
+    std::optional<size_t> stopsAt;
+    size_t records;  // read before the stop
+  };
+  const Case cases[] = {
+      {"0|0|0/1|1.6", "", 1, 1},                         // too few fields
+      {"0|0|0/1|x|0", "", 1, 1},                         // x not a number
+      {"0|0|0/1|0|", "", 1, 1},                          // y empty
+      {"z|0|0", "", 0, 0},                               // code not a number
+      {"1.5|0|0", "", 0, 0},                             // code not an integer
+      {"2147483648|0|0", "", 0, 0},                      // code out of 32-bit range
+      {"0|1e39|0", "", 0, 0},                            // x out of float range
+      {"", "", 0, 0},                                    // an empty text is one empty record
+      {"0|0|0/", "", 1, 1},                              // so is the text after a last "/"
+      {"|||", "", 0, 0},                                 // no field holds a number
+      {"37|0|0", "", 0, 0},                              // ripe flag missing
+      {"37|0|0|1.5", "", 0, 0},                          // ripe flag not an integer
+      {"2|0|0|", "", 0, 0},                              // passable flag empty
+      {"59|0|0|wide", "", 0, 0},                         // facing not a number
+      {"59|0|0", "", 0, 0},                              // facing missing
+      {"9|0|0", Repeat("a|1|1/", 23), 0, 0},             // more chest entries than slots
+      {"9|0|0", Repeat("a|1|1/", 22), std::nullopt, 1},  // as many as slots
+      {"9|0|0", "egg|many|54/", 0, 0},                   // chest slot size not a number
+      {"9|0|0", "egg|3|x/", 0, 0},                       // chest slot index not a number
+      {"9|0|0", "egg|3/", 0, 0},                         // chest slot with too few fields
+      {"9|0|0", "egg|3|x", std::nullopt, 1},             // nothing after the last "/" is read
+      {"0|0|0|extra/-10|x|y", "", 1, 1},                 // the skipped code still needs numbers
+      // What only the world can refuse reads as any other record: codes without a template,
+      // a negative code, a fence post, skipped records and chickens with stray fourth fields.
+      {"99|0|0/-7|0|0/41|0|0|junk/-10|0|0|junk/-1|1|1|junk", "", std::nullopt, 5},
+      {" 1 | 2.5 |-3/+4|1e2|NaN", "", std::nullopt, 2},  // white space, signs, exponents
+  };
+  for (const Case& c : cases) {
+    ChestTexts chests{{c.chest}, {}};
+    const SavedWorld world = ParseSavedWorld(c.saveData, chests.Get());
+    EXPECT_EQ(world.stoppedAt, c.stopsAt) << c.saveData << " / " << c.chest;
+    EXPECT_EQ(world.records.size(), c.records) << c.saveData << " / " << c.chest;
+  }
+}
+
+TEST(ParseSavedWorld, ReadsTheFourthFieldEachFormNeeds) {
+  ChestTexts chests{{"egg|3|54/|0|0/dirt|5|1/", ""}, {}};
+  const SavedWorld world = ParseSavedWorld(
+      "0|1.6|-3.2|9/2|0|0|1/30|0|0|0/37|0|1.6|1/50|0|0|7/59|1.6|1.6|-1/9|0|0/41|0|0/9|1.6|0/"
+      "-1|3|4",
+      chests.Get());
+  ASSERT_FALSE(world.stoppedAt);
+  struct Expected {
+    int32_t code;
+    int32_t flag;
+    float facing;
+    size_t slots;
+  };
+  const Expected expected[] = {
+      {0, 0, 1, 0},    // plain: the stray field is not read
+      {2, 1, 1, 0},    // passable wood
+      {30, 0, 1, 0},   // solid mushroom block
+      {37, 1, 1, 0},   // ripe wheat
+      {50, 7, 1, 0},   // the flag is kept as written; loading takes only 1 for yes
+      {59, 0, -1, 0},  // bed facing left
+      {9, 0, 1, 3},    // first chest
+      {41, 0, 1, 0},   // fence post
+      {9, 0, 1, 0},    // second chest, empty text
+      {-1, 0, 1, 0},   // chicken
+  };
+  ASSERT_EQ(world.records.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const SavedRecord& r = world.records[i];
+    EXPECT_EQ(r.code, expected[i].code) << i;
+    EXPECT_EQ(r.flag, expected[i].flag) << i;
+    EXPECT_FLOAT_EQ(r.facing, expected[i].facing) << i;
+    EXPECT_EQ(r.slots.size(), expected[i].slots) << i;
+  }
+  EXPECT_FLOAT_EQ(world.records[0].x, 1.6f);
+  EXPECT_FLOAT_EQ(world.records[0].y, -3.2f);
+  const std::vector<SavedSlot> slots = {{"egg", 3, 54}, {"", 0, 0}, {"dirt", 5, 1}};
+  EXPECT_EQ(world.records[6].slots, slots);
+  EXPECT_EQ(chests.asked, (std::vector<size_t>{0, 1}));  // each chest its own text, in order
+}
+
+TEST(ParseSavedWorld, AsksForNoChestTextPastTheStop) {
+  ChestTexts chests{{"egg|x|54/", "egg|3|54/"}, {}};
+  const SavedWorld world = ParseSavedWorld("9|0|0/9|1.6|0", chests.Get());
+  EXPECT_EQ(world.stoppedAt, 0u);
+  EXPECT_EQ(chests.asked, (std::vector<size_t>{0}));
+}
+
+TEST(ParseInventory, ReadsUpToTheFirstMissingOrBadSlot) {
+  struct Case {
+    const char* text;
+    size_t slotCount;
+    bool complete;
+    size_t slots;
+  };
+  const Case cases[] = {
+      {"apple|4|58/|0|0/stone|7|6", 3, true, 3},
+      {"apple|4|58/|0|0/stone|7|6/junk", 3, true, 3},  // entries past the slots are ignored
+      {"apple|4|58|extra", 1, true, 1},                // so are fields past the third
+      {"apple|4|58/|0|0", 3, false, 2},                // a slot missing
+      {"apple|4|58/egg|x|54/stone|7|6", 3, false, 1},  // a size not a number
+      {"apple|4/|0|0", 2, false, 0},                   // too few fields
+      {"", 1, false, 0},
+      {"", 0, true, 0},
+  };
+  for (const Case& c : cases) {
+    const SavedInventory inv = ParseInventory(c.text, c.slotCount);
+    EXPECT_EQ(inv.complete, c.complete) << c.text;
+    EXPECT_EQ(inv.slots.size(), c.slots) << c.text;
+  }
+  const std::vector<SavedSlot> slots = {{"apple", 4, 58}, {"", 0, 0}, {"stone", 7, 6}};
+  EXPECT_EQ(ParseInventory("apple|4|58/|0|0/stone|7|6", 3).slots, slots);
+}
+
+TEST(ParsePlayerPosition, NeedsTwoNumbers) {
+  struct Case {
+    const char* text;
+    std::optional<float> x, y;
+  };
+  const Case cases[] = {
+      {"4.8|6.4", 4.8f, 6.4f}, {"-1|2|junk", -1, 2}, {"1", {}, {}},
+      {"1|x", {}, {}},         {"|", {}, {}},        {"", {}, {}},
+  };
+  for (const Case& c : cases) {
+    const auto where = ParsePlayerPosition(c.text);
+    ASSERT_EQ(where.has_value(), c.x.has_value()) << c.text;
+    if (!where) continue;
+    EXPECT_FLOAT_EQ(where->x, *c.x) << c.text;
+    EXPECT_FLOAT_EQ(where->y, *c.y) << c.text;
+  }
+}
+
+TEST(SavedGameText, WritesEachRecordForm) {
+  auto record = [](int32_t code, float x, float y, int32_t flag, float facing) {
+    SavedRecord r;
+    r.code = code;
+    r.x = x;
+    r.y = y;
+    r.flag = flag;
+    r.facing = facing;
+    return r;
+  };
+  struct Case {
+    SavedRecord record;
+    const char* text;
+  };
+  const Case cases[] = {
+      {record(0, 0, -1.6f, 1, -1), "0|0|-1.6"},  // plain: no fourth field
+      {record(2, 1.6f, 0, 1, 1), "2|1.6|0|1"},
+      {record(30, 1.6f, 0, 0, 1), "30|1.6|0|0"},
+      {record(56, 0, 3.2f, 1, 1), "56|0|3.2|1"},
+      {record(59, 1.6f, 1.6f, 0, -1), "59|1.6|1.6|-1"},
+      {record(9, -1.6f, 0, 1, -1), "9|-1.6|0"},  // a chest's slots have their own key
+      {record(-1, 3.2f, 1.6f, 1, -1), "-1|3.2|1.6"},
+      {record(-10, 4, 1.6f, 1, -1), "-10|4|1.6"},
+  };
+  for (const Case& c : cases) {
+    std::string text = "x/";
+    AppendRecord(text, c.record);
+    EXPECT_EQ(text, std::string("x/") + c.text);
+  }
+
+  SlotArrays chest(3);
+  chest.Set(0, "egg", 3, 54);
+  chest.Set(2, "dirt", 9, 1);  // the last slot is not saved
+  EXPECT_EQ(ChestText(chest), "egg|3|54/|0|0/");
+  EXPECT_EQ(InventoryText(chest), "egg|3|54/|0|0/dirt|9|1");
+  EXPECT_EQ(ChestText(SlotArrays(0)), "");
+  EXPECT_EQ(PlayerText(4.8f, -0.0f), "4.8|0");
+  EXPECT_EQ(ChestKey(12), "chestInventory12");
+}
+
+TEST(SavedGameText, ReadingAndWritingBackGivesTheSameTexts) {
+  const std::string saveData =
+      "0|0|0/0|1.6|0/37|0|1.6|1/59|1.6|1.6|-1/2|-3.2|0|1/2|-4.8|0|0/41|3.2|1.6/-10|4|1.6/"
+      "9|-1.6|0/-1|1.234568E+07|-1.2E-06/9|0|-4.8";
+  const std::vector<std::string> chestTexts = {"egg|3|54/" + Repeat("|0|0/", 19) + "dirt|5|1/", ""};
+  ChestTexts chests{chestTexts, {}};
+  const SavedWorld world = ParseSavedWorld(saveData, chests.Get());
+  ASSERT_FALSE(world.stoppedAt);
+
+  std::string written;
+  std::vector<std::string> writtenChests;
+  for (const SavedRecord& r : world.records) {
+    if (!written.empty()) written += '/';
+    AppendRecord(written, r);
+    if (FormOfCode(r.code) != RecordForm::Chest) continue;
+    SlotArrays slots(r.slots.size() + 1);
+    for (size_t k = 0; k < r.slots.size(); ++k)
+      slots.Set(k, r.slots[k].name, r.slots[k].size, r.slots[k].index);
+    writtenChests.push_back(ChestText(slots));
+  }
+  EXPECT_EQ(written, saveData);
+  EXPECT_EQ(writtenChests, chestTexts);
+
+  const std::string inventory = "|0|0/apple|4|58/" + Repeat("|0|0/", 26) + "stone|7|6";
+  const SavedInventory inv = ParseInventory(inventory, 29);
+  ASSERT_TRUE(inv.complete);
+  SlotArrays slots(inv.slots.size());
+  for (size_t k = 0; k < inv.slots.size(); ++k)
+    slots.Set(k, inv.slots[k].name, inv.slots[k].size, inv.slots[k].index);
+  EXPECT_EQ(InventoryText(slots), inventory);
+}
+
+}  // namespace
