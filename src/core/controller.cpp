@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/number_text.h"
 #include "platform/physics.h"
+#include "platform/require.h"
 #include "platform/settings_store.h"
 #include "platform/sprite_renderer.h"
 #include "platform/ui_image.h"
@@ -74,7 +75,7 @@ namespace {
 
 void PlayOn(AudioSource* src, const std::vector<std::shared_ptr<const AudioClip>>& sounds,
             Sound sound) {
-  if (!src || Index(sound) >= sounds.size()) return;
+  if (!REQUIRE(src && Index(sound) < sounds.size())) return;
   src->clip = sounds[Index(sound)];
   src->Play();
 }
@@ -116,7 +117,7 @@ void Controller::Awake() {
            {std::pair{layout::settings_panel::kSoundToggle, globalSound},
             std::pair{layout::settings_panel::kAutoSaveToggle, globalAutoSave}}) {
         Object* toggle = settings->child(child);
-        if (auto* img = toggle ? toggle->GetComponent<UiImage>() : nullptr)
+        if (auto* img = toggle ? toggle->GetComponent<UiImage>() : nullptr; REQUIRE(img))
           img->sprite = onOff[on ? 0 : 1];
       }
     }
@@ -205,7 +206,7 @@ Routine Controller::CallShowGameEnd() {
   if (Object* screen = gameEndUI.get()) {
     for (size_t i : {layout::game_end::kScoreShadow, layout::game_end::kScoreText}) {
       Object* c = screen->child(i);
-      if (auto* t = c ? c->GetComponent<UiText>() : nullptr)
+      if (auto* t = c ? c->GetComponent<UiText>() : nullptr; REQUIRE(t))
         t->text = "SCORE: " + FormatInt(globalScore);
     }
     screen->SetActive(true);
@@ -216,7 +217,7 @@ Routine Controller::CallShowGameEnd() {
 
 void Controller::RefreshTime() {
   UiText* t = timeCountText.get();
-  if (!t) return;
+  if (!REQUIRE(t)) return;
   const int h = static_cast<int>(time);  // time is never negative: truncation is rounding down
   t->text = time >= 13 ? FormatInt(h - 12) + ":00 PM" : FormatInt(h) + ":00 AM";
 }
@@ -224,7 +225,7 @@ void Controller::RefreshTime() {
 void Controller::PushNotification(const std::string& message, int32_t fontSize) {
   notifications_.push_back({engine().frameCount(), message, fontSize});
   Object* banner = errorNotificationUI.get();
-  if (!banner) return;
+  if (!REQUIRE(banner)) return;
   if (Object* c = banner->child(layout::banner::kText)) {
     if (auto* t = c->GetComponent<UiText>()) {
       t->text = message;
@@ -257,7 +258,7 @@ Object* Controller::FindClearPosition() {
   }
   Object* templates = blocksOri.get();
   Object* grass = templates ? templates->child(Index(Kind::Grass)) : nullptr;
-  if (!grass) return nullptr;
+  if (!REQUIRE(grass)) return nullptr;
   Object* copy = engine().Instantiate(*grass, Vec3{0, 0, 0}, blocksCreated.get());
   copy->SetActive(true);
   return copy;

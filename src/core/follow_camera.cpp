@@ -7,6 +7,7 @@
 #include "core/layout.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
+#include "platform/require.h"
 #include "platform/sprite_renderer.h"
 
 void FollowCamera::RemapReferences(const RefMap& map) {
@@ -20,7 +21,7 @@ void FollowCamera::Awake() {
 
 void FollowCamera::LateUpdate() {
   Camera* camera = cam.get();
-  if (!camera) return;
+  if (!REQUIRE(camera)) return;
   Object& view = camera->object();
 
   if (engine().sceneName() == "Level") {
@@ -48,7 +49,7 @@ void FollowCamera::LateUpdate() {
   bgDiff = a < 0.15f ? 0.15f : std::min(a, 1.0f);
   const Object* back = view.child(layout::camera::kSky);
   auto* art = back ? back->GetComponent<SpriteRenderer>() : nullptr;
-  if (!art) return;
+  if (!REQUIRE(art)) return;
   const Hsv now = RGBToHSV(art->color);
   h = now.h;
   s = now.s;

@@ -8,6 +8,7 @@
 #include "platform/engine.h"
 #include "platform/number_text.h"
 #include "platform/object.h"
+#include "platform/require.h"
 #include "platform/rigidbody.h"
 #include "platform/ui_text.h"
 #include "player/player.h"
@@ -31,14 +32,15 @@ Routine SleepButton::WakeUp(Ref<Controller> controller, Ref<Player> sleeper) {
       // Slept past midnight: the next day (wrapping as the clock's own day change does).
       Controller::dayCount =
           Controller::dayCount == INT32_MAX ? INT32_MIN : Controller::dayCount + 1;
-      if (UiText* t = c->dayCountText.get()) t->text = "DAY " + FormatInt(Controller::dayCount);
+      if (UiText* t = c->dayCountText.get(); REQUIRE(t))
+        t->text = "DAY " + FormatInt(Controller::dayCount);
     }
     Controller::time = 7;
     c->RefreshTime();
   }
   co_await Wait{1};
   if (Controller* c = controller.get()) {
-    if (Object* cover = c->sleepUI.get()) cover->SetActive(false);
+    if (Object* cover = c->sleepUI.get(); REQUIRE(cover)) cover->SetActive(false);
   }
   co_await Wait{0.5};
   if (Player* p = sleeper.get()) {
@@ -50,7 +52,7 @@ Routine SleepButton::WakeUp(Ref<Controller> controller, Ref<Player> sleeper) {
 
 void SleepButton::ButtonSleep() {
   Controller* c = Controller::Of(engine());
-  if (!c) return;
+  if (!REQUIRE(c)) return;
   Object* figure = c->player.get();
   Player* p = figure ? figure->GetComponent<Player>() : nullptr;
   Object* bed = p ? p->bedCol.get() : nullptr;
@@ -72,6 +74,6 @@ void SleepButton::ButtonSleep() {
     body->SetVelocity({0, 0});
     body->SetBodyType(BodyType::Kinematic);
   }
-  if (Object* cover = c->sleepUI.get()) cover->SetActive(true);
+  if (Object* cover = c->sleepUI.get(); REQUIRE(cover)) cover->SetActive(true);
   engine().StartRoutine(*c, WakeUp(c, p));
 }

@@ -18,6 +18,7 @@
 #include "platform/object.h"
 #include "platform/physics.h"
 #include "platform/random.h"
+#include "platform/require.h"
 #include "platform/rigidbody.h"
 #include "world/grow_item.h"
 
@@ -196,8 +197,9 @@ void TouchControl::RemoveConnectors(Object& post, Kind connector, float boxWidth
 
 void TouchControl::DestroyBlock(Vec2, Object* item) {
   Controller* c = controller();
+  if (!REQUIRE(c)) return;
   // An object already broken this frame waits for its destruction and still answers queries.
-  if (!c || !item || item->destroyPending()) return;
+  if (!item || item->destroyPending()) return;
   const std::optional<Row> row = FindRow(item->name);
   if (!row) return;
   Random& random = engine().random();

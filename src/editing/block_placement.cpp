@@ -14,6 +14,7 @@
 #include "platform/engine.h"
 #include "platform/object.h"
 #include "platform/physics.h"
+#include "platform/require.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void TouchControl::CreateBlock(Vec2 point) {
   Object* templates = c ? c->blocksOri.get() : nullptr;
   Object* world = c ? c->blocksCreated.get() : nullptr;
   Inventory* inv = inventory();
-  if (!c || !player || !templates || !world || !inv) return;
+  if (!REQUIRE(c && player && templates && world && inv)) return;
   // Silent limits: too low, out of reach, or no figure in the world.
   if (point.y <= kLowestY || Distance(ReachCentre(), point) >= kActionReach ||
       !player->activeInHierarchy()) {
@@ -66,8 +67,9 @@ void TouchControl::CreateBlock(Vec2 point) {
   const auto selected = static_cast<size_t>(Controller::globalInvSelect);
   if (selected >= inv->size()) return;
   const std::optional<Kind> kind = KindOfCode(inv->invIndex[selected]);
-  Object* templ = kind ? templates->child(Index(*kind)) : nullptr;
-  if (!templ) return;
+  if (!kind) return;  // a slot of an unknown kind (a damaged save) places nothing
+  Object* templ = templates->child(Index(*kind));
+  if (!REQUIRE(templ)) return;
 
   const float bx = Snap(point.x), by = Snap(point.y);
   const Vec2 below{bx, by - kCell}, above{bx, by + kCell};

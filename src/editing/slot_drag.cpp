@@ -10,6 +10,7 @@
 #include "inventory/mover_inventory.h"
 #include "platform/object.h"
 #include "platform/rect_transform.h"
+#include "platform/require.h"
 #include "platform/sprite_renderer.h"
 
 namespace {
@@ -67,11 +68,10 @@ void TouchControl::PickItemFromButton(Object* button, const Pointer& pointer) {
 
   Controller* c = controller();
   Object* icon = c ? c->moverInventory.get() : nullptr;
-  if (!icon) return;
-  Object* items = c->itemsOri.get();
-  Object* templ = items && record->invIndex >= 0
-                      ? items->child(static_cast<size_t>(record->invIndex))
-                      : nullptr;
+  Object* items = c ? c->itemsOri.get() : nullptr;
+  if (!REQUIRE(icon && items)) return;
+  Object* templ =
+      record->invIndex >= 0 ? items->child(static_cast<size_t>(record->invIndex)) : nullptr;
   auto* art = templ ? templ->GetComponent<SpriteRenderer>() : nullptr;
   auto* iconArt = icon->GetComponent<SpriteRenderer>();
   if (art && iconArt) iconArt->SetSprite(art->sprite());
@@ -105,7 +105,7 @@ void TouchControl::DropItemOnButton(Object* button) {
       Controller* c = controller();
       Object* frame = c ? c->shortInvFrame.get() : nullptr;
       auto* frameRect = frame ? frame->GetComponent<RectTransform>() : nullptr;
-      if (auto* rect = button->GetComponent<RectTransform>(); frameRect && rect) {
+      if (auto* rect = button->GetComponent<RectTransform>(); REQUIRE(frameRect && rect)) {
         frameRect->anchorMin = rect->anchorMin;
         frameRect->anchorMax = rect->anchorMax;
         frameRect->pivot = rect->pivot;

@@ -11,6 +11,7 @@
 #include "platform/engine.h"
 #include "platform/object.h"
 #include "platform/physics.h"
+#include "platform/require.h"
 #include "player/player.h"
 
 float TouchControl::Snap(float v) {
@@ -45,7 +46,7 @@ const Collider* TouchControl::Probe(Vec2 p) const {
 Vec2 TouchControl::ReachCentre() const {
   Controller* c = controller();
   Object* p = c ? c->player.get() : nullptr;
-  if (!p) return {};
+  if (!REQUIRE(p)) return {};
   const Vec3 at = p->position();
   return {at.x, at.y + 1.0f};
 }
@@ -85,7 +86,7 @@ void TouchControl::Update() {
 
 void TouchControl::Press(Vec2 screen, const Pointer& pointer) {
   Controller* c = controller();
-  if (!c) return;
+  if (!REQUIRE(c)) return;
   const Vec2 w = engine().ScreenToWorld(screen);
   const std::vector<Collider*> hits = engine().physics().PointQuery(w);
   const float reach = Distance(ReachCentre(), w);
@@ -125,7 +126,7 @@ void TouchControl::Press(Vec2 screen, const Pointer& pointer) {
 
 void TouchControl::Release(Vec2 screen) {
   Controller* c = controller();
-  if (!c) return;
+  if (!REQUIRE(c)) return;
   const Vec2 w = engine().ScreenToWorld(screen);
   const std::vector<Collider*> hits = engine().physics().PointQuery(w);
   if (BlockCursor* cursor = CursorOf(c); cursor && cursor->follow) {

@@ -4,6 +4,7 @@
 #include "core/layout.h"
 #include "platform/engine.h"
 #include "platform/object.h"
+#include "platform/require.h"
 #include "platform/settings_store.h"
 #include "platform/ui_image.h"
 
@@ -23,8 +24,8 @@ void SkinArrow::Apply() {
   Controller* c = Controller::Of(engine());
   Object* panel = object().parent();
   Object* preview = panel ? panel->child(layout::skin_panel::kPreview) : nullptr;
-  if (!c || !preview || static_cast<size_t>(Controller::globalColor) >= c->stickColors.size())
-    return;
+  if (!REQUIRE(c && preview)) return;
+  if (static_cast<size_t>(Controller::globalColor) >= c->stickColors.size()) return;
   for (size_t i = layout::skin_panel::kFirstTintedPart; i < preview->childCount(); ++i) {
     if (auto* img = preview->child(i)->GetComponent<UiImage>())
       img->color = c->stickColors[static_cast<size_t>(Controller::globalColor)];

@@ -6,11 +6,12 @@
 #include "inventory/slot_drawing.h"
 #include "platform/engine.h"
 #include "platform/object.h"
+#include "platform/require.h"
 
 void Chest::LoadItemsOnInventory() {
   Controller* c = Controller::Of(engine());
   Object* panel = c ? c->chestInventory.get() : nullptr;
-  if (!panel) return;
+  if (!REQUIRE(panel)) return;
   for (size_t i = 0; i < layout::chest_panel::kSlots && i < size(); ++i) {
     DrawSlotOnButton(*c, *this, static_cast<int32_t>(i), invIndex[i], panel->child(i));
   }
@@ -25,7 +26,7 @@ void Chest::RefreshItem(int32_t invNum, int32_t index) {
 
 void Chest::DropItems() {
   Controller* c = Controller::Of(engine());
-  if (!c) return;
+  if (!REQUIRE(c)) return;
   const Vec3 at = object().position();
   for (size_t i = 0; i < size(); ++i) {
     if (invSize[i] <= 0) continue;

@@ -3,11 +3,12 @@
 #include "core/controller.h"
 #include "inventory/inventory.h"
 #include "platform/object.h"
+#include "platform/require.h"
 #include "player/player.h"
 
 void DropButton::ButtonDrop() {
   Controller* c = Controller::Of(engine());
   Player* player = c ? c->playerComponent() : nullptr;
   Inventory* inv = c ? c->playerInventory() : nullptr;
-  if (player && inv && !player->sleep) inv->DropItem();
+  if (REQUIRE(player && inv) && !player->sleep) inv->DropItem();
 }

@@ -12,6 +12,7 @@
 #include "inventory/slot_drawing.h"
 #include "platform/engine.h"
 #include "platform/number_text.h"
+#include "platform/require.h"
 #include "platform/rigidbody.h"
 #include "platform/sprite_renderer.h"
 #include "platform/ui_image.h"
@@ -150,7 +151,7 @@ void Inventory::SetSelectedForButtonUI() {
   Controller* c = controller();
   Inventory* inv = PlayerInventory();
   const size_t eatButton = layout::Index(layout::ContextButton::Eat);
-  if (!c || !inv || c->buttonsUI.size() <= eatButton) return;
+  if (!REQUIRE(c && inv && c->buttonsUI.size() > eatButton)) return;
   const int32_t sel = Controller::globalInvSelect;
   const bool food = sel >= 0 && static_cast<size_t>(sel) < inv->size() &&
                     IsFood(inv->invName[static_cast<size_t>(sel)]);
@@ -160,16 +161,17 @@ void Inventory::SetSelectedForButtonUI() {
 void Inventory::DropItem() {
   Controller* c = controller();
   Inventory* inv = PlayerInventory();
-  if (!c || !inv) return;
+  if (!REQUIRE(c && inv)) return;
   const int32_t sel = Controller::globalInvSelect;
   if (sel < 0 || static_cast<size_t>(sel) >= inv->size()) return;
   const size_t s = static_cast<size_t>(sel);
   if (inv->invSize[s] <= 0) return;
   Object* player = c->player.get();
   Object* items = c->itemsOri.get();
+  if (!REQUIRE(player && items)) return;
   const int32_t index = inv->invIndex[s];
-  Object* templ = items && index >= 0 ? items->child(static_cast<size_t>(index)) : nullptr;
-  if (!player || !templ) return;
+  Object* templ = index >= 0 ? items->child(static_cast<size_t>(index)) : nullptr;
+  if (!templ) return;  // a slot of an unknown kind (a damaged save) throws nothing
   const bool right = player->localScale().x > 0;
   const Vec3 p = player->position();
   Object* copy = engine().Instantiate(*templ, Vec3{p.x + (right ? 0.8f : -0.8f), p.y + 0.5f, 0});
@@ -190,25 +192,23 @@ void Inventory::DrawSlot(int32_t slot, int32_t index, Object* button) const {
 
 void Inventory::RefreshItem(int32_t invNum, int32_t index) {
   Controller* c = controller();
-  if (!c || invNum < 0 || static_cast<size_t>(invNum) >= c->invButtons.size()) return;
+  if (!REQUIRE(c) || invNum < 0 || static_cast<size_t>(invNum) >= c->invButtons.size()) return;
   DrawSlot(invNum, index, c->invButtons[static_cast<size_t>(invNum)].get());
 }
 
 void Inventory::LoadItemsOnInventory() {
   Controller* c = controller();
   Inventory* inv = PlayerInventory();
-  if (!c || !inv) return;
+  if (!REQUIRE(c && inv)) return;
   Object* frame = c->shortInvFrame.get();
   Object* shortBar = frame ? frame->parent() : nullptr;
-  for (size_t i = 0; i < layout::short_bar::kSlots; ++i) {
-    if (shortBar) DrawSlot(static_cast<int32_t>(i), inv->invIndex[i], shortBar->child(i));
-  }
   Object* page = c->longInventory.get();
+  if (!REQUIRE(shortBar && page)) return;
+  for (size_t i = 0; i < layout::short_bar::kSlots; ++i)
+    DrawSlot(static_cast<int32_t>(i), inv->invIndex[i], shortBar->child(i));
   for (size_t i = layout::long_page::kFirstSlot; i <= layout::long_page::kLastSlot; ++i) {
-    if (page) {
-      DrawSlot(static_cast<int32_t>(i), inv->invIndex[i],
-               page->child(layout::long_page::ChildOfSlot(i)));
-    }
+    DrawSlot(static_cast<int32_t>(i), inv->invIndex[i],
+             page->child(layout::long_page::ChildOfSlot(i)));
   }
 }
 

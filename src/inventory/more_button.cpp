@@ -6,6 +6,7 @@
 #include "inventory/chest.h"
 #include "inventory/inventory.h"
 #include "platform/object.h"
+#include "platform/require.h"
 #include "player/player.h"
 
 namespace {
@@ -27,7 +28,7 @@ void Show(const ObjRef& o, bool shown) {
 void MoreButton::ButtonMore() {
   Controller* c = Controller::Of(engine());
   Object* page = c ? c->longInventory.get() : nullptr;
-  if (!page) return;
+  if (!REQUIRE(page)) return;
 
   if (Shown(page)) {
     // At most one station panel is open at a time.

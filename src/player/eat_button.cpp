@@ -10,6 +10,7 @@
 #include "inventory/food.h"
 #include "inventory/inventory.h"
 #include "platform/object.h"
+#include "platform/require.h"
 #include "player/player.h"
 
 float EatButton::FoodValue(const std::string& name) {
@@ -20,7 +21,7 @@ void EatButton::ButtonEat() {
   Controller* c = Controller::Of(engine());
   Player* player = c ? c->playerComponent() : nullptr;
   Inventory* inv = c ? c->playerInventory() : nullptr;
-  if (!player || !inv) return;
+  if (!REQUIRE(player && inv)) return;
 
   const int32_t sel = Controller::globalInvSelect;
   const bool inRange = sel >= 0 && static_cast<size_t>(sel) < inv->size();

@@ -2,9 +2,10 @@
 
 #include "core/controller.h"
 #include "platform/engine.h"
+#include "platform/require.h"
 #include "player/player.h"
 
 void JumpButton::OnPointerDown(const PointerEvent&) {
   Controller* c = Controller::Of(engine());
-  if (Player* player = c ? c->playerComponent() : nullptr) player->Jump();
+  if (Player* player = c ? c->playerComponent() : nullptr; REQUIRE(player)) player->Jump();
 }

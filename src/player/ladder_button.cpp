@@ -2,6 +2,7 @@
 
 #include "core/controller.h"
 #include "platform/engine.h"
+#include "platform/require.h"
 #include "platform/rigidbody.h"
 #include "player/player.h"
 
@@ -18,5 +19,6 @@ void LadderButton::Update() {
   Object* p = c ? c->player.get() : nullptr;
   auto* player = p ? p->GetComponent<Player>() : nullptr;
   auto* body = p ? p->GetComponent<Rigidbody>() : nullptr;
-  if (player && body && player->ladderCol) body->SetVelocity({body->velocity().x, kClimbSpeed});
+  if (REQUIRE(player && body) && player->ladderCol)
+    body->SetVelocity({body->velocity().x, kClimbSpeed});
 }

@@ -7,11 +7,12 @@
 #include "core/controller.h"
 #include "core/layout.h"
 #include "platform/engine.h"
+#include "platform/require.h"
 #include "platform/rigidbody.h"
 
 void Player::CalculateHealth() {
   Object* holder = object().child(layout::figure::kHealthBar);
-  if (!holder) return;
+  if (!REQUIRE(holder)) return;
   holder->SetLocalScale({object().localScale().x > 0 ? 1.0f : -1.0f, 1, 0});
   if (Object* bar = holder->child(layout::figure::kHealthBarFill))
     bar->SetLocalScale({health / 100, bar->localScale().y, 0});

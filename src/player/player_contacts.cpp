@@ -12,6 +12,7 @@
 #include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/object.h"
+#include "platform/require.h"
 #include "platform/rigidbody.h"
 #include "player/player.h"
 #include "world/door.h"
@@ -28,7 +29,7 @@ bool SolidBlock(const Collider& other) {
 }
 
 void ShowSleepButton(Controller* c, bool shown) {
-  if (!c || c->buttonsUI.size() <= kSleepButton) return;
+  if (!REQUIRE(c && c->buttonsUI.size() > kSleepButton)) return;
   if (Object* button = c->buttonsUI[kSleepButton].get()) button->SetActive(shown);
 }
 

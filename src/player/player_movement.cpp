@@ -12,6 +12,7 @@
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/physics.h"
+#include "platform/require.h"
 #include "platform/rigidbody.h"
 #include "player/player.h"
 
@@ -162,7 +163,7 @@ void Player::Update() {
 
   // 7. Footsteps while walking on blocks.
   AudioSource* steps = object().GetComponentAt<AudioSource>(Index(FigureSource::Footsteps));
-  if (!steps) return;
+  if (!REQUIRE(steps)) return;
   if (move && Controller::globalSound) {
     if (!steps->isPlaying() && grounded) {
       steps->Play();

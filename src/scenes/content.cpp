@@ -354,13 +354,15 @@ std::optional<Content> ParseContent(const std::string& catalogueJson,
 std::string CheckKinds(const Content& content) {
   auto differs = [](const std::string& entry, std::string_view is, const kinds::Names& k,
                     std::string_view expected) {
-    return "catalogue.json: " + entry + ": is \"" + std::string(is) + "\", must be \"" +
-           std::string(expected) + "\" (kind " + std::string(k.id) + ", save code " +
-           std::to_string(Code(k.kind)) + ")";
+    std::string message = "catalogue.json: ";
+    message.append(entry).append(": is \"").append(is).append("\", must be \"").append(expected);
+    message.append("\" (kind ").append(k.id).append(", save code ");
+    message.append(std::to_string(Code(k.kind))).append(")");
+    return message;
   };
   for (const kinds::Names& k : kinds::kAll) {
     const size_t i = Index(k.kind);
-    const std::string at = "[" + std::to_string(i) + "]";
+    const std::string at = std::string("[").append(std::to_string(i)).append("]");
     if (i >= content.blocks.size()) return differs("blocks" + at, "missing", k, k.block);
     if (content.blocks[i].name != k.block) {
       return differs("blocks" + at + ".name", content.blocks[i].name, k, k.block);

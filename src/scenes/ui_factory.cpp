@@ -74,7 +74,7 @@ Sprite Art(Engine& e, const std::string& name) {
 }
 
 Object* Placed(Object* child, size_t position) {
-  REQUIRE(child->SiblingIndex() == static_cast<int>(position));
+  static_cast<void>(REQUIRE(child->SiblingIndex() == static_cast<int>(position)));
   return child;
 }
 

@@ -39,8 +39,9 @@ struct ControllerLevel : LevelFixture {
 
   void AddUi() {
     Object* cam = &controller->object();
-    for (int i = 0; i < 5; ++i) sources.push_back(cam->AddComponent<AudioSource>());
-    for (int i = 0; i < 8; ++i) {
+    sources = cam->GetComponents<AudioSource>();  // the Level fixture's five
+    controller->sounds.clear();
+    for (size_t i = 0; i < std::size(kSoundClips); ++i) {
       const std::string name = i == 7 ? "gameEnd" : "sound" + std::to_string(i);
       controller->sounds.push_back(
           std::make_shared<AudioClip>(name, std::vector<float>(AudioClip::kSampleRate, 0.1f)));
@@ -351,7 +352,8 @@ TEST(ControllerColorizeStick, TintsTheFigurePartsInTheChosenColour) {
     for (int i : path) o = o->child(static_cast<size_t>(i));
     return o;
   };
-  // Children in index order, so each path exists once its prefix does.
+  // Children in index order, so each path exists once its prefix does; the fixture's figure
+  // already has its first parts and the health bar.
   auto build = [&](ControllerLevel& l) {
     std::vector<std::vector<int>> all = parts;
     all.insert(all.end(), others.begin(), others.end());
@@ -360,9 +362,12 @@ TEST(ControllerColorizeStick, TintsTheFigurePartsInTheChosenColour) {
     });
     for (const auto& path : all) {
       Object* parent = at(l.player, std::vector<int>(path.begin(), path.end() - 1));
-      ASSERT_EQ(parent->childCount(), static_cast<size_t>(path.back()));
-      l.engine.CreateObject("part", parent)
-          ->AddComponent<SpriteRenderer>(Sprite::Solid("part", 4, 4, 0xffffffff));
+      Object* part = parent->child(static_cast<size_t>(path.back()));
+      if (!part) {
+        ASSERT_EQ(parent->childCount(), static_cast<size_t>(path.back()));
+        part = l.engine.CreateObject("part", parent);
+      }
+      part->AddComponent<SpriteRenderer>(Sprite::Solid("part", 4, 4, 0xffffffff));
     }
     l.controller->stickColors = colors;
   };

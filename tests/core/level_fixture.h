@@ -5,13 +5,18 @@
 #include <string>
 
 #include "core/controller.h"
+#include "core/layout.h"
+#include "core/sounds.h"
 #include "inventory/chest.h"
 #include "inventory/inventory.h"
+#include "platform/audio_source.h"
 #include "platform/camera.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/settings_store.h"
 #include "platform/sprite_renderer.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
 #include "player/player.h"
 #include "world/grow_item.h"
 
@@ -26,6 +31,29 @@ struct LevelFixture {
   explicit LevelFixture(bool build = true) {
     engine.SetStore(store.get());
     if (build) Build();
+  }
+
+  // A slot button: its icon and its count.
+  Object* SlotButton(Engine& e, Object* parent, const std::string& name) {
+    Object* b = e.CreateObject(name, parent);
+    e.CreateObject(name + "Icon", b)->AddComponent<UiImage>();
+    e.CreateObject(name + "Count", b)->AddComponent<UiText>();
+    return b;
+  }
+  // The short bar (slots 0-5 and the frame) and the long page (slots 7-27 after its first
+  // children), as the slot drawing addresses them.
+  void BuildSlots(Engine& e) {
+    controller->invButtons.assign(29, nullptr);
+    Object* bar = e.CreateObject("ShortInventory");
+    for (size_t i = 0; i < layout::short_bar::kSlots; ++i)
+      controller->invButtons[i] = SlotButton(e, bar, "InvSlot" + std::to_string(i));
+    controller->shortInvFrame = e.CreateObject("ShortInvFrame", bar);
+    Object* page = e.CreateObject("LongInventory");
+    for (size_t i = 0; i < layout::long_page::kFirstSlotChild; ++i) e.CreateObject("part", page);
+    for (size_t i = layout::long_page::kFirstSlot; i <= layout::long_page::kLastSlot; ++i)
+      controller->invButtons[i] = SlotButton(e, page, "InvSlot" + std::to_string(i));
+    page->SetActive(false);
+    controller->longInventory = page;
   }
 
   Object* Template(Object* parent, const std::string& name, bool collider = true) {
@@ -91,9 +119,29 @@ struct LevelFixture {
       for (int i = 0; i <= 60; ++i) Template(items, "item" + std::to_string(i), false);
       world = e.CreateObject("blocksCreated");
       player = e.CreateObject("MAN1");
+      // The figure's parts up to its health bar (the bar scales with health).
+      for (const char* part : {"Hips", "LegL", "LegR"}) e.CreateObject(part, player);
+      Object* holder = e.CreateObject("HealthBar", player);
+      e.CreateObject("HealthBarBack", holder);
+      e.CreateObject("HealthBarFill", holder);
       player->AddComponent<Player>();
       inventory = player->AddComponent<Inventory>();
+      for (size_t i = 0; i < std::size(kFigureSourceClips); ++i)
+        player->AddComponent<AudioSource>();
+      for (size_t i = 0; i < std::size(kSourceClips); ++i) cam->AddComponent<AudioSource>();
       controller = cam->AddComponent<Controller>();
+      controller->sounds.assign(std::size(kSoundClips), nullptr);  // silent clips
+      for (const char* button :
+           {"JumpButton", "EatButton", "LadderButton", "DropButton", "SleepButton"})
+        controller->buttonsUI.push_back(e.CreateObject(button));
+      BuildSlots(e);
+      // The banner (an accent line, then the message) and the day and clock texts.
+      Object* banner = e.CreateObject("ErrorNotification");
+      e.CreateObject("ErrorNotificationAccent", banner);
+      e.CreateObject("ErrorNotificationText", banner)->AddComponent<UiText>();
+      controller->errorNotificationUI = banner;
+      controller->dayCountText = e.CreateObject("DayText")->AddComponent<UiText>();
+      controller->timeCountText = e.CreateObject("TimeText")->AddComponent<UiText>();
       controller->blocksOri = blocks;
       controller->itemsOri = items;
       controller->animalsFolder = animals;
