@@ -63,8 +63,7 @@ Object* Engine::Resolve(uint32_t index, uint32_t generation) const {
 Object* Engine::CreateObject(std::string name, Object* parent) {
   Object* o = NewObject(std::move(name));
   if (parent) {
-    o->parent_ = parent;
-    parent->children_.push_back(o);
+    parent->AddChild(o);
     o->activeInHierarchy_ = parent->activeInHierarchy_;
   }
   return o;
@@ -79,11 +78,10 @@ Object* Engine::CopyHierarchy(const Object& from, Object* parent, RefMap& map) {
   o->localScale_ = from.localScale_;
   o->localRotation_ = from.localRotation_;
   o->activeSelf_ = from.activeSelf_;
-  o->parent_ = parent;
-  if (parent) parent->children_.push_back(o);
+  if (parent) parent->AddChild(o);
   o->activeInHierarchy_ = (parent ? parent->activeInHierarchy_ : true) && o->activeSelf_;
   for (const auto& c : from.components_) o->Attach(c->Clone());
-  for (const Object* child : from.children_) CopyHierarchy(*child, o, map);
+  for (const Object* child : from.children()) CopyHierarchy(*child, o, map);
   return o;
 }
 
@@ -99,7 +97,8 @@ Object* Engine::Instantiate(const Object& templ, Object* parent) {
     stack.pop_back();
     all.push_back(o);
     for (const auto& c : o->components_) c->RemapReferences(map);
-    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    const auto& children = o->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
   }
   --building_;
   if (building_ == 0 && copy->activeInHierarchy_) {
@@ -125,7 +124,8 @@ Object* Engine::Instantiate(const Object& templ, Vec3 position, Object* parent) 
       Object* o = stack.back();
       stack.pop_back();
       if (o->activeInHierarchy_) active.push_back(o);
-      for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+      const auto& children = o->children();
+      for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
     }
     Activate(active);
   }
@@ -155,7 +155,7 @@ void Engine::DestroyNow(Object* object, bool wholesale) {
     auto& [o, next] = stack.back();
     if (next < o->children_.size()) {
       Object* c = o->children_[next++];
-      stack.push_back({c, 0});
+      if (c) stack.push_back({c, 0});  // skip holes
     } else {
       order.push_back(o);
       stack.pop_back();
@@ -179,8 +179,7 @@ void Engine::DestroyNow(Object* object, bool wholesale) {
       if (c->awoken_) c->OnDestroy();
     }
   }
-  if (object->parent_) std::erase(object->parent_->children_, object);
-  object->parent_ = nullptr;
+  if (object->parent_) object->parent_->RemoveChild(object);
   for (Object* o : order) {
     Slot& slot = slots_[o->index_];
     ++slot.generation;

@@ -1,6 +1,6 @@
 #include "platform/object.h"
 
-#include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <numbers>
 
@@ -60,7 +60,7 @@ Object* Object::Find(std::string_view path) const {
     const size_t slash = path.find('/');
     const std::string_view part = path.substr(0, slash);
     const Object* next = nullptr;
-    for (Object* c : o->children_) {
+    for (Object* c : o->children()) {
       if (c->name == part) {
         next = c;
         break;
@@ -80,9 +80,8 @@ void Object::SetParent(Object* newParent, bool keepWorld) {
   const Vec3 world = position();
   const Vec3 worldScale = lossyScale();
   const float worldRot = rotation();
-  if (parent_) std::erase(parent_->children_, this);
-  parent_ = newParent;
-  if (parent_) parent_->children_.push_back(this);
+  if (parent_) parent_->RemoveChild(this);
+  if (newParent) newParent->AddChild(this);
   if (keepWorld) {
     const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
     localScale_ = {SafeDiv(worldScale.x, ps.x), SafeDiv(worldScale.y, ps.y), localScale_.z};
@@ -104,8 +103,39 @@ void Object::SetParent(Object* newParent, bool keepWorld) {
 
 int Object::SiblingIndex() const {
   if (!parent_) return 0;
-  auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
-  return static_cast<int>(it - parent_->children_.begin());
+  parent_->CloseHoles();
+  return static_cast<int>(slot_);
+}
+
+void Object::AddChild(Object* c) {
+  c->parent_ = this;
+  c->slot_ = children_.size();
+  children_.push_back(c);
+}
+
+void Object::RemoveChild(Object* c) {
+  assert(c->parent_ == this && c->slot_ < children_.size() && children_[c->slot_] == c);
+  children_[c->slot_] = nullptr;
+  c->parent_ = nullptr;
+  ++holes_;
+  // Holes at the end simply go; the list never holds more holes than live children (beyond a
+  // few), so unread lists stay small and each closing pass is paid for by the removals before it.
+  while (!children_.empty() && !children_.back()) {
+    children_.pop_back();
+    --holes_;
+  }
+  if (holes_ > 16 && holes_ * 2 > children_.size()) CompactChildren();
+}
+
+void Object::CompactChildren() const {
+  size_t live = 0;
+  for (Object* c : children_) {
+    if (!c) continue;
+    c->slot_ = live;
+    children_[live++] = c;
+  }
+  children_.resize(live);
+  holes_ = 0;
 }
 
 void Object::RecomputeActive(bool parentActive, std::vector<Object*>& changed) {
@@ -114,7 +144,7 @@ void Object::RecomputeActive(bool parentActive, std::vector<Object*>& changed) {
     activeInHierarchy_ = now;
     changed.push_back(this);
   }
-  for (Object* c : children_) c->RecomputeActive(now, changed);
+  for (Object* c : children()) c->RecomputeActive(now, changed);
 }
 
 void Object::SetActive(bool active) {
@@ -204,5 +234,8 @@ void Object::Attach(std::unique_ptr<Component> component) {
 
 void Object::NotifyTransformChanged() {
   for (const auto& c : components_) c->OnTransformChanged();
-  for (Object* c : children_) c->NotifyTransformChanged();
+  // By index, skipping holes: a component may add or remove objects as it hears of the move.
+  for (size_t i = 0; i < children_.size(); ++i) {
+    if (Object* c = children_[i]) c->NotifyTransformChanged();
+  }
 }

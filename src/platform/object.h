@@ -80,9 +80,16 @@ class Object {
 
   // --- hierarchy ---
   Object* parent() const { return parent_; }
-  size_t childCount() const { return children_.size(); }
-  Object* child(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
-  const std::vector<Object*>& children() const { return children_; }
+  size_t childCount() const { return children_.size() - holes_; }
+  Object* child(size_t i) const {
+    CloseHoles();
+    return i < children_.size() ? children_[i] : nullptr;
+  }
+  // The live children in order; a reference to the list holds until a child is added or removed.
+  const std::vector<Object*>& children() const {
+    CloseHoles();
+    return children_;
+  }
   // Follows child indexes from this object; nullptr when any index is out of range.
   Object* ChildAt(std::initializer_list<int> path) const;
   // Follows child names separated by '/'.
@@ -147,7 +154,7 @@ class Object {
   template <class T>
   T* GetComponentInChildren() const {
     if (auto* t = GetComponent<T>()) return t;
-    for (Object* c : children_) {
+    for (Object* c : children()) {
       if (auto* t = c->GetComponentInChildren<T>()) return t;
     }
     return nullptr;
@@ -176,13 +183,26 @@ class Object {
   void Attach(std::unique_ptr<Component> component);
   void NotifyTransformChanged();
   void RecomputeActive(bool parentActive, std::vector<Object*>& changed);
+  // Children keep their order. A removed child leaves a hole (nullptr) in children_ that the next
+  // read in order closes, so taking one child out of a large parent (a block out of the world)
+  // does not walk its siblings, and many removals before a read cost one pass.
+  void AddChild(Object* c);     // at the end
+  void RemoveChild(Object* c);  // c is a child of this object; c's parent becomes none
+  void CloseHoles() const {
+    if (holes_ != 0) CompactChildren();
+  }
+  void CompactChildren() const;
 
   Engine* engine_;
   uint32_t index_;
   uint32_t generation_;
   uint64_t creationOrder_;
   Object* parent_ = nullptr;
-  std::vector<Object*> children_;
+  // Live children in order, with `holes_` nullptr entries among them; closed by CloseHoles(), which
+  // reads do (hence mutable).
+  mutable std::vector<Object*> children_;
+  mutable size_t holes_ = 0;
+  mutable size_t slot_ = 0;  // where this object is in parent_->children_ (while it has a parent)
   std::vector<std::unique_ptr<Component>> components_;
   Vec3 localPosition_;
   Vec3 localScale_{1, 1, 1};

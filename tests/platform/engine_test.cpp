@@ -1,15 +1,16 @@
 // Object model, lifecycle, copies, destruction, weak handles, scenes and timed routines.
-#include "platform/collider.h"
 #include "platform/engine.h"
-#include "platform/rigidbody.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/collider.h"
 #include "platform/object.h"
+#include "platform/rigidbody.h"
 
 namespace {
 
@@ -253,6 +254,328 @@ TEST(Destruction, DestroyingAParentDestroysChildren) {
   e.Frame(kDt);
   EXPECT_FALSE(c);
   EXPECT_EQ(e.objectCount(), 0u);
+}
+
+// ---------------------------------------------------------------- children's order
+
+// A parent with children named c0, c1, ... in that order.
+Object* MakeParent(Engine& e, int n, const std::string& name = "parent") {
+  Object* p = e.CreateObject(name);
+  for (int i = 0; i < n; ++i) e.CreateObject("c" + std::to_string(i), p);
+  return p;
+}
+
+std::vector<std::string> Names(const Object& parent) {
+  std::vector<std::string> out;
+  for (const Object* c : parent.children()) out.push_back(c->name);
+  return out;
+}
+
+// Names of c0 ... c(n-1) without the removed ones.
+std::vector<std::string> Survivors(int n, const std::vector<int>& removed) {
+  std::vector<std::string> out;
+  for (int i = 0; i < n; ++i) {
+    if (std::find(removed.begin(), removed.end(), i) == removed.end())
+      out.push_back("c" + std::to_string(i));
+  }
+  return out;
+}
+
+// Every view of the children agrees: the list, the count, lookup by index, each child's parent and
+// its sibling index.
+void ExpectConsistent(const Object& parent) {
+  const std::vector<Object*>& kids = parent.children();
+  ASSERT_EQ(parent.childCount(), kids.size());
+  for (size_t i = 0; i < kids.size(); ++i) {
+    ASSERT_NE(kids[i], nullptr) << i;
+    EXPECT_EQ(parent.child(i), kids[i]) << i;
+    EXPECT_EQ(kids[i]->parent(), &parent) << i;
+    EXPECT_EQ(kids[i]->SiblingIndex(), static_cast<int>(i)) << kids[i]->name;
+  }
+  EXPECT_EQ(parent.child(kids.size()), nullptr);
+}
+
+enum class Removal { DestroyImmediate, DestroyAtFrameEnd, MoveAway };
+
+TEST(ChildOrder, RemovalsKeepTheRestInOrder) {
+  std::vector<int> mostOf200;  // enough holes that they are closed while the removals go on
+  for (int i = 0; i < 200; ++i) {
+    if (i % 5 != 2) mostOf200.push_back(i);
+  }
+  struct Case {
+    const char* what;
+    int n;
+    std::vector<int> removed;  // in the order they are removed
+  };
+  const Case cases[] = {
+      {"one from the middle", 10, {4}},
+      {"the first", 10, {0}},
+      {"the last", 10, {9}},
+      {"scattered", 10, {6, 1, 8, 5}},
+      {"a run at the end, last first", 10, {9, 8, 7}},
+      {"a run at the end, first first", 10, {7, 8, 9}},
+      {"all but one", 10, {0, 1, 2, 3, 4, 6, 7, 8, 9}},
+      {"all", 10, {5, 0, 9, 1, 2, 3, 4, 6, 7, 8}},
+      {"most of a large list", 200, mostOf200},
+  };
+  for (const Case& c : cases) {
+    for (Removal how : {Removal::DestroyImmediate, Removal::DestroyAtFrameEnd, Removal::MoveAway}) {
+      SCOPED_TRACE(std::string(c.what) + ", removal " + std::to_string(static_cast<int>(how)));
+      Engine e;
+      Object* parent = MakeParent(e, c.n);
+      Object* elsewhere = MakeParent(e, 0, "elsewhere");
+      const std::vector<Object*> all = parent->children();
+      for (int i : c.removed) {
+        Object* o = all[static_cast<size_t>(i)];
+        if (how == Removal::DestroyImmediate) e.DestroyImmediate(o);
+        if (how == Removal::DestroyAtFrameEnd) e.Destroy(o);
+        if (how == Removal::MoveAway) o->SetParent(elsewhere);
+      }
+      if (how == Removal::DestroyAtFrameEnd) {
+        EXPECT_EQ(parent->childCount(), static_cast<size_t>(c.n));  // not before the frame ends
+        e.Frame(kDt);
+      }
+      const std::vector<std::string> expected = Survivors(c.n, c.removed);
+      // Before anything reads the list in order: the count, and the last survivor's place.
+      EXPECT_EQ(parent->childCount(), expected.size());
+      if (!expected.empty()) {
+        const Object* last = parent->Find(expected.back());
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->SiblingIndex(), static_cast<int>(expected.size()) - 1);
+      }
+      EXPECT_EQ(Names(*parent), expected);
+      ExpectConsistent(*parent);
+      if (how == Removal::MoveAway) {
+        std::vector<std::string> moved;
+        for (int i : c.removed) moved.push_back("c" + std::to_string(i));
+        EXPECT_EQ(Names(*elsewhere), moved);
+        ExpectConsistent(*elsewhere);
+      } else {
+        EXPECT_EQ(e.objectCount(), 2 + expected.size());
+      }
+      // The list goes on taking additions and removals.
+      e.CreateObject("new", parent);
+      std::vector<std::string> after = expected;
+      if (!after.empty()) {
+        e.DestroyImmediate(parent->child(0));
+        after.erase(after.begin());
+      }
+      after.push_back("new");
+      EXPECT_EQ(Names(*parent), after);
+      ExpectConsistent(*parent);
+    }
+  }
+}
+
+// Counts the moves it hears of.
+class MoveCounter : public Component {
+ public:
+  COMPONENT_CLONE(MoveCounter)
+  void OnTransformChanged() override { ++moves; }
+  int moves = 0;
+};
+
+// Every walk over a hierarchy sees the live children only, whatever state the list is in.
+TEST(ChildOrder, WalksSeeOnlyLiveChildrenAfterRemovals) {
+  struct Case {
+    const char* what;
+    std::function<void(Engine&, Object& parent)> walk;
+  };
+  const Case cases[] = {
+      {"copy",
+       [](Engine& e, Object& parent) {
+         Object* copy = e.Instantiate(parent);
+         EXPECT_EQ(Names(*copy), (std::vector<std::string>{"c0", "c2", "c4"}));
+         ExpectConsistent(*copy);
+         EXPECT_EQ(copy->Find("c4/g")->parent(), copy->child(2));
+       }},
+      {"move",
+       [](Engine&, Object& parent) {
+         parent.SetLocalPosition({5, 0, 0});
+         for (const Object* c : parent.children()) {
+           EXPECT_EQ(c->GetComponent<MoveCounter>()->moves, 1) << c->name;
+           EXPECT_FLOAT_EQ(c->child(0)->position().x, 5);
+         }
+       }},
+      {"hide and show",
+       [](Engine&, Object& parent) {
+         parent.SetActive(false);
+         for (const Object* c : parent.children()) EXPECT_FALSE(c->activeInHierarchy()) << c->name;
+         parent.SetActive(true);
+         for (const Object* c : parent.children()) EXPECT_TRUE(c->activeInHierarchy()) << c->name;
+       }},
+      {"destroy the parent",
+       [](Engine& e, Object& parent) {
+         e.DestroyImmediate(&parent);
+         EXPECT_EQ(e.objectCount(), 0u);  // grandchildren too
+       }},
+      {"lookups",
+       [](Engine&, Object& parent) {
+         EXPECT_EQ(parent.childCount(), 3u);
+         EXPECT_EQ(parent.Find("c2")->SiblingIndex(), 1);
+         EXPECT_EQ(parent.Find("c1"), nullptr);
+         EXPECT_EQ(parent.ChildAt({2, 0}), parent.Find("c4/g"));
+         EXPECT_EQ(parent.GetComponentInChildren<MoveCounter>(),
+                   parent.child(0)->GetComponent<MoveCounter>());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine e;
+    Object* parent = MakeParent(e, 5);
+    for (Object* child : parent->children()) {
+      child->AddComponent<MoveCounter>();
+      e.CreateObject("g", child);
+    }
+    e.DestroyImmediate(parent->child(1));
+    e.DestroyImmediate(parent->Find("c3"));
+    c.walk(e, *parent);
+  }
+}
+
+// Breaks a child of `parent` in Update and notes what the parent's list shows for the rest of the
+// frame.
+class Breaker : public Behaviour {
+ public:
+  COMPONENT_CLONE(Breaker)
+  void Update() override {
+    Object* victim = parent->child(1);
+    engine().Destroy(victim);
+    seen.push_back(Names(*parent));
+    pending = victim->destroyPending() && victim->parent() == parent.get();
+  }
+  void LateUpdate() override {
+    seen.push_back(Names(*parent));
+    counts.push_back(parent->childCount());
+  }
+  ObjRef parent;
+  std::vector<std::vector<std::string>> seen;
+  std::vector<size_t> counts;
+  bool pending = false;
+};
+
+TEST(ChildOrder, ADestroyedChildStaysInTheListUntilTheFrameEnds) {
+  Engine e;
+  Object* parent = MakeParent(e, 4);
+  auto* breaker = e.CreateObject("breaker")->AddComponent<Breaker>();
+  breaker->parent = parent;
+  e.Frame(kDt);
+  const std::vector<std::string> all{"c0", "c1", "c2", "c3"};
+  EXPECT_EQ(breaker->seen, (std::vector<std::vector<std::string>>{all, all}));
+  EXPECT_EQ(breaker->counts, std::vector<size_t>{4});
+  EXPECT_TRUE(breaker->pending);
+  EXPECT_EQ(Names(*parent), (std::vector<std::string>{"c0", "c2", "c3"}));
+  ExpectConsistent(*parent);
+}
+
+TEST(ChildOrder, DestroyAndAddInOneFrame) {
+  struct Case {
+    const char* what;
+    std::function<void(Engine&, Object& parent)> steps;
+    std::vector<std::string> during;  // after the steps, before the frame ends
+    std::vector<std::string> after;
+  };
+  const Case cases[] = {
+      {"a block broken and one placed",
+       [](Engine& e, Object& p) {
+         e.Destroy(p.child(1));
+         e.CreateObject("new", &p);
+       },
+       {"c0", "c1", "c2", "c3", "new"},
+       {"c0", "c2", "c3", "new"}},
+      {"the last broken and one placed after it",
+       [](Engine& e, Object& p) {
+         e.Destroy(p.child(3));
+         e.CreateObject("new", &p);
+       },
+       {"c0", "c1", "c2", "c3", "new"},
+       {"c0", "c1", "c2", "new"}},
+      {"a doomed child moved to the end of its parent",
+       [](Engine& e, Object& p) {
+         Object* c1 = p.child(1);
+         e.Destroy(c1);
+         c1->SetParent(nullptr);
+         c1->SetParent(&p);
+         e.CreateObject("new", &p);
+       },
+       {"c0", "c2", "c3", "c1", "new"},
+       {"c0", "c2", "c3", "new"}},
+      {"removed at once, then one added and removed at once, then another",
+       [](Engine& e, Object& p) {
+         e.DestroyImmediate(p.child(1));
+         e.DestroyImmediate(e.CreateObject("new", &p));
+         e.CreateObject("newer", &p);
+         e.Destroy(p.child(0));
+       },
+       {"c0", "c2", "c3", "newer"},
+       {"c2", "c3", "newer"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine e;
+    Object* parent = MakeParent(e, 4);
+    c.steps(e, *parent);
+    EXPECT_EQ(parent->childCount(), c.during.size());
+    EXPECT_EQ(Names(*parent), c.during);
+    ExpectConsistent(*parent);
+    e.Frame(kDt);
+    EXPECT_EQ(parent->childCount(), c.after.size());
+    EXPECT_EQ(Names(*parent), c.after);
+    ExpectConsistent(*parent);
+    EXPECT_EQ(e.objectCount(), 1 + c.after.size());
+  }
+}
+
+TEST(ChildOrder, SetParentMovesToTheEndOfTheNewParent) {
+  Engine e;
+  Object* a = MakeParent(e, 5, "a");
+  Object* b = MakeParent(e, 3, "b");
+  Object* c1 = a->child(1);
+  Object* c3 = a->child(3);
+  c1->SetParent(b);
+  EXPECT_EQ(c1->SiblingIndex(), 3);
+  EXPECT_EQ(c3->SiblingIndex(), 2);
+  EXPECT_EQ(Names(*a), (std::vector<std::string>{"c0", "c2", "c3", "c4"}));
+  EXPECT_EQ(Names(*b), (std::vector<std::string>{"c0", "c1", "c2", "c1"}));
+  ExpectConsistent(*a);
+  ExpectConsistent(*b);
+
+  c1->SetParent(a);           // back, at the end
+  a->child(0)->SetParent(a);  // already there: stays in place
+  EXPECT_EQ(Names(*a), (std::vector<std::string>{"c0", "c2", "c3", "c4", "c1"}));
+  EXPECT_EQ(b->childCount(), 3u);
+  ExpectConsistent(*a);
+  ExpectConsistent(*b);
+
+  c3->SetParent(nullptr);
+  EXPECT_EQ(c3->parent(), nullptr);
+  EXPECT_EQ(c3->SiblingIndex(), 0);
+  EXPECT_EQ(Names(*a), (std::vector<std::string>{"c0", "c2", "c4", "c1"}));
+  ExpectConsistent(*a);
+  const std::vector<Object*> roots = e.Roots();
+  EXPECT_NE(std::find(roots.begin(), roots.end(), c3), roots.end());
+}
+
+TEST(ChildOrder, ManyRemovalsInOneFrame) {
+  Engine e;
+  constexpr int kN = 3000;
+  Object* world = MakeParent(e, kN, "world");
+  std::vector<int> removed;
+  for (int i = 0; i < kN; ++i) {
+    if (i % 3 != 0 || i >= kN - 100) removed.push_back(i);  // most, and a run at the end
+  }
+  const std::vector<Object*> all = world->children();
+  for (int i : removed) e.Destroy(all[static_cast<size_t>(i)]);
+  // A block placed in the same frame, then one of the doomed moved off before the frame ends.
+  e.CreateObject("placed", world);
+  all[1]->SetParent(nullptr);
+  e.Frame(kDt);
+  std::vector<std::string> expected = Survivors(kN, removed);
+  expected.push_back("placed");
+  EXPECT_EQ(world->childCount(), expected.size());
+  EXPECT_EQ(Names(*world), expected);
+  ExpectConsistent(*world);
+  EXPECT_EQ(e.objectCount(), 1 + expected.size());
 }
 
 TEST(Scenes, LoadingRemovesAllButSurvivors) {
