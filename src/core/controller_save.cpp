@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/controller.h"
+#include "core/layout.h"
 #include "core/saved_game.h"
 #include "core/world_records.h"
 #include "inventory/chest.h"
@@ -175,7 +176,7 @@ bool Controller::RestoreRecord(const SavedRecord& record) {
   Object* templates = blocksOri.get();
   Object* templ = nullptr;
   if (record.code == kinds::kChickenCode) {
-    templ = animalsFolder ? animalsFolder->child(0) : nullptr;
+    templ = animalsFolder ? animalsFolder->child(kinds::kChickenTemplate) : nullptr;
   } else if (record.code >= 0 && templates) {
     templ = templates->child(static_cast<size_t>(record.code));
   }
@@ -203,8 +204,8 @@ void Controller::RestoreInventory(Inventory& inv, const SavedInventory& saved) {
     if (!button) continue;
     Object* templ =
         items && slot.index >= 0 ? items->child(static_cast<size_t>(slot.index)) : nullptr;
-    Object* icon = button->child(0);
-    Object* count = button->child(1);
+    Object* icon = button->child(layout::slot_button::kIcon);
+    Object* count = button->child(layout::slot_button::kCount);
     auto* art = templ ? templ->GetComponent<SpriteRenderer>() : nullptr;
     if (auto* img = icon ? icon->GetComponent<UiImage>() : nullptr) {
       img->sprite = art ? art->sprite() : transparentSprite;

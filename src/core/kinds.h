@@ -111,6 +111,7 @@ constexpr bool CodesAreTheirPlaces() {
 static_assert(CodesAreTheirPlaces());
 
 // The creature kind: the only template of animalsFolder, saved with code -1.
+inline constexpr size_t kChickenTemplate = 0;  // its place among the creature templates
 inline constexpr std::string_view kChickenName = "chicken";
 inline constexpr std::string_view kChickenClone = "chicken(Clone)";
 inline constexpr int32_t kChickenCode = -1;

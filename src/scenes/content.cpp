@@ -376,12 +376,18 @@ std::string CheckKinds(const Content& content) {
     if (itemName != k.item) return differs("items" + at + ".item.itemName", itemName, k, k.item);
   }
   if (content.blocks.size() != kinds::kCount || content.items.size() != kinds::kCount) {
-    return "catalogue.json: blocks and items must list the " + std::to_string(kinds::kCount) +
-           " kinds, no more (blocks has " + std::to_string(content.blocks.size()) + ", items has " +
-           std::to_string(content.items.size()) + ")";
+    std::string message = "catalogue.json: blocks and items must list the ";
+    message.append(std::to_string(kinds::kCount)).append(" kinds, no more (blocks has ");
+    message.append(std::to_string(content.blocks.size())).append(", items has ");
+    message.append(std::to_string(content.items.size())).append(")");
+    return message;
   }
-  if (content.animals.empty() || content.animals[0].name != kinds::kChickenName) {
-    return "catalogue.json: animals[0].name: must be \"" + std::string(kinds::kChickenName) + "\"";
+  const size_t chicken = kinds::kChickenTemplate;
+  if (content.animals.size() <= chicken || content.animals[chicken].name != kinds::kChickenName) {
+    std::string message = "catalogue.json: animals[";
+    message.append(std::to_string(chicken)).append("].name: must be \"");
+    message.append(kinds::kChickenName).append("\"");
+    return message;
   }
   return {};
 }

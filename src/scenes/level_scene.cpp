@@ -123,7 +123,7 @@ void PlaceWorld(Engine& e, Controller& c, const GeneratedWorld& world) {
     c.CopyForRecord(*templ, b.kind, b.x, b.y, b.passable || b.ripe ? 1 : 0, b.scaleX)
         ->SetActive(true);
   }
-  Object* chicken = c.animalsFolder ? c.animalsFolder->child(0) : nullptr;
+  Object* chicken = c.animalsFolder ? c.animalsFolder->child(kinds::kChickenTemplate) : nullptr;
   for (Vec2 p : world.chickens) {
     if (chicken) e.Instantiate(*chicken, Vec3{p.x, p.y, 0}, c.blocksCreated.get())->SetActive(true);
   }
