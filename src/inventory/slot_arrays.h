@@ -25,6 +25,12 @@ struct SlotArrays {
   }
 };
 
+// Whether `add` more items fit on a stack of `size` without passing the largest count. An
+// addition that does not fit is refused like a full slot: the items stay where they were.
+inline bool StackFits(int32_t size, int32_t add) {
+  return add >= 0 && size >= 0 && size <= INT32_MAX - add;
+}
+
 // Stacks have no limit and grow by 32-bit addition; the sum wraps as two's complement would,
 // without the undefined behaviour of a signed overflow.
 inline int32_t AddStack(int32_t a, int32_t b) {
