@@ -1,5 +1,6 @@
 #include "core/controller.h"
 
+#include "core/clock_text.h"
 #include "core/layout.h"
 #include "inventory/chest.h"
 #include "inventory/inventory.h"
@@ -218,8 +219,7 @@ Routine Controller::CallShowGameEnd() {
 void Controller::RefreshTime() {
   UiText* t = timeCountText.get();
   if (!REQUIRE(t)) return;
-  const int h = static_cast<int>(time);  // time is never negative: truncation is rounding down
-  t->text = time >= 13 ? FormatInt(h - 12) + ":00 PM" : FormatInt(h) + ":00 AM";
+  t->text = ClockText(time);
 }
 
 void Controller::PushNotification(const std::string& message, int32_t fontSize) {

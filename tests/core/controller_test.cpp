@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -189,7 +190,7 @@ TEST(ControllerClock, MidnightStartsTheNextDayAndScores) {
       EXPECT_GE(Controller::globalScore, 1060);
       EXPECT_LE(Controller::globalScore, 1079);
       EXPECT_EQ(f.dayText->text, "DAY 2");
-      EXPECT_EQ(f.timeText->text, "0:00 AM");
+      EXPECT_EQ(f.timeText->text, "12:00 AM");  // midnight on a 12-hour clock
       // Every later midnight scores within the same range.
       for (int day = 3; day < 40; ++day) {
         const int32_t score = Controller::globalScore;
@@ -214,9 +215,24 @@ TEST(ControllerClock, ClockTextShowsTheWholeHour) {
     float time;
     const char* text;
   };
+  // Noon and midnight read as a 12-hour clock does; times no clock reaches still read sensibly.
   const Case cases[] = {
-      {0.5f, "0:00 AM"},  {7.3f, "7:00 AM"},  {12.5f, "12:00 AM"},
-      {13.0f, "1:00 PM"}, {13.2f, "1:00 PM"}, {23.9f, "11:00 PM"},
+      {0.5f, "12:00 AM"},
+      {0.0f, "12:00 AM"},
+      {1.0f, "1:00 AM"},
+      {7.3f, "7:00 AM"},
+      {11.99f, "11:00 AM"},
+      {12.0f, "12:00 PM"},
+      {12.5f, "12:00 PM"},
+      {13.0f, "1:00 PM"},
+      {13.2f, "1:00 PM"},
+      {23.9f, "11:00 PM"},
+      {-0.5f, "11:00 PM"},  // rounded down, not truncated
+      {24.0f, "12:00 AM"},
+      {100.5f, "4:00 AM"},  // four days and 4.5 hours
+      {1e30f, "12:00 AM"},  // as a float, 1e30 is a whole number of days
+      {std::numeric_limits<float>::infinity(), "12:00 AM"},
+      {std::numeric_limits<float>::quiet_NaN(), "12:00 AM"},
   };
   ControllerLevel f;
   for (const Case& c : cases) {
