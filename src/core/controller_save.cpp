@@ -1,5 +1,6 @@
 // Saving and loading the world: Controller::SaveGame, LoadGame and DeleteSaved. The texts
 // themselves are written and read in core/saved_game.h; here they meet the engine.
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -234,12 +235,18 @@ void Controller::LoadGame() {
     t->text = "DAY ";
     t->text += FormatInt(dayCount);
   }
-  time = store->GetFloat("time", 0);
+  // Values a hand-made or damaged save may lack or hold wrongly read soundly: a time that is not
+  // finite as midnight, a facing of 0 (an invisible figure) as facing right, a missing health as
+  // full.
+  const float savedTime = store->GetFloat("time", 0);
+  time = std::isfinite(savedTime) ? savedTime : 0;
   RefreshTime();
   Player* pl = p ? p->GetComponent<Player>() : nullptr;
-  if (p) p->SetLocalScale({store->GetFloat("playerSide", 0), p->localScale().y, 0});
+  const float side = store->GetFloat("playerSide", 1);
+  if (p) p->SetLocalScale({side < 0 ? -1.0f : 1.0f, p->localScale().y, 0});
   if (pl) {
-    pl->health = store->GetFloat("playerHealth", 0);
+    const float health = store->GetFloat("playerHealth", 100);
+    pl->health = std::isfinite(health) ? health : 100;
     pl->CalculateHealth();
   }
 

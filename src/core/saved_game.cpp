@@ -1,8 +1,32 @@
 #include "core/saved_game.h"
 
+#include <cmath>
+
 #include "platform/number_text.h"
 
 namespace {
+
+// The world lies within a few hundred units of the origin. A coordinate far beyond anything the
+// world holds, or one that is not finite, is a damaged field: it must never reach the physics.
+constexpr float kFarthestCoordinate = 10000;
+// A bed's facing is its horizontal scale, saved as 1 or -1. Zero, a huge or a non-finite scale
+// would make a collider the physics cannot hold.
+constexpr float kSmallestFacing = 0.01f;
+constexpr float kLargestFacing = 16;
+
+std::optional<float> ReadCoordinate(std::string_view text) {
+  const auto v = ParseFloat(text);
+  if (!v || !std::isfinite(*v) || std::fabs(*v) > kFarthestCoordinate) return std::nullopt;
+  return v;
+}
+
+std::optional<float> ReadFacing(std::string_view text) {
+  const auto v = ParseFloat(text);
+  if (!v || !std::isfinite(*v)) return std::nullopt;
+  const float size = std::fabs(*v);
+  if (size < kSmallestFacing || size > kLargestFacing) return std::nullopt;
+  return v;
+}
 
 std::vector<std::string_view> Split(std::string_view text, char sep) {
   std::vector<std::string_view> out;
@@ -50,8 +74,8 @@ std::optional<SavedRecord> ReadRecord(std::string_view text,
   const auto f = Split(text, '|');
   if (f.size() < 3) return std::nullopt;
   const auto code = ParseInt(f[0]);
-  const auto x = ParseFloat(f[1]);
-  const auto y = ParseFloat(f[2]);
+  const auto x = ReadCoordinate(f[1]);
+  const auto y = ReadCoordinate(f[2]);
   if (!code || !x || !y) return std::nullopt;
   SavedRecord record;
   record.code = *code;
@@ -66,7 +90,7 @@ std::optional<SavedRecord> ReadRecord(std::string_view text,
       break;
     }
     case RecordForm::Facing: {
-      const auto facing = f.size() >= 4 ? ParseFloat(f[3]) : std::nullopt;
+      const auto facing = f.size() >= 4 ? ReadFacing(f[3]) : std::nullopt;
       if (!facing) return std::nullopt;
       record.facing = *facing;
       break;
@@ -123,8 +147,8 @@ SavedInventory ParseInventory(std::string_view saveInventory, size_t slotCount) 
 std::optional<SavedPosition> ParsePlayerPosition(std::string_view savePlayer) {
   const auto where = Split(savePlayer, '|');
   if (where.size() < 2) return std::nullopt;
-  const auto x = ParseFloat(where[0]);
-  const auto y = ParseFloat(where[1]);
+  const auto x = ReadCoordinate(where[0]);
+  const auto y = ReadCoordinate(where[1]);
   if (!x || !y) return std::nullopt;
   return SavedPosition{*x, *y};
 }

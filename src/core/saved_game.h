@@ -53,11 +53,12 @@ struct SavedWorld {
 };
 
 // A record stops the reading when it has fewer than three fields, a code, x or y that is not a
-// number, a fourth field its form needs that is missing or not a number, or, for a chest, a text
-// with more entries than a chest has slots or an entry that is not a slot. `chestText(n)` gives the
-// n-th chest record's text (n counts from 0 in record order); it is asked once per chest record
-// reached. The world decides the rest (a code without a template, a fence post that cannot be
-// made): the parse reads such records as any other.
+// number (or not finite, or farther than 10,000 from the origin), a fourth field its form needs
+// that is missing or not a number (a bed's facing: finite, 0.01 to 16 either way), or, for a chest,
+// a text with more entries than a chest has slots or an entry that is not a slot. `chestText(n)`
+// gives the n-th chest record's text (n counts from 0 in record order); it is asked once per chest
+// record reached. The world decides the rest (a code without a template, a fence post that cannot
+// be made): the parse reads such records as any other.
 SavedWorld ParseSavedWorld(std::string_view saveData,
                            const std::function<std::string(size_t chest)>& chestText);
 
@@ -69,7 +70,8 @@ struct SavedInventory {
 };
 SavedInventory ParseInventory(std::string_view saveInventory, size_t slotCount);
 
-// The player's position; none when there are fewer than two fields or one is not a number.
+// The player's position; none when there are fewer than two fields or one is not a number that
+// a coordinate may be.
 struct SavedPosition {
   float x = 0;
   float y = 0;

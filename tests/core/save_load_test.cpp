@@ -1,6 +1,11 @@
 // Saving the world, the chests, the inventory and the player, and loading them back.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+
 #include "core/level_fixture.h"
 #include "platform/number_text.h"
 
@@ -154,6 +159,79 @@ TEST(LoadGame, DamagedTextsStopAtTheBadRecordWithoutCrashing) {
     EXPECT_EQ(f.controller->lastLoadStoppedAt(), c.stopsAt) << c.saveData;
     EXPECT_EQ(f.world->childCount(), c.restored) << c.saveData;
     EXPECT_FLOAT_EQ(f.player->position().x, 0) << c.saveData;  // the player stays put
+  }
+}
+
+// The text of an inventory of 29 free slots.
+std::string EmptyInventory() {
+  std::string text = "|0|0";
+  for (int k = 1; k < 29; ++k) text += "/|0|0";
+  return text;
+}
+
+// A number no world holds stops the load at its record, as any damaged field does, and nothing of
+// it reaches the physics or the next save.
+TEST(LoadGame, NonFiniteAndFarNumbersAreDamagedFields) {
+  struct Case {
+    const char* saveData;
+    const char* savePlayer;
+    int stopsAt;
+    size_t restored;
+  };
+  const Case cases[] = {
+      {"0|0|0/0|NaN|0", "0|2", 1, 1},
+      {"0|0|0/-1|Infinity|1.6", "0|2", 1, 1},  // a chicken
+      {"0|0|0/59|1.6|1.6|1e30", "0|2", 1, 1},  // a bed facing of 1e30
+      {"0|0|0/59|1.6|1.6|0", "0|2", 1, 1},     // or of 0
+      {"0|0|0/0|1e20|0", "0|2", 1, 1},
+      {"0|0|0", "NaN|NaN", 1, 1},  // the player: a stop after the world
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saveData);
+    LevelFixture f;
+    f.store->SetString("saveData", c.saveData);
+    f.store->SetString("saveInventory", EmptyInventory());
+    f.store->SetString("savePlayer", c.savePlayer);
+    f.controller->LoadGame();
+    for (int i = 0; i < 5; ++i) f.Frame();
+    EXPECT_EQ(f.controller->lastLoadStoppedAt(), c.stopsAt);
+    EXPECT_EQ(f.world->childCount(), c.restored);
+    const Vec3 at = f.player->position();
+    EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y));
+    f.controller->SaveGame();
+    EXPECT_EQ(f.store->GetString("saveData").find("NaN"), std::string::npos);
+    EXPECT_EQ(f.store->GetString("savePlayer").find("NaN"), std::string::npos);
+  }
+}
+
+// A hand-made save may lack the player's facing or health: the figure faces right, visible, at
+// full health, and is saved so.
+TEST(LoadGame, AMissingOrZeroFacingFacesRightAndAMissingHealthIsFull) {
+  struct Case {
+    const char* what;
+    std::optional<float> side, health;
+    float expectedSide, expectedHealth;
+  };
+  const Case cases[] = {
+      {"neither", {}, {}, 1, 100},
+      {"facing 0", 0.0f, 55.0f, 1, 55},
+      {"facing left", -1.0f, 55.0f, -1, 55},
+      {"health not finite", 1.0f, std::numeric_limits<float>::quiet_NaN(), 1, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LevelFixture f;
+    f.store->SetString("saveData", "0|0|0");
+    f.store->SetString("saveInventory", EmptyInventory());
+    f.store->SetString("savePlayer", "0|2");
+    if (c.side) f.store->SetFloat("playerSide", *c.side);
+    if (c.health) f.store->SetFloat("playerHealth", *c.health);
+    f.controller->LoadGame();
+    EXPECT_EQ(f.controller->lastLoadStoppedAt(), -1);
+    EXPECT_FLOAT_EQ(f.player->localScale().x, c.expectedSide);
+    EXPECT_FLOAT_EQ(f.player->GetComponent<Player>()->health, c.expectedHealth);
+    f.controller->SaveGame();
+    EXPECT_FLOAT_EQ(f.store->GetFloat("playerSide"), c.expectedSide);
   }
 }
 

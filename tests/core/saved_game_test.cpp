@@ -62,7 +62,17 @@ TEST(ParseSavedWorld, StopsAtTheFirstRecordItCannotRead) {
       // What only the world can refuse reads as any other record: codes without a template,
       // a negative code, a fence post, skipped records and chickens with stray fourth fields.
       {"99|0|0/-7|0|0/41|0|0|junk/-10|0|0|junk/-1|1|1|junk", "", std::nullopt, 5},
-      {" 1 | 2.5 |-3/+4|1e2|NaN", "", std::nullopt, 2},  // white space, signs, exponents
+      {" 1 | 2.5 |-3/+4|1e2|-1e3", "", std::nullopt, 2},  // white space, signs, exponents
+      // Numbers no world holds are damaged fields: nothing of theirs may reach the physics.
+      {"0|0|0/1|NaN|0", "", 1, 1},
+      {"0|0|0/1|0|-Infinity", "", 1, 1},
+      {"-1|Infinity|0", "", 0, 0},  // a chicken too
+      {"0|0|0/1|10001|0", "", 1, 1},
+      {"0|-10000|10000", "", std::nullopt, 1},  // the farthest a coordinate may lie
+      {"59|0|0|1e30", "", 0, 0},                // a bed of a huge facing
+      {"59|0|0|0", "", 0, 0},                   // or none
+      {"59|0|0|NaN", "", 0, 0},
+      {"59|0|0|-1", "", std::nullopt, 1},
   };
   for (const Case& c : cases) {
     ChestTexts chests{{c.chest}, {}};
@@ -151,8 +161,9 @@ TEST(ParsePlayerPosition, NeedsTwoNumbers) {
     std::optional<float> x, y;
   };
   const Case cases[] = {
-      {"4.8|6.4", 4.8f, 6.4f}, {"-1|2|junk", -1, 2}, {"1", {}, {}},
-      {"1|x", {}, {}},         {"|", {}, {}},        {"", {}, {}},
+      {"4.8|6.4", 4.8f, 6.4f}, {"-1|2|junk", -1, 2},   {"1", {}, {}},
+      {"1|x", {}, {}},         {"|", {}, {}},          {"", {}, {}},
+      {"NaN|NaN", {}, {}},     {"0|Infinity", {}, {}}, {"1e30|0", {}, {}},
   };
   for (const Case& c : cases) {
     const auto where = ParsePlayerPosition(c.text);
@@ -206,7 +217,7 @@ TEST(SavedGameText, WritesEachRecordForm) {
 TEST(SavedGameText, ReadingAndWritingBackGivesTheSameTexts) {
   const std::string saveData =
       "0|0|0/0|1.6|0/37|0|1.6|1/59|1.6|1.6|-1/2|-3.2|0|1/2|-4.8|0|0/41|3.2|1.6/-10|4|1.6/"
-      "9|-1.6|0/-1|1.234568E+07|-1.2E-06/9|0|-4.8";
+      "9|-1.6|0/-1|9876.543|-1.2E-06/9|0|-4.8";
   const std::vector<std::string> chestTexts = {"egg|3|54/" + Repeat("|0|0/", 19) + "dirt|5|1/", ""};
   ChestTexts chests{chestTexts, {}};
   const SavedWorld world = ParseSavedWorld(saveData, chests.Get());
