@@ -44,6 +44,17 @@ bool IsPlant(Kind k) {
   }
 }
 
+// Whether a world object (a block, a plant, a chicken) already stands in the cell: one of its
+// colliders holds the cell's centre. Colliders do not fill their cells, so a press in the top of a
+// flower's cell, beside a fence post or on the seam between two blocks finds no collider at the
+// pressed point although the cell is taken. The player's body is not a world object.
+bool CellTaken(const Physics& physics, const Object* world, Vec2 centre) {
+  for (const Collider* c : physics.PointQuery(centre)) {
+    if (c->gameObject()->parent() == world) return true;
+  }
+  return false;
+}
+
 // Whether the object's first collider is a trigger.
 bool IsTrigger(const Object* o) {
   const auto* c = o ? o->GetComponent<Collider>() : nullptr;
@@ -81,16 +92,16 @@ void TouchControl::CreateBlock(Vec2 point) {
     float mirror;  // the sign of the copy's horizontal scale; 0 keeps the template's
   };
   std::vector<Copy> copies;
-  bool refused = false;
+  bool refused = CellTaken(engine().physics(), world, {bx, by});
   if (kind == Kind::Door) {
     const Collider* under = Probe(below);
-    refused = !under || Probe(above) || under->gameObject()->tag != "block" ||
+    refused = refused || !under || Probe(above) || under->gameObject()->tag != "block" ||
               IsTrigger(under->gameObject());
     copies.push_back({templ, {bx, by, 0}, point.x > playerX ? -1.0f : 1.0f});
   } else if (IsPlant(*kind)) {
     const Collider* under = Probe(below);
     const Object* ground = under ? under->gameObject() : nullptr;
-    refused = !ground ||
+    refused = refused || !ground ||
               (!IsCopyOf(ground->name, Kind::Grass) && !IsCopyOf(ground->name, Kind::Dirt)) ||
               IsTrigger(ground);
     copies.push_back({templ, {bx, by, 0}, 0});
@@ -100,7 +111,7 @@ void TouchControl::CreateBlock(Vec2 point) {
     const Collider* under = Probe(below);
     const Collider* sideCell = Probe({bx + side, by});
     const Collider* sideUnder = Probe({bx + side, by - kCell});
-    refused = !under || sideCell || !sideUnder || under->gameObject()->tag != "block" ||
+    refused = refused || !under || sideCell || !sideUnder || under->gameObject()->tag != "block" ||
               sideUnder->gameObject()->tag != "block" || IsTrigger(under->gameObject());
     copies.push_back({templ, {bx, by, 0}, point.x > playerX ? 1.0f : -1.0f});
   } else if (IsFencePost(*kind)) {
@@ -121,14 +132,14 @@ void TouchControl::CreateBlock(Vec2 point) {
         left = true;
       }
     }
-    refused = !under || under->gameObject()->tag != "block" || occupied;
+    refused = refused || !under || under->gameObject()->tag != "block" || occupied;
     copies.push_back({templ, {bx, by, -5}, 0});
     if (connector && right) copies.push_back({connector, {bx + kFenceConnectorOffset, by, 0}, 0});
     if (connector && left) copies.push_back({connector, {bx - kFenceConnectorOffset, by, 0}, 0});
   } else if (NeverPlaced(*kind)) {
     refused = true;
   } else {
-    // No collider contained the pressed point, so the cell counts as free.
+    // Free: no collider contained the pressed point and no world object stands in the cell.
     copies.push_back({templ, {bx, by, 0}, 0});
   }
   if (refused) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/kinds.h"
 #include "editing/touch_control.h"
 #include "platform/audio.h"
 #include "platform/sprite_renderer.h"
@@ -70,6 +71,46 @@ TEST(BlockPlacement, AnyOtherKindGoesIntoTheCellEvenInMidAir) {
   f.Select("stone", 6, 1);
   f.touch->CreateBlock({0.75f, 0});
   EXPECT_NE(f.At("stone(Clone)", 0, 0), nullptr);
+}
+
+// A cell that already holds a world object takes no second block, wherever in the cell the tap
+// lands: colliders do not fill their cells, so the pressed point alone may find nothing.
+TEST(BlockPlacement, ATakenCellIsRefusedWhereverTheTapLands) {
+  struct Case {
+    const char* what;
+    Kind standing;  // what stands in the cell, on grass below it
+    Vec2 cell;
+    Vec2 tap;
+    Kind selected;
+  };
+  const Case cases[] = {
+      {"the top of a flower's cell", Kind::Flower1, {1.6f, 1.6f}, {1.6f, 2.3f}, Kind::Stone},
+      {"a flower on a flower", Kind::Flower1, {1.6f, 1.6f}, {1.6f, 2.3f}, Kind::Flower2},
+      {"a door on a flower", Kind::Flower1, {1.6f, 1.6f}, {1.6f, 2.3f}, Kind::Door},
+      {"beside a fence post", Kind::WoodFence, {3.2f, 1.6f}, {3.6f, 1.6f}, Kind::Stone},
+      {"beside a ladder", Kind::Ladder, {-1.6f, 1.6f}, {-0.95f, 1.6f}, Kind::Stone},
+      {"above a bed", Kind::Bed, {-3.2f, 1.6f}, {-3.2f, 2.3f}, Kind::Stone},
+      {"the seam beside a block", Kind::Stone, {0, 1.6f}, {0.8f, 1.6f}, Kind::Dirt},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Placing f;
+    f.Place(Code(Kind::Grass), k.cell.x, k.cell.y - 1.6f);
+    Object* standing = f.Place(Code(k.standing), k.cell.x, k.cell.y);
+    f.Frames(1);
+    f.Select(std::string(ItemName(k.selected)), Code(k.selected), 3);
+    f.touch->CreateBlock(k.tap);
+    EXPECT_EQ(f.Refusals(), 1u);
+    EXPECT_EQ(f.inventory().invSize[0], 3);
+    EXPECT_EQ(f.PlaceSounds(), 0u);
+    size_t inCell = 0;
+    for (Object* o : f.c->blocksCreated->children()) {
+      const Vec3 at = o->position();
+      inCell += std::fabs(at.x - k.cell.x) < 0.01f && std::fabs(at.y - k.cell.y) < 0.01f;
+    }
+    EXPECT_EQ(inCell, 1u);
+    EXPECT_TRUE(standing->activeSelf());
+  }
 }
 
 TEST(BlockPlacement, SilentLimitsPlaceNothingAndSayNothing) {
