@@ -1,5 +1,7 @@
 #include "core/controller.h"
 
+#include <utility>
+
 #include "core/clock_text.h"
 #include "core/layout.h"
 #include "inventory/chest.h"
@@ -179,6 +181,7 @@ Routine Controller::AutoSave() {
 Routine Controller::LoadingTimer() {
   co_await Wait{1};
   if (Object* cover = loadingUI.get()) cover->SetActive(false);
+  if (!loadNotice_.empty()) PushNotification(std::exchange(loadNotice_, {}), 28);
 }
 
 Routine Controller::WaitAndGlobalTimer() {

@@ -18,6 +18,7 @@
 #include "platform/sprite.h"
 
 class Engine;
+class SettingsStore;
 class Chest;
 class Inventory;
 class Player;
@@ -154,6 +155,10 @@ class Controller : public Behaviour {
   bool lastSaveOk() const {
     return lastSaveOk_;
   }
+  // Where the last load that stopped early kept the whole saved game; empty when none was kept.
+  const std::string& keptDamagedSave() const {
+    return keptDamagedSave_;
+  }
 
  private:
   Routine AutoSave();
@@ -172,7 +177,12 @@ class Controller : public Behaviour {
   // The player and the camera that follows it.
   void RestorePlayerPosition(float x, float y);
 
+  // Copies the saved game aside when a load stops at a damaged record (LoadGame).
+  void KeepDamagedSave(const SettingsStore& store);
+
   std::vector<Notification> notifications_;
+  std::string loadNotice_;  // shown once the loading cover has gone
+  std::string keptDamagedSave_;
   int loadStoppedAt_ = -1;
   bool lastSaveOk_ = true;
 };

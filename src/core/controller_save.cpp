@@ -1,6 +1,8 @@
 // Saving and loading the world: Controller::SaveGame, LoadGame and DeleteSaved. The texts
 // themselves are written and read in core/saved_game.h; here they meet the engine.
 #include <cmath>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -221,6 +223,20 @@ void Controller::RestorePlayerPosition(float x, float y) {
   object().SetPosition({x, y, -10});  // the controller sits on the main camera
 }
 
+void Controller::KeepDamagedSave(const SettingsStore& store) {
+  // The next save replaces every saved key, so the whole saved game is copied to a file of its
+  // own before anything can be written; the player hears of it once the loading cover has gone.
+  std::string error;
+  const std::optional<std::string> kept = store.WriteBackupBeside("damaged-save", &error);
+  if (kept) {
+    loadNotice_ = "SAVED WORLD DAMAGED - KEPT IN ";
+    loadNotice_ += std::filesystem::path(*kept).filename().string();
+  } else {
+    loadNotice_ = "SAVED WORLD DAMAGED - COULD NOT KEEP A COPY";
+  }
+  keptDamagedSave_ = kept.value_or("");
+}
+
 void Controller::LoadGame() {
   SettingsStore* store = engine().store();
   loadStoppedAt_ = -1;
@@ -257,7 +273,10 @@ void Controller::LoadGame() {
   if (world) {
     for (Object* child : world->children()) engine().Destroy(child);
   }
-  auto stop = [this](size_t record) { loadStoppedAt_ = static_cast<int>(record); };
+  auto stop = [this, store](size_t record) {
+    loadStoppedAt_ = static_cast<int>(record);
+    KeepDamagedSave(*store);
+  };
   for (size_t r = 0; r < saved.records.size(); ++r) {
     if (!RestoreRecord(saved.records[r])) return stop(r);
   }

@@ -24,8 +24,9 @@ void Diagnostics::Fill(Engine& engine, nlohmann::json& out) const {
   }
 }
 
-double JsonFloat(float v) {
-  if (!std::isfinite(v)) return 0;
+nlohmann::json JsonFloat(float v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
   // Read the decimal text back as a double so the dump shows the short form.
   const std::string text = FormatFloat(v);
   double d = 0;

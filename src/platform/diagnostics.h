@@ -2,7 +2,7 @@
 // Sections of the state dump that the game adds (the shared state, the player, the inventory...).
 // The program writes the engine's own sections and then every registered one.
 #include <functional>
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,4 +21,6 @@ class Diagnostics {
 };
 
 // A float as the JSON number of its shortest saved text (1.6f dumps as 1.6, not 1.6000000238).
-double JsonFloat(float v);
+// NaN and the infinities, which JSON numbers lack, dump as the strings "NaN", "Infinity" and
+// "-Infinity", so a corrupted value shows instead of passing for 0.
+nlohmann::json JsonFloat(float v);

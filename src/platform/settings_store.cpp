@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -664,6 +665,39 @@ std::string SettingsStore::ExportJson() const {
     entries.push_back(std::move(entry));
   }
   return entries.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+std::optional<std::string> SettingsStore::WriteBackupBeside(std::string_view label,
+                                                            std::string* error) const {
+  std::string scratch;
+  std::string& err = error ? *error : scratch;
+  if (path_.empty()) {
+    err = "the store lives in memory";
+    return std::nullopt;
+  }
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::string base = path_;
+  base.append(".").append(label).append("-").append(stamp);
+  std::string name = base + ".json";
+  std::error_code ec;
+  for (int n = 2; std::filesystem::exists(name, ec); ++n) {
+    name = base;
+    name.append("-").append(std::to_string(n)).append(".json");
+  }
+  const std::string text = ExportJson();
+  {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (out) return name;
+  }
+  std::filesystem::remove(name, ec);  // a partial backup is worse than none
+  err = "cannot write " + Quoted(name);
+  return std::nullopt;
 }
 
 bool SettingsStore::ImportJson(std::string_view json, std::string* error) {

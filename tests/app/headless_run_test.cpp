@@ -420,4 +420,45 @@ TEST_F(HeadlessRun, AReorderedCatalogueStopsTheStartNamingTheEntry) {
       << r.output;
 }
 
+// A load that stops at a damaged record keeps the whole saved game in a file beside the store
+// before anything is saved: the next autosave writes only what loaded, and `store import` of the
+// kept file brings the rest back.
+TEST_F(HeadlessRun, ADamagedSaveIsKeptWholeBeforeTheNextAutosave) {
+  const std::string saveData = "0|0|0/0|1.6|0/0|x|0/9|3.2|0/0|4.8|0";  // record 2 is damaged
+  std::string inventory = "apple|4|58";
+  for (int k = 1; k < 29; ++k) inventory += "/|0|0";
+  const nlohmann::json keys = {
+      {{"key", "saveData"}, {"type", "text"}, {"value", saveData}},
+      {{"key", "chestInventory0"}, {"type", "text"}, {"value", "egg|3|54/"}},
+      {{"key", "saveInventory"}, {"type", "text"}, {"value", inventory}},
+      {{"key", "savePlayer"}, {"type", "text"}, {"value", "0|2.4"}}};
+  Write("save.json", keys.dump());
+  const std::string store = " --store " + Path("s.db");
+  ASSERT_EQ(RunGame("store" + store + " import " + Path("save.json")).status, 0);
+  Write("play.txt", "wait 1.1\ndump " + Path("shown.json") + "\nwait 80\n");
+  const auto r = RunGame("--headless" + store + " --seed 7 --scene Level --load --script " +
+                         Path("play.txt") + " --dump-state " + Path("after.json"));
+  ASSERT_EQ(r.status, 0) << r.output;
+
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    if (entry.path().filename().string().rfind("s.db.damaged-save-", 0) == 0)
+      kept.push_back(entry.path());
+  }
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].extension(), ".json");
+  const auto shown = ReadJson("shown.json")["game"];
+  EXPECT_EQ(shown["loadStoppedAt"], 2);
+  ASSERT_EQ(shown["notifications"].size(), 1u);
+  EXPECT_EQ(shown["notifications"][0]["message"],
+            "SAVED WORLD DAMAGED - KEPT IN " + kept[0].filename().string());
+  // The autosave wrote what loaded; the kept file still holds everything.
+  const auto after = ReadJson("after.json")["game"];
+  EXPECT_EQ(after["notifications"].back()["message"], "GAME SAVED");
+  EXPECT_EQ(RunGame("store" + store + " get saveData").output, "0|0|0/0|1.6|0\n");
+  ASSERT_EQ(RunGame("store" + store + " import " + kept[0].string()).status, 0);
+  EXPECT_EQ(RunGame("store" + store + " get saveData").output, saveData + "\n");
+  EXPECT_EQ(RunGame("store" + store + " get chestInventory0").output, "egg|3|54/\n");
+}
+
 }  // namespace

@@ -235,6 +235,29 @@ TEST(LoadGame, AMissingOrZeroFacingFacesRightAndAMissingHealthIsFull) {
   }
 }
 
+// A store in memory has no folder to keep a damaged save in: the player is told so once the
+// loading cover has gone, and a load that runs to the end says nothing.
+TEST(LoadGame, ADamagedSaveThatCannotBeKeptIsToldOnceTheCoverHasGone) {
+  for (const bool damaged : {true, false}) {
+    SCOPED_TRACE(damaged);
+    LevelFixture f;
+    f.store->SetString("saveData", damaged ? "0|0|0/0|x|0" : "0|0|0");
+    f.store->SetString("saveInventory", EmptyInventory());
+    f.store->SetString("savePlayer", "0|2");
+    f.controller->LoadGame();
+    EXPECT_TRUE(f.controller->notifications().empty());
+    for (int i = 0; i < 61; ++i) f.Frame();
+    EXPECT_EQ(f.controller->keptDamagedSave(), "");
+    if (damaged) {
+      ASSERT_EQ(f.controller->notifications().size(), 1u);
+      EXPECT_EQ(f.controller->notifications()[0].message,
+                "SAVED WORLD DAMAGED - COULD NOT KEEP A COPY");
+    } else {
+      EXPECT_TRUE(f.controller->notifications().empty());
+    }
+  }
+}
+
 TEST(LoadGame, AShortInventoryStopsAfterTheWorld) {
   LevelFixture f;
   f.store->SetString("saveData", "0|0|0");

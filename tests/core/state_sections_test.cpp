@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "core/level_fixture.h"
@@ -30,6 +31,26 @@ TEST(StateSections, ShowTheSharedStatePlayerWorldAndNotifications) {
   ASSERT_EQ(g["notifications"].size(), 1u);
   EXPECT_EQ(g["notifications"][0]["message"], "GAME SAVED");
   EXPECT_EQ(g["notifications"][0]["fontSize"], 46);
+}
+
+// A corrupted number shows in the dump as what it is, never as a plausible 0.
+TEST(StateSections, NonFiniteNumbersShowAsTheirNames) {
+  LevelFixture f;
+  AddGameStateSections(f.engine);
+  struct Case {
+    float time;
+    nlohmann::json shown;
+  };
+  const Case cases[] = {{std::numeric_limits<float>::quiet_NaN(), "NaN"},
+                        {std::numeric_limits<float>::infinity(), "Infinity"},
+                        {-std::numeric_limits<float>::infinity(), "-Infinity"},
+                        {12.3f, 12.3}};
+  for (const Case& c : cases) {
+    Controller::time = c.time;
+    nlohmann::json out;
+    f.engine.diagnostics().Fill(f.engine, out);
+    EXPECT_EQ(out["game"]["time"], c.shown) << c.shown;
+  }
 }
 
 }  // namespace
