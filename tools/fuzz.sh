@@ -4,13 +4,14 @@
 #   tools/fuzz.sh [SECONDS]   (default 30, shared between the targets)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh >/dev/null
+tools/setup.sh --packages
 targets=(load_game_fuzz parse_save_fuzz)
 total=${1:-30}
 each=$(( total / ${#targets[@]} ))
 [ "$each" -ge 1 ] || each=1
+# Warnings stop this build too; it needs neither the tests nor GoogleTest.
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DBLOCKYARD_FUZZ=ON -DBLOCKYARD_BENCH=OFF >/dev/null
+  -DBLOCKYARD_FUZZ=ON -DBLOCKYARD_BENCH=OFF -DBUILD_TESTING=OFF -DBLOCKYARD_WERROR=ON >/dev/null
 cmake --build build-fuzz --target "${targets[@]}" -j "$(nproc 2>/dev/null || echo 2)"
 for target in "${targets[@]}"; do
   corpus=$(mktemp -d)

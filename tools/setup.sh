@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs (when missing) and builds it.
-#   tools/setup.sh [--sanitize]   builds into build/ (or build-asan/ with ASan and UBSan)
+#   tools/setup.sh              builds into build/
+#   tools/setup.sh --sanitize   builds into build-asan/, a Debug build with ASan and UBSan
+#   tools/setup.sh --packages   only installs what is missing
+# BLOCKYARD_WERROR=ON in the environment (tools/test.sh, tools/fuzz.sh and CI set it) makes
+# every warning stop the build; without it the build directory keeps what it had (off at first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,7 +12,7 @@ packages=(g++ cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libbox2d-dev libsqlite3-dev nlohmann-json3-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
-  clang libclang-rt-14-dev python3)
+  clang libclang-rt-14-dev clang-tidy clang-format python3)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -21,13 +25,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -q
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
 fi
+[ "${1:-}" = "--packages" ] && exit 0
 
 jobs=$(nproc 2>/dev/null || echo 2)
+werror=()
+[ -n "${BLOCKYARD_WERROR:-}" ] && werror=(-DBLOCKYARD_WERROR="$BLOCKYARD_WERROR")
 if [ "${1:-}" = "--sanitize" ]; then
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBLOCKYARD_SANITIZE=ON \
-    -DBLOCKYARD_BENCH=OFF >/dev/null
+    -DBLOCKYARD_BENCH=OFF "${werror[@]}" >/dev/null
   cmake --build build-asan -j "$jobs"
 else
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${werror[@]}" >/dev/null
   cmake --build build -j "$jobs"
 fi

@@ -2,9 +2,10 @@
 # Sets up, builds and runs the whole test suite.
 #   tools/test.sh              the normal build
 #   tools/test.sh --sanitize   a Debug build with AddressSanitizer and UndefinedBehaviorSanitizer
+# Both builds treat warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh "$@"
+BLOCKYARD_WERROR=ON tools/setup.sh "$@"
 dir=build
 [ "${1:-}" = "--sanitize" ] && dir=build-asan
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
