@@ -131,7 +131,7 @@ LevelWorld& WorldOf(int blocks) {
 void BM_LevelFrame(benchmark::State& state) {
   LevelWorld& world = WorldOf(static_cast<int>(state.range(0)));
   world.engine().onRender = nullptr;
-  for (auto _ : state) world.Step();
+  for ([[maybe_unused]] auto _ : state) world.Step();
   state.counters["objects"] = static_cast<double>(world.engine().objectCount());
   state.counters["movers"] = world.moversLeft();
 }
@@ -148,7 +148,7 @@ void BM_LevelFrameRendered(benchmark::State& state) {
   e.onRender = [&] { renderer->Render(e); };
   world.Step();  // textures made outside the timing
   const size_t texturesBefore = renderer->stats().texturesCreated;
-  for (auto _ : state) world.Step();
+  for ([[maybe_unused]] auto _ : state) world.Step();
   e.onRender = nullptr;
   // Textures made while timed, per frame: should be 0 once everything shown has been drawn once.
   state.counters["newTextures"] =

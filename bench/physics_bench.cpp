@@ -124,7 +124,7 @@ void EngineFrame(benchmark::State& state, Terrain t) {
   AddMovers(engine);
   for (int i = 0; i < 120; ++i) engine.Frame(1.0 / 60);  // let them land
   double pairs = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     engine.Frame(1.0 / 60);
     pairs += static_cast<double>(engine.physics().touchingPairCount());
   }
@@ -145,7 +145,7 @@ void PointQueries(benchmark::State& state, bool reuse, int uiSlots) {
   const Physics& physics = engine.physics();
   std::vector<Collider*> out;
   size_t hits = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     for (const Vec2& p : points) {
       if (reuse) {
         physics.PointQuery(p, out);
@@ -169,7 +169,7 @@ void BarePointQueries(benchmark::State& state) {
   }
   const std::vector<Vec2> points = QueryPoints(kLarge);
   size_t hits = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     for (const Vec2& p : points) hits += world.PointQuery(p);
     benchmark::DoNotOptimize(hits);
   }

@@ -67,7 +67,7 @@ void BM_Frame(benchmark::State& state) {
     return;
   }
   renderer->Render(*world.engine);  // textures made outside the timing
-  for (auto _ : state) renderer->Render(*world.engine);
+  for ([[maybe_unused]] auto _ : state) renderer->Render(*world.engine);
   state.counters["drawn"] = static_cast<double>(renderer->stats().spritesDrawn);
   state.counters["considered"] = static_cast<double>(renderer->stats().spritesConsidered);
 }
@@ -76,7 +76,7 @@ void BM_Cull(benchmark::State& state) {
   World world(static_cast<int>(state.range(0)));
   RenderWorld& rw = world.engine->renderWorld();
   const Rect view = world.camera->ViewRect();
-  for (auto _ : state) benchmark::DoNotOptimize(rw.CollectVisible(view).data());
+  for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(rw.CollectVisible(view).data());
   state.counters["visible"] = static_cast<double>(rw.stats().visible);
 }
 

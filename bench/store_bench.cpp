@@ -31,7 +31,7 @@ struct Row {
 // The rows of one save. The first int changes with every save, as a save counter would.
 std::vector<Row> SaveRows() {
   std::vector<Row> rows;
-  std::string world(400 * 1024, ' ');
+  std::string world(size_t{400} * 1024, ' ');
   for (size_t i = 0; i < world.size(); ++i) world[i] = static_cast<char>('a' + (i * 7919) % 26);
   rows.push_back({"world", StoreValue::Text(world)});
   for (int i = 0; i < 10; ++i) {
@@ -64,7 +64,7 @@ void BM_StoreBatch(benchmark::State& state) {
   }
   std::vector<Row> rows = SaveRows();
   int32_t saves = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     rows[1].value.i = ++saves;
     SettingsStore::Batch batch;
     for (const Row& row : rows) {
@@ -119,7 +119,7 @@ void BM_BareSqlite(benchmark::State& state) {
          db, state)) {
     std::vector<Row> rows = SaveRows();
     int32_t saves = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
       rows[1].value.i = ++saves;
       bool ok = Ok(sqlite3_step(begin), db, state);
       sqlite3_reset(begin);

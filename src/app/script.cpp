@@ -1,6 +1,7 @@
 #include "app/script.h"
 
 #include <sstream>
+#include <string_view>
 
 #include "platform/number_text.h"
 
@@ -80,13 +81,12 @@ ScriptParseResult ParseScript(const std::string& text) {
       }
     } else if (verb == "mouse") {
       c.kind = ScriptCommand::Kind::Mouse;
-      if (w.size() < 2)
-        err = "expected mouse down|up|move X Y";
-      else if (w[1] == "down")
+      const std::string_view action = w.size() > 1 ? std::string_view(w[1]) : std::string_view();
+      if (action == "down")
         c.action = ScriptCommand::Action::Down;
-      else if (w[1] == "up")
+      else if (action == "up")
         c.action = ScriptCommand::Action::Up;
-      else if (w[1] == "move")
+      else if (action == "move")
         c.action = ScriptCommand::Action::Move;
       else
         err = "expected mouse down|up|move X Y";

@@ -85,7 +85,7 @@ const AnimationClip* Animator::FindClip(std::string_view name) const {
   return nullptr;
 }
 
-void Animator::SetTrigger(std::string name) {
+void Animator::SetTrigger(const std::string& name) {
   const uint64_t frame = gameObject() ? engine().frameCount() : 0;
   ++triggerCount_;
   if (history_.size() >= kHistoryLimit) history_.erase(history_.begin());

@@ -78,9 +78,9 @@ class Animator : public Behaviour {
   bool unscaledTime = false;
   float speed = 1;
 
-  void SetTrigger(std::string name);
+  void SetTrigger(const std::string& name);
   // Plays the named clip from its start; false (and nothing changes) when there is none.
-  bool Play(std::string_view clip);
+  bool Play(std::string_view name);
   void Stop();
   const AnimationClip* FindClip(std::string_view name) const;
 

@@ -148,7 +148,7 @@ void Audio::Halt(Voice& v) {
   v.id = 0;
 }
 
-void Audio::Play(AudioSource& source, std::shared_ptr<const AudioClip> clip, float volume,
+void Audio::Play(AudioSource& source, const std::shared_ptr<const AudioClip>& clip, float volume,
                  bool loop, bool oneShot) {
   if (!clip || !source.gameObject()) return;
   if (!oneShot) {

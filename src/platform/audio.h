@@ -63,8 +63,8 @@ class Audio {
 
   // --- playback (used by AudioSource) ---
   // Starts a voice for the source; a non-one-shot voice replaces the source's previous one.
-  void Play(AudioSource& source, std::shared_ptr<const AudioClip> clip, float volume, bool loop,
-            bool oneShot);
+  void Play(AudioSource& source, const std::shared_ptr<const AudioClip>& clip, float volume,
+            bool loop, bool oneShot);
   void Stop(const AudioSource& source);
   bool IsPlaying(const AudioSource& source) const;
   void StopAll();

@@ -9,9 +9,9 @@ void AudioSource::Play() {
   engine().audio().Play(*this, clip, volume, loop, false);
 }
 
-void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> shot, float volumeScale) {
+void AudioSource::PlayOneShot(const std::shared_ptr<const AudioClip>& shot, float volumeScale) {
   if (!shot || !isActiveAndEnabled()) return;
-  engine().audio().Play(*this, std::move(shot), volume * volumeScale, false, true);
+  engine().audio().Play(*this, shot, volume * volumeScale, false, true);
 }
 
 void AudioSource::Stop() {

@@ -24,7 +24,7 @@ class AudioSource : public Component {
   // Nothing happens without a clip or while the source is disabled or hidden.
   void Play();
   // Plays another clip over whatever this source plays; `clip` and `loop` are unchanged.
-  void PlayOneShot(std::shared_ptr<const AudioClip> shot, float volumeScale = 1);
+  void PlayOneShot(const std::shared_ptr<const AudioClip>& shot, float volumeScale = 1);
   // Ends the clip and every one-shot of this source.
   void Stop();
   // The clip or a one-shot is still sounding.

@@ -37,6 +37,8 @@ Vec2 Rotate(Vec2 p, float degrees) {
 }
 
 Collider* ColliderOf(b2Fixture* f) {
+  // Box2D keeps a fixture's user data as an integer; it holds the collider's address.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   return reinterpret_cast<Collider*>(f->GetUserData().pointer);
 }
 
@@ -289,10 +291,10 @@ void Physics::Impl::EndContact(b2Contact* contact) {
   auto it = touchIndex.find(contact);
   if (it == touchIndex.end()) return;
   const size_t i = it->second;
-  Touch t = std::move(touching[i]);
+  Touch t = touching[i];
   touchIndex.erase(it);
   if (i + 1 != touching.size()) {
-    touching[i] = std::move(touching.back());
+    touching[i] = touching.back();
     touchIndex[touching[i].contact] = i;
   }
   touching.pop_back();

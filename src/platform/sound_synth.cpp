@@ -131,9 +131,7 @@ void RenderLayer(const SoundLayer& layer, const SoundNote& note, uint64_t seed,
         x = 2 * phase - 1 - PolyBlep(phase, dt);
         break;
       case Waveform::Noise:
-        if (f <= 0) {
-          held = noise.Next();
-        } else if (phase + dt >= 1) {
+        if (f <= 0 || phase + dt >= 1) {
           held = noise.Next();  // sample and hold: a new value each period
         }
         x = held;

@@ -3,6 +3,7 @@
 namespace {
 // Calls a snapshot of the callbacks: one may add or remove callbacks of this button, or destroy it.
 void Fire(const std::vector<std::function<void()>>& callbacks) {
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is the point.
   const std::vector<std::function<void()>> snapshot = callbacks;
   for (const auto& f : snapshot) {
     if (f) f();

@@ -89,6 +89,7 @@ std::vector<std::string> Folded(const std::vector<std::string>& story) {
 
 std::vector<std::string> Names(const std::vector<Collider*>& hits) {
   std::vector<std::string> out;
+  out.reserve(hits.size());
   for (const Collider* c : hits) out.push_back(c->object().name);
   return out;
 }
@@ -120,7 +121,7 @@ class PhysicsTest : public ::testing::Test {
   }
   ContactLog* Listen(Object* o) { return o->AddComponent<ContactLog>(&log); }
   void Run(double seconds, double dt = kFrame) {
-    const int frames = static_cast<int>(seconds / dt + 0.5);
+    const int frames = static_cast<int>(std::lround(seconds / dt));
     for (int i = 0; i < frames; ++i) engine.Frame(dt);
   }
 };

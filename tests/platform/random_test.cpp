@@ -143,6 +143,7 @@ TEST(RandomTest, DifferentSeedsGiveDifferentSequences) {
   for (uint64_t seed : seeds) {
     Random rng(seed);
     std::vector<uint32_t> seq;
+    seq.reserve(8);
     for (int n = 0; n < 8; ++n) seq.push_back(rng.NextU32());
     sequences.insert(seq);
   }

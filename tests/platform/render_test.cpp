@@ -489,6 +489,7 @@ void BuildShowcase(Engine& e) {
   Camera* cam = AddCamera(e, {1.3f, -0.7f});
   cam->backgroundColor = {0.2f, 0.4f, 0.8f, 1};
   std::vector<uint32_t> px;
+  px.reserve(256);
   for (int i = 0; i < 256; ++i) px.push_back(i % 3 ? 0x8B5A2BFF : 0x00000000);
   const Sprite dirt = Sprite::FromPixels("dirt", 16, 16, px);
   for (int x = -8; x <= 8; ++x) {

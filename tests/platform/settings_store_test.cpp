@@ -140,7 +140,7 @@ class SettingsStoreTest : public ::testing::Test {
   static Entries Sample() {
     return {
         {"", StoreValue::Text("empty key")},
-        {"big", StoreValue::Text(std::string(400 * 1024, 'x'))},
+        {"big", StoreValue::Text(std::string(size_t{400} * 1024, 'x'))},
         {"coins", StoreValue::Int(-2147483647 - 1)},
         {"denormal", StoreValue::Float(std::numeric_limits<float>::denorm_min())},
         {"inf", StoreValue::Float(-std::numeric_limits<float>::infinity())},
@@ -311,7 +311,7 @@ TEST_F(SettingsStoreTest, BatchAppliesOperationsInOrder) {
       EXPECT_EQ(store->List(), c.expected);
       // The same batch again, handed over: same end state, and the batch is spent.
       ASSERT_TRUE(store->Commit(std::move(batch), &error)) << error;
-      EXPECT_TRUE(batch.empty());
+      EXPECT_TRUE(batch.empty());  // NOLINT(bugprone-use-after-move): what a spent batch holds
       EXPECT_EQ(store->List(), c.expected);
     }
     EXPECT_EQ(OpenClean(path_)->List(), c.expected);
@@ -332,7 +332,7 @@ TEST_F(SettingsStoreTest, FailedCommitLeavesFileAndCacheUnchanged) {
        [](SettingsStore::Batch& b) {
          b.SetInt("a", 99);
          b.DeleteKey("b");
-         b.SetString("big", std::string(400 * 1024, 'y'));
+         b.SetString("big", std::string(size_t{400} * 1024, 'y'));
          b.SetInt("boom", 1);
          b.SetInt("z", 5);
        }},
