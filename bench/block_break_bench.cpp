@@ -137,7 +137,7 @@ using Clock = std::chrono::steady_clock;
 
 void BM_BreakImmediate(benchmark::State& state) {
   BreakWorld& w = World();
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     const size_t i = w.Pick(1).front();
     Object* block = w.BlockAt(i);
     const auto t0 = Clock::now();
@@ -153,7 +153,7 @@ void BM_BreakImmediate(benchmark::State& state) {
 void BM_BreakInFrame(benchmark::State& state) {
   BreakWorld& w = World();
   const auto k = static_cast<size_t>(state.range(0));
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     const std::vector<size_t> picked = w.Pick(k);
     const auto t0 = Clock::now();
     for (size_t i : picked) w.engine().Destroy(w.BlockAt(i));

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t start = 0;
   for (const char* key : keys) {
     const size_t end = std::min(input.find('\n', start), input.size());
-    level->store->SetString(key, input.substr(std::min(start, input.size()), end - std::min(start, input.size())));
+    level->store->SetString(
+        key, input.substr(std::min(start, input.size()), end - std::min(start, input.size())));
     start = end + 1;
   }
   level->controller->LoadGame();

@@ -77,7 +77,7 @@
   X(Piston, 60, "piston", "piston")
 
 enum class Kind : int32_t {
-#define BLOCKYARD_KIND_ENUM(id, code, block, item) id = code,
+#define BLOCKYARD_KIND_ENUM(id, code, block, item) id = (code),
   BLOCKYARD_KINDS(BLOCKYARD_KIND_ENUM)
 #undef BLOCKYARD_KIND_ENUM
 };

@@ -41,7 +41,7 @@ class Ref {
   Ref() = default;
   Ref(T* component)
       : object_(component ? component->gameObject() : nullptr), ptr_(component) {}  // NOLINT
-  T* get() const { return object_.get() ? ptr_ : nullptr; }
+  T* get() const { return object_ ? ptr_ : nullptr; }
   T* operator->() const { return get(); }
   explicit operator bool() const { return get() != nullptr; }
   bool operator==(const Ref& o) const { return object_ == o.object_ && ptr_ == o.ptr_; }
@@ -115,7 +115,7 @@ class Object {
   void SetPosition(Vec3 world);
   Vec3 lossyScale() const;
   float rotation() const;
-  Vec2 TransformPoint(Vec2 local) const;
+  Vec2 TransformPoint(Vec2 p) const;
   Vec2 InverseTransformPoint(Vec2 world) const;
   // Used by physics to write a body's pose without echoing it back as a code change.
   void SetPoseFromPhysics(Vec2 world, float degrees);

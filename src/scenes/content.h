@@ -60,7 +60,8 @@ struct ItemDef {
   int32_t itemIndex = 0;
 };
 
-struct ComponentDef {
+// clang-tidy 14 takes the implicit move of a std::string and a json for one that may throw.
+struct ComponentDef {  // NOLINT(bugprone-exception-escape)
   std::string type;
   nlohmann::json fields;  // the whole entry, for the component's own reader
 };

@@ -118,7 +118,7 @@ TEST(LoadGame, RestoresEveryFormAndSavesBackTheSameTexts) {
 TEST(LoadGame, APostWithoutSupportIsNotRestored) {
   LevelFixture f;
   f.store->SetString("saveData", "41|0|1.6");
-  f.store->SetString("saveInventory", std::string(28 * 5, ' '));
+  f.store->SetString("saveInventory", std::string(size_t{28} * 5, ' '));
   f.controller->LoadGame();
   f.Frame();
   EXPECT_EQ(f.world->childCount(), 0u);

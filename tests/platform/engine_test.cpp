@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -76,7 +77,7 @@ class SelfHider : public Behaviour {
 constexpr double kDt = 1.0 / 60.0;
 
 void RunFor(Engine& e, double seconds) {
-  const int frames = static_cast<int>(seconds / kDt + 0.5);
+  const int frames = static_cast<int>(std::lround(seconds / kDt));
   for (int i = 0; i < frames; ++i) e.Frame(kDt);
 }
 
@@ -635,14 +636,14 @@ TEST(Routines, ARoutineMayHideItsOwnObject) {
 TEST(Routines, DestroyEndsThemAndHiddenObjectsStartNone) {
   Engine e;
   Object* o = e.CreateObject("o");
-  auto* t = o->AddComponent<Ticker>(0.1);
+  o->AddComponent<Ticker>(0.1);
   e.Destroy(o);
   RunFor(e, 0.5);
   EXPECT_EQ(e.routineCount(), 0u);
 
   Object* hidden = e.CreateObject("hidden");
   hidden->SetActive(false);
-  t = hidden->AddComponent<Ticker>(0.1);  // no Awake while hidden
+  auto* t = hidden->AddComponent<Ticker>(0.1);  // no Awake while hidden
   t->StartRoutine(t->Tick());
   EXPECT_EQ(e.routineCount(), 0u);
 }
