@@ -25,12 +25,22 @@ inline constexpr size_t kSlots = 6;
 inline constexpr size_t kFrame = 6;
 }  // namespace short_bar
 
-// The long page: its title, a hint, the slots' backdrop, then inventory slots 7-27 (7 by 3).
+// The long page: its title, a hint, the grid's backdrop, then inventory slots 7-27 (7 by 3), then
+// a row under the grid: its backdrop and slots 6 and 28.
 namespace long_page {
 inline constexpr size_t kFirstSlot = 7;
 inline constexpr size_t kLastSlot = 27;
 inline constexpr size_t kFirstSlotChild = 3;
+inline constexpr size_t kExtraRowBackdrop = 24;
+inline constexpr size_t kSlot6 = 6;
+inline constexpr size_t kSlot6Child = 25;
+inline constexpr size_t kSlot28 = 28;
+inline constexpr size_t kSlot28Child = 26;
+// The page's slots besides the grid's, in child order.
+inline constexpr size_t kExtraSlots[] = {kSlot6, kSlot28};
 constexpr size_t ChildOfSlot(size_t slot) {
+  if (slot == kSlot6) return kSlot6Child;
+  if (slot == kSlot28) return kSlot28Child;
   return slot - kFirstSlot + kFirstSlotChild;
 }
 }  // namespace long_page

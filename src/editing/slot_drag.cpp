@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 
 #include "core/controller.h"
 #include "editing/touch_control.h"
@@ -24,17 +25,19 @@ bool SlotOf(const Object* button, const SlotArrays* slots, size_t& slot) {
   return slot < slots->size();
 }
 
-// Moves a stack from slot s of `from` onto slot d of `to`: the same name merges into d (s is
-// freed), anything else swaps, d taking the carried stack. The carried stack is the drag record's
-// copy of s, so a merge adds the amount picked up.
-void MergeOrSwap(SlotArrays& from, size_t s, SlotArrays& to, size_t d, const std::string& name,
-                 int32_t size, int32_t index) {
+// Moves the stack in slot s of `from` onto slot d of `to`: the same name merges into d (s is
+// freed), anything else swaps. A merge past the largest count is refused like a full slot: both
+// stacks stay where they are.
+void MergeOrSwap(SlotArrays& from, size_t s, SlotArrays& to, size_t d) {
+  if (&from == &to && s == d) return;  // onto itself: a merge would free it
   if (from.invName[s] == to.invName[d]) {
+    if (!StackFits(to.invSize[d], from.invSize[s])) return;
+    to.invSize[d] += from.invSize[s];
     from.Clear(s);
-    to.invSize[d] = AddStack(to.invSize[d], size);
   } else {
-    from.Set(s, to.invName[d], to.invSize[d], to.invIndex[d]);
-    to.Set(d, name, size, index);
+    std::swap(from.invName[s], to.invName[d]);
+    std::swap(from.invSize[s], to.invSize[d]);
+    std::swap(from.invIndex[s], to.invIndex[d]);
   }
 }
 
@@ -44,23 +47,67 @@ int32_t Int(size_t slot) {
 
 }  // namespace
 
+TouchControl::Carried TouchControl::CarriedStack() const {
+  const InventoryMover* record = mover();
+  if (!record || record->invSize < 1) return {};
+  const Object* source = record->invObj.get();
+  if (!source) return {};
+  Carried from;
+  if (source->tag == "invButton") {
+    from.slots = inventory();
+    if (!SlotOf<InventoryButton>(source, from.slots, from.slot)) return {};
+  } else if (source->tag == "cheButton") {
+    // Only from the chest the drag started at, while the player still touches it.
+    Chest* chest = OpenChest();
+    if (!chest || !record->invChest || chest->gameObject() != record->invChest.get()) return {};
+    from.slots = chest;
+    from.chest = chest;
+    if (!SlotOf<ChestInventoryButton>(source, from.slots, from.slot)) return {};
+  } else {
+    return {};
+  }
+  // The slot must still hold the item picked up; its size is whatever it holds now.
+  if (from.slots->invName[from.slot] != record->invName || from.slots->invSize[from.slot] < 1)
+    return {};
+  return from;
+}
+
+void TouchControl::FollowDragSource() {
+  InventoryMover* record = mover();
+  if (!record || record->invSize < 1) return;
+  if (const Carried from = CarriedStack()) {
+    record->invSize = from.slots->invSize[from.slot];
+    record->invIndex = from.slots->invIndex[from.slot];
+    return;
+  }
+  // Nothing is carried any more; the source button stays remembered until the release, as for a
+  // press on a free slot.
+  record->invSize = 0;
+  Controller* c = controller();
+  if (Object* icon = c ? c->moverInventory.get() : nullptr; icon && icon->activeSelf())
+    icon->SetActive(false);
+}
+
 void TouchControl::PickItemFromButton(Object* button, const Pointer& pointer) {
   InventoryMover* record = mover();
   if (!button || !record) return;
   const SlotArrays* slots = nullptr;
+  Chest* chest = nullptr;
   size_t s = 0;
   bool found = false;
   if (button->tag == "invButton") {
     slots = inventory();
     found = SlotOf<InventoryButton>(button, slots, s);
   } else if (button->tag == "cheButton") {
-    slots = OpenChest();
+    chest = OpenChest();
+    slots = chest;
     found = SlotOf<ChestInventoryButton>(button, slots, s);
   } else {
     return;
   }
   // Remembered even for a free slot: releasing on the same short-bar button selects it.
   record->invObj = button;
+  record->invChest = chest ? chest->gameObject() : nullptr;
   if (!found || slots->invSize[s] == 0) return;
   record->invName = slots->invName[s];
   record->invSize = slots->invSize[s];
@@ -89,12 +136,8 @@ void TouchControl::DropItemOnButton(Object* button) {
   InventoryMover* record = mover();
   Inventory* inv = inventory();
   if (!button || !record || !inv) return;
-  Object* source = record->invObj.get();
-  // Copies: the record is read after the slots have changed.
-  const std::string name = record->invName;
-  const int32_t size = record->invSize;
-  const int32_t index = record->invIndex;
-  size_t s = 0, d = 0;
+  const Object* source = record->invObj.get();
+  size_t d = 0;
 
   if (button->tag == "invButton") {
     if (!SlotOf<InventoryButton>(button, inv, d)) return;
@@ -115,21 +158,15 @@ void TouchControl::DropItemOnButton(Object* button) {
       inv->SetSelectedForButtonUI();
       return;
     }
-    if (size < 1) return;
-    if (source && source->tag == "invButton") {
-      if (SlotOf<InventoryButton>(source, inv, s)) {
-        MergeOrSwap(*inv, s, *inv, d, name, size, index);
-        inv->RefreshItem(Int(s), inv->invIndex[s]);
-        inv->RefreshItem(Int(d), inv->invIndex[d]);
-      }
-    } else if (source && source->tag == "cheButton") {
-      Chest* chest = OpenChest();
-      if (SlotOf<ChestInventoryButton>(source, chest, s)) {
-        MergeOrSwap(*chest, s, *inv, d, name, size, index);
-        chest->RefreshItem(Int(s), chest->invIndex[s]);
-        inv->RefreshItem(Int(d), inv->invIndex[d]);
-      }
+    const Carried from = CarriedStack();
+    if (!from) return;
+    MergeOrSwap(*from.slots, from.slot, *inv, d);
+    if (from.chest) {
+      from.chest->RefreshItem(Int(from.slot), from.chest->invIndex[from.slot]);
+    } else {
+      inv->RefreshItem(Int(from.slot), inv->invIndex[from.slot]);
     }
+    inv->RefreshItem(Int(d), inv->invIndex[d]);
     inv->SetSelectedForButtonUI();
     return;
   }
@@ -137,21 +174,16 @@ void TouchControl::DropItemOnButton(Object* button) {
   if (button->tag == "cheButton") {
     Chest* chest = OpenChest();
     if (!SlotOf<ChestInventoryButton>(button, chest, d)) return;
-    if (size < 1) return;
-    if (source && source->tag == "invButton") {
-      if (SlotOf<InventoryButton>(source, inv, s)) {
-        MergeOrSwap(*inv, s, *chest, d, name, size, index);
-        inv->RefreshItem(Int(s), inv->invIndex[s]);
-        chest->RefreshItem(Int(d), chest->invIndex[d]);
-      }
-    } else if (source && source->tag == "cheButton") {
-      if (SlotOf<ChestInventoryButton>(source, chest, s)) {
-        // Released where it was picked up: nothing moves (a merge with itself would free it).
-        if (source != button) MergeOrSwap(*chest, s, *chest, d, name, size, index);
-        chest->RefreshItem(Int(s), chest->invIndex[s]);
-        chest->RefreshItem(Int(d), chest->invIndex[d]);
-      }
+    const Carried from = CarriedStack();
+    if (!from) return;
+    // Released where it was picked up: nothing moves.
+    if (source != button) MergeOrSwap(*from.slots, from.slot, *chest, d);
+    if (from.chest) {
+      from.chest->RefreshItem(Int(from.slot), from.chest->invIndex[from.slot]);
+    } else {
+      inv->RefreshItem(Int(from.slot), inv->invIndex[from.slot]);
     }
+    chest->RefreshItem(Int(d), chest->invIndex[d]);
     inv->SetSelectedForButtonUI();
   }
 }
@@ -160,5 +192,6 @@ void TouchControl::ClearMover() {
   if (InventoryMover* record = mover()) {
     record->invSize = 0;
     record->invObj = ObjRef();
+    record->invChest = ObjRef();
   }
 }

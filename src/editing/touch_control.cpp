@@ -65,6 +65,7 @@ BlockCursor* CursorOf(Controller* c) {
 }  // namespace
 
 void TouchControl::Update() {
+  FollowDragSource();
   Input& in = engine().input();
   if (IsPhone(engine().platform())) {
     // Touches are handled in list order; a copy, since a handler may change the input.

@@ -21,6 +21,7 @@ class Inventory;
 class Chest;
 class InventoryMover;
 class Object;
+struct SlotArrays;
 
 class TouchControl : public Behaviour {
  public:
@@ -63,6 +64,19 @@ class TouchControl : public Behaviour {
   Inventory* inventory() const;  // the player's
   InventoryMover* mover() const;
   Chest* OpenChest() const;  // the chest the player touches, or none
+  // The slot a drag carries from, as it is now: none when nothing is carried, when the source
+  // slot no longer holds the item picked up, or when a chest's drag has lost its chest (the
+  // player touches another chest or none).
+  struct Carried {
+    SlotArrays* slots = nullptr;
+    size_t slot = 0;
+    Chest* chest = nullptr;  // set when the source is a chest slot
+    explicit operator bool() const { return slots != nullptr; }
+  };
+  Carried CarriedStack() const;
+  // Keeps the drag record in step with its source slot; once the source is gone, stops carrying
+  // and hides the drag icon.
+  void FollowDragSource();
   // The first collider containing a world point, as the placement rules probe a cell.
   const class Collider* Probe(Vec2 p) const;
   // Drops a copy of the kind's item template at `at`, pushed up with a random sideways force or

@@ -210,6 +210,9 @@ void Inventory::LoadItemsOnInventory() {
     DrawSlot(static_cast<int32_t>(i), inv->invIndex[i],
              page->child(layout::long_page::ChildOfSlot(i)));
   }
+  for (size_t i : layout::long_page::kExtraSlots)
+    DrawSlot(static_cast<int32_t>(i), inv->invIndex[i],
+             page->child(layout::long_page::ChildOfSlot(i)));
 }
 
 void Inventory::LoadCraftingItems() {}

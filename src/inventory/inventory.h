@@ -1,6 +1,6 @@
 #pragma once
-// The player's 29 slots: 0-5 the short bar, 7-27 the long inventory page; 6 and 28 are ordinary
-// slots that are not drawn by LoadItemsOnInventory.
+// The player's 29 slots: 0-5 the short bar, 7-27 the long inventory page's grid, 6 and 28 the
+// page's row under the grid.
 #include <cstdint>
 #include <string>
 #include <vector>

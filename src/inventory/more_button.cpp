@@ -25,6 +25,12 @@ void Show(const ObjRef& o, bool shown) {
 
 }  // namespace
 
+void MoreButton::CloseChestPanel(Controller& c) {
+  if (!Shown(c.chestInventory)) return;
+  PlayChestSound(c, Sound::ChestClose);
+  Show(c.chestInventory, false);
+}
+
 void MoreButton::ButtonMore() {
   Controller* c = Controller::Of(engine());
   Object* page = c ? c->longInventory.get() : nullptr;
@@ -33,8 +39,7 @@ void MoreButton::ButtonMore() {
   if (Shown(page)) {
     // At most one station panel is open at a time.
     if (Shown(c->chestInventory)) {
-      PlayChestSound(*c, Sound::ChestClose);
-      Show(c->chestInventory, false);
+      CloseChestPanel(*c);
     } else if (Shown(c->craftingInventory)) {
       Show(c->craftingInventory, false);
     } else if (Shown(c->furnaceInventory)) {

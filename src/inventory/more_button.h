@@ -3,8 +3,13 @@
 // panel of the station the player stands at (chest, crafting table or furnace).
 #include "platform/component.h"
 
+class Controller;
+
 class MoreButton : public Component {
  public:
   COMPONENT_CLONE(MoreButton)
   void ButtonMore();
+  // Closes the chest panel, with the chest's closing sound, when it is shown; the long page stays
+  // as it is. Also used when the figure walks away from the chest.
+  static void CloseChestPanel(Controller& c);
 };

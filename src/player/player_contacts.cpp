@@ -9,6 +9,7 @@
 #include "core/layout.h"
 #include "inventory/inventory.h"
 #include "inventory/item_info.h"
+#include "inventory/more_button.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/object.h"
@@ -85,6 +86,8 @@ void Player::OnTriggerExit(Collider& other) {
   switch (KindOfCloneName(o.name).value_or(Kind::Grass)) {
     case Kind::Chest:
       chestCol = nullptr;
+      // The panel shows the chest touched: it closes with it (the long page stays open).
+      if (Controller* c = controller()) MoreButton::CloseChestPanel(*c);
       break;
     case Kind::CraftingTable:
       craftingCol = nullptr;

@@ -7,6 +7,7 @@
 #include "core/sleep_button.h"
 #include "inventory/chest_inventory_button.h"
 #include "inventory/drop_button.h"
+#include "inventory/inventory.h"
 #include "inventory/inventory_button.h"
 #include "inventory/more_button.h"
 #include "platform/animator.h"
@@ -87,28 +88,47 @@ void BuildShortBar(Engine& e, Controller& c, Object* canvas) {
   c.buttonsUI[Index(ContextButton::Drop)] = drop;
 }
 
-// Long page: 0 its title, 1 a hint, 2 the backdrop of the slots, 3-23 slots 7-27 (7 by 3).
+// Long page: 0 its title, 1 a hint, 2 the backdrop of the grid, 3-23 slots 7-27 (7 by 3), then a
+// row centred under the grid: 24 its backdrop, 25 and 26 slots 6 and 28.
 void BuildLongInventory(Engine& e, Controller& c, Object* canvas) {
-  const Vec2 size{7 * kPagePitch + 40, 3 * kPagePitch + 110};
-  Object* page = MakePanel(e, canvas, "LongInventory", {-190, -40}, size);
+  namespace page_layout = layout::long_page;
+  constexpr float kTop = 102;    // from the page's top edge to the first row's centre
+  constexpr float kRowGap = 14;  // between the grid and the row of slots 6 and 28
+  constexpr float kBottom = 86;  // from that row's centre to the page's bottom edge
+  const Vec2 size{7 * kPagePitch + 40, kTop + 3 * kPagePitch + kRowGap + kBottom};
+  const float firstRow = kTop - size.y / 2;  // the first row's centre, from the page's centre
+  Object* page = MakePanel(e, canvas, "LongInventory", {-190, -20}, size);
   MakeTitle(e, page, "LongInventoryTitle", "INVENTORY");
   MakeText(e, page, "LongInventoryHint", "DRAG A STACK ONTO THE BAR", 18, {0.5f, 1}, {0, -22},
            {500, 30});
-  MakeImage(e, page, "LongInventorySlots", Sprite{}, {0, 0, 0, 0.25f}, {0.5f, 0.5f}, {0, 5},
-            {7 * kPagePitch + 8, 3 * kPagePitch + 8})
+  auto addBackdrop = [&](const std::string& name, Vec2 offset, Vec2 slots) {
+    return MakeImage(e, page, name, Sprite{}, {0, 0, 0, 0.25f}, {0.5f, 0.5f}, offset,
+                     {slots.x * kPagePitch + 8, slots.y * kPagePitch + 8});
+  };
+  addBackdrop("LongInventorySlots", {0, firstRow + kPagePitch}, {7, 3})
       ->GetComponent<UiImage>()
       ->raycastTarget = false;
-  for (size_t n = layout::long_page::kFirstSlot; n <= layout::long_page::kLastSlot; ++n) {
+  auto addSlot = [&](size_t n, Vec2 offset) {
     const int slotNumber = static_cast<int>(n);
-    const int k = slotNumber - static_cast<int>(layout::long_page::kFirstSlot);
-    const float col = static_cast<float>(k % 7), row = static_cast<float>(k / 7);
-    Object* slot = MakeSlot(e, c, page, "InvSlot" + FormatInt(slotNumber), {0.5f, 0.5f},
-                            {(col - 3) * kPagePitch, (row - 1) * kPagePitch + 5}, kSlot - 4);
-    Placed(slot, layout::long_page::ChildOfSlot(n));
+    Object* slot =
+        MakeSlot(e, c, page, "InvSlot" + FormatInt(slotNumber), {0.5f, 0.5f}, offset, kSlot - 4);
+    Placed(slot, page_layout::ChildOfSlot(n));
     slot->tag = "invButton";
     slot->AddComponent<InventoryButton>(false, slotNumber);
-    c.invButtons[static_cast<size_t>(slotNumber)] = slot;
+    c.invButtons[n] = slot;
+  };
+  for (size_t n = page_layout::kFirstSlot; n <= page_layout::kLastSlot; ++n) {
+    const size_t k = n - page_layout::kFirstSlot;
+    const float col = static_cast<float>(k % 7), row = static_cast<float>(k / 7);
+    addSlot(n, {(col - 3) * kPagePitch, firstRow + row * kPagePitch});
   }
+  const float extraRow = firstRow + 3 * kPagePitch + kRowGap;
+  Placed(addBackdrop("LongInventoryExtraSlots", {0, extraRow}, {2, 1}),
+         page_layout::kExtraRowBackdrop)
+      ->GetComponent<UiImage>()
+      ->raycastTarget = false;
+  addSlot(page_layout::kSlot6, {-kPagePitch / 2, extraRow});
+  addSlot(page_layout::kSlot28, {kPagePitch / 2, extraRow});
   page->SetActive(false);
   c.longInventory = page;
 }
@@ -282,7 +302,7 @@ void BuildCovers(Engine& e, Controller& c, Object* canvas) {
 
 void BuildLevelUi(Engine& e, Controller& c, const Content& content) {
   Object* canvas = MakeCanvas(e, "Canvas");
-  c.invButtons.assign(29, nullptr);  // slots 6 and 28 have no button
+  c.invButtons.assign(Inventory::kSlots, nullptr);
   BuildClockTexts(e, c, canvas);
   BuildControls(e, c, canvas);
   BuildShortBar(e, c, canvas);

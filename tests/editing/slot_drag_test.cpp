@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <tuple>
 
+#include "core/kinds.h"
 #include "editing/touch_control.h"
 #include "inventory/chest.h"
 #include "inventory/inventory_button.h"
 #include "inventory/inventory_mover.h"
 #include "inventory/mover_inventory.h"
+#include "platform/collider.h"
 #include "platform/rect_transform.h"
 #include "platform/sprite_renderer.h"
 #include "platform/ui_image.h"
@@ -115,7 +118,35 @@ struct Dragging : RealLevelFixture {
   }
   bool EatShown() const { return c->buttonsUI[1]->activeSelf(); }
   Rect FrameRect() const { return c->shortInvFrame->GetComponent<RectTransform>()->ScreenRect(); }
+
+  // A key pressed and let go, as the player does.
+  void Tap(Key key) {
+    engine->input().SetKey(key, true);
+    Frames(1);
+    engine->input().SetKey(key, false);
+    Frames(1);
+  }
+  // A loose item beside the figure's feet: it meets the figure in the next step and is picked up.
+  void LooseBesideFeet(Kind kind) {
+    Object* item = engine->Instantiate(*c->itemsOri->child(static_cast<size_t>(Code(kind))),
+                                       Vec3{0.5f, -1.35f, 0});
+    item->SetActive(true);
+    item->GetComponent<Rigidbody>()->SetGravityScale(0);
+    Frames(3);
+  }
+  // A chest under the figure standing at (x, 0), inside its trigger sensor.
+  Object* ChestUnderFeet(float x) {
+    Object* chestObj = Place(Code(Kind::Chest), x, 0);
+    const Rect b = chestObj->GetComponent<Collider>()->Bounds();
+    chestObj->SetPosition({x, -1.6f - (b.y + b.h), 0});
+    return chestObj;
+  }
+  size_t LooseCount() const { return LooseItems().size(); }
 };
+
+Stack Of(Kind kind, int32_t size) {
+  return {std::string(ItemName(kind)), size, Code(kind)};
+}
 
 void ExpectStack(const Stack& got, const Stack& want, const std::string& what) {
   EXPECT_EQ(got.name, want.name) << what;
@@ -180,7 +211,7 @@ TEST(SlotDrag, MovesMergesAndSwapsBetweenInventoryAndChestSlots) {
        kFree,
        {"grass", 6, 0}},
       {"chest onto another chest kind", Side::Chest, 0, stone, Side::Chest, 20, wood, wood, stone},
-      // A merge past the 32-bit range wraps as two's complement.
+      // A merge past the largest count is refused like a full slot: both stacks stay.
       {"merge past INT32_MAX",
        Side::Inv,
        9,
@@ -188,11 +219,43 @@ TEST(SlotDrag, MovesMergesAndSwapsBetweenInventoryAndChestSlots) {
        Side::Inv,
        10,
        {"grass", 1, 0},
+       {"grass", INT32_MAX, 0},
+       {"grass", 1, 0}},
+      {"merge past INT32_MAX into the chest",
+       Side::Inv,
+       9,
+       {"grass", 2, 0},
+       Side::Chest,
+       3,
+       {"grass", INT32_MAX - 1, 0},
+       {"grass", 2, 0},
+       {"grass", INT32_MAX - 1, 0}},
+      {"merge up to INT32_MAX from the chest",
+       Side::Chest,
+       0,
+       {"grass", INT32_MAX - 5, 0},
+       Side::Inv,
+       9,
+       {"grass", 5, 0},
        kFree,
-       {"grass", INT32_MIN, 0}},
+       {"grass", INT32_MAX, 0}},
+      // Slots 6 and 28 have their buttons on the long page like any other.
+      {"short bar onto slot 6", Side::Inv, 2, grass5, Side::Inv, 6, kFree, kFree, grass5},
+      {"slot 28 into the chest", Side::Inv, 28, stone, Side::Chest, 4, wood, wood, stone},
+      {"chest onto slot 28's kind",
+       Side::Chest,
+       1,
+       grass5,
+       Side::Inv,
+       28,
+       grass30,
+       kFree,
+       {"grass", 35, 0}},
   };
   for (const auto& k : cases) {
     Dragging f;
+    ASSERT_NE(f.Button(k.fromSide, k.fromSlot), nullptr) << k.what;
+    ASSERT_NE(f.Button(k.toSide, k.toSlot), nullptr) << k.what;
     f.Put(k.fromSide, k.fromSlot, k.from);
     f.Put(k.toSide, k.toSlot, k.to);
     f.Drag(f.Button(k.fromSide, k.fromSlot), f.Button(k.toSide, k.toSlot));
@@ -384,6 +447,123 @@ TEST(SlotDrag, OnPhonesTheIconFollowsOnlyTheFingerThatStartedTheDrag) {
   ExpectStack(f.At(Side::Inv, 9), {"grass", 5, 0}, "target");
   ExpectStack(f.At(Side::Inv, 2), kFree, "source");
   EXPECT_FALSE(icon->activeSelf());
+}
+
+// The source slot keeps its stack during a drag and can change meanwhile: the release moves what
+// it holds then, and a source that no longer holds the item picked up moves nothing.
+TEST(SlotDrag, TheReleaseMovesWhatTheSourceSlotHoldsThen) {
+  const struct {
+    const char* what;
+    int from;
+    Stack picked;
+    int to;
+    std::function<void(Dragging&)> meanwhile;
+    bool carrying;  // still carrying at the release
+    Stack wantFrom, wantTo;
+    size_t loose;
+  } cases[] = {
+      {"three dropped with D", 0, Of(Kind::Stone, 10), 1,
+       [](Dragging& f) {
+         for (int i = 0; i < 3; ++i) f.Tap(Key::D);
+       },
+       true, kFree, Of(Kind::Stone, 7), 3},
+      {"one picked up onto it", 9, Of(Kind::Dirt, 5), 12,
+       [](Dragging& f) { f.LooseBesideFeet(Kind::Dirt); }, true, kFree, Of(Kind::Dirt, 6), 0},
+      {"all dropped", 0, Of(Kind::Stone, 2), 1,
+       [](Dragging& f) {
+         f.Tap(Key::D);
+         f.Tap(Key::D);
+       },
+       false, kFree, kFree, 2},
+      {"emptied, then filled with another kind", 0, Of(Kind::Stone, 1), 1,
+       [](Dragging& f) {
+         f.Tap(Key::D);
+         f.LooseBesideFeet(Kind::Dirt);
+       },
+       false, Of(Kind::Dirt, 1), kFree, 1},
+  };
+  for (const auto& k : cases) {
+    Dragging f;
+    // Nothing in the way of what D throws out.
+    f.engine->DestroyImmediate(f.chest);
+    f.Put(Side::Inv, k.from, k.picked);
+    f.PressMouse(Dragging::Centre(f.Button(Side::Inv, k.from)));
+    k.meanwhile(f);
+    f.Frames(1);
+    // The record follows the source slot while it still holds the item.
+    EXPECT_EQ(f.record().invSize, k.carrying ? f.At(Side::Inv, k.from).size : 0) << k.what;
+    EXPECT_EQ(f.c->moverInventory->activeSelf(), k.carrying) << k.what;
+    f.ReleaseMouse(Dragging::Centre(f.Button(Side::Inv, k.to)));
+    ExpectStack(f.At(Side::Inv, k.from), k.wantFrom, std::string(k.what) + ": source");
+    ExpectStack(f.At(Side::Inv, k.to), k.wantTo, std::string(k.what) + ": target");
+    EXPECT_EQ(f.CountOf(k.to), k.wantTo.size > 0 ? std::to_string(k.wantTo.size) : "") << k.what;
+    EXPECT_EQ(f.LooseCount(), k.loose) << k.what;
+  }
+}
+
+// Two other fingers place blocks from the dragged stack: the release moves what is left.
+TEST(SlotDrag, OnPhonesBlocksPlacedByOtherFingersDuringTheDragAreNotGivenBack) {
+  Dragging f("android");
+  f.c->chestInventory->SetActive(false);
+  f.c->longInventory->SetActive(false);  // placing needs the page closed
+  f.Put(Side::Inv, 0, Of(Kind::Stone, 10));
+  Input& in = f.engine->input();
+  in.SetTouch({1, TouchPhase::Began, Dragging::Centre(f.Button(Side::Inv, 0))});
+  f.Frames(1);
+  in.SetTouch({2, TouchPhase::Began, f.engine->WorldToScreen({1.6f, 1.6f})});
+  in.SetTouch({3, TouchPhase::Began, f.engine->WorldToScreen({-1.6f, 1.6f})});
+  f.Frames(1);
+  ASSERT_EQ(f.WorldNamed(std::string(ItemName(Kind::Stone)) + "(Clone)").size(), 2u);
+  in.SetTouch({1, TouchPhase::Ended, Dragging::Centre(f.Button(Side::Inv, 1))});
+  f.Frames(1);
+  ExpectStack(f.At(Side::Inv, 0), kFree, "source");
+  ExpectStack(f.At(Side::Inv, 1), Of(Kind::Stone, 8), "target");
+  EXPECT_EQ(f.inventory().CountSingleItem("stone"), 8);
+}
+
+// A drag from a chest slot lasts while the figure touches that chest: walking to another chest, or
+// away from every chest, ends it, and the release then moves nothing out of either chest.
+TEST(SlotDrag, ADragFromAChestEndsWhenTheFigureLeavesThatChest) {
+  const struct {
+    const char* what;
+    float walkTo;
+    bool carrying;
+  } cases[] = {
+      {"along the same chest", 40.3f, true},
+      {"to another chest", 80, false},
+      {"away from every chest", 60, false},
+  };
+  for (const auto& k : cases) {
+    Dragging f;
+    f.c->chestInventory->SetActive(false);
+    f.c->longInventory->SetActive(false);
+    f.playerState().chestCol = ObjRef();
+    Object* first = f.ChestUnderFeet(40);
+    Object* second = f.ChestUnderFeet(80);
+    first->GetComponent<Chest>()->Set(0, "coal", 4, Code(Kind::Coal));
+    second->GetComponent<Chest>()->Set(0, "wood", 6, Code(Kind::Wood));
+    f.SetPlayer({40, 0});
+    f.Frames(3);
+    ASSERT_EQ(f.playerState().chestCol, ObjRef(first)) << k.what;
+    const Vec2 more = Dragging::Centre(f.engine->FindByName("MoreItemButton"));
+    f.PressMouse(more);
+    f.ReleaseMouse(more);
+    ASSERT_TRUE(f.c->chestInventory->activeSelf()) << k.what;
+
+    f.PressMouse(Dragging::Centre(f.c->cheButtons[0].get()));
+    ASSERT_EQ(f.record().invSize, 4) << k.what;
+    f.SetPlayer({k.walkTo, 0});
+    f.Frames(3);
+    EXPECT_EQ(f.record().invSize >= 1, k.carrying) << k.what;
+    EXPECT_EQ(f.c->moverInventory->activeSelf(), k.carrying) << k.what;
+    f.ReleaseMouse(Dragging::Centre(f.Button(Side::Inv, 9)));
+    const Stack coal = Of(Kind::Coal, 4);
+    ExpectStack(f.At(Side::Inv, 9), k.carrying ? coal : kFree, k.what);
+    const Chest& a = *first->GetComponent<Chest>();
+    const Chest& b = *second->GetComponent<Chest>();
+    ExpectStack({a.invName[0], a.invSize[0], a.invIndex[0]}, k.carrying ? kFree : coal, k.what);
+    ExpectStack({b.invName[0], b.invSize[0], b.invIndex[0]}, Of(Kind::Wood, 6), k.what);
+  }
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "core/kinds.h"
 #include "inventory/chest.h"
 #include "inventory/drop_button.h"
 #include "inventory/more_button.h"
 #include "platform/audio.h"
+#include "platform/collider.h"
 #include "platform/ui_text.h"
 #include "support/real_level_fixture.h"
 
@@ -33,6 +35,13 @@ struct Stations : RealLevelFixture {
     return n;
   }
   bool Shown(const ObjRef& o) const { return o->activeSelf(); }
+  // A block under the figure standing at (x, 0), inside its trigger sensor.
+  Object* UnderFeet(Kind kind, float x) {
+    Object* block = Place(Code(kind), x, 0);
+    const Rect b = block->GetComponent<Collider>()->Bounds();
+    block->SetPosition({x, -1.6f - (b.y + b.h), 0});
+    return block;
+  }
 };
 
 TEST(MoreButton, OpensThePageWithTheFirstStationAtHandAndClosesBoth) {
@@ -91,6 +100,47 @@ TEST(MoreButton, WithSoundOffTheChestOpensAndClosesSilently) {
   EXPECT_FALSE(f.Shown(f.c->chestInventory));
   EXPECT_FALSE(f.Shown(f.c->longInventory));
   EXPECT_EQ(f.Played("chestOpen") + f.Played("chestClose"), 0u);
+}
+
+// The chest panel shows the chest the figure touches: walking away closes it (with the closing
+// sound when sound is on), the long page stays open, and coming back does not reopen it.
+TEST(MoreButton, LeavingTheChestClosesItsPanelButNotThePage) {
+  const struct {
+    const char* what;
+    bool sound;
+    float walkTo;  // a second chest stands at 20
+  } cases[] = {
+      {"away from every chest", true, 10},
+      {"to another chest", true, 20},
+      {"with sound off", false, 10},
+  };
+  for (const auto& k : cases) {
+    Stations f;
+    Controller::globalSound = k.sound;
+    Object* chest = f.UnderFeet(Kind::Chest, 0);
+    f.UnderFeet(Kind::Chest, 20);
+    f.Frames(3);
+    ASSERT_EQ(f.playerState().chestCol, ObjRef(chest)) << k.what;
+    f.more().ButtonMore();
+    ASSERT_TRUE(f.Shown(f.c->chestInventory)) << k.what;
+
+    f.SetPlayer({k.walkTo, 0});
+    f.Frames(3);
+    EXPECT_FALSE(f.Shown(f.c->chestInventory)) << k.what;
+    EXPECT_TRUE(f.Shown(f.c->longInventory)) << k.what;
+    EXPECT_EQ(f.Played("chestClose"), k.sound ? 1u : 0u) << k.what;
+
+    f.SetPlayer({0, 0});
+    f.Frames(3);
+    EXPECT_EQ(f.playerState().chestCol, ObjRef(chest)) << k.what;
+    EXPECT_FALSE(f.Shown(f.c->chestInventory)) << k.what;
+    // The more button closes the page alone, then opens it with the chest again.
+    f.more().ButtonMore();
+    EXPECT_FALSE(f.Shown(f.c->longInventory)) << k.what;
+    EXPECT_EQ(f.Played("chestClose"), k.sound ? 1u : 0u) << k.what;
+    f.more().ButtonMore();
+    EXPECT_TRUE(f.Shown(f.c->chestInventory)) << k.what;
+  }
 }
 
 TEST(DropButton, ThrowsOneOfTheSelectedStackUnlessThePlayerSleeps) {

@@ -170,7 +170,6 @@ TEST(LevelScene, PanelsAndSlotButtonsSitAtTheirChildPositions) {
   for (int i = 0; i < 29; ++i) {
     SCOPED_TRACE(i);
     Object* b = c.invButtons[static_cast<size_t>(i)].get();
-    if (i == 6 || i == 28) continue;  // not drawn
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->name, "InvSlot" + std::to_string(i));
     EXPECT_EQ(b->tag, "invButton");
@@ -178,8 +177,10 @@ TEST(LevelScene, PanelsAndSlotButtonsSitAtTheirChildPositions) {
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->index, i);
     EXPECT_EQ(record->shortInv, i < 6);
-    EXPECT_EQ(b, i < 6 ? shortBar->child(static_cast<size_t>(i))
-                       : c.longInventory->child(static_cast<size_t>(i - 4)));
+    // The long page: slots 7-27 are children 3-23; slots 6 and 28 follow the row's backdrop.
+    const size_t pageChild = i == 6 ? 25 : i == 28 ? 26 : static_cast<size_t>(i - 4);
+    EXPECT_EQ(b,
+              i < 6 ? shortBar->child(static_cast<size_t>(i)) : c.longInventory->child(pageChild));
     EXPECT_NE(b->child(0)->GetComponent<UiImage>(), nullptr);
     EXPECT_NE(b->child(1)->GetComponent<UiText>(), nullptr);
   }
@@ -255,6 +256,12 @@ TEST(LevelScene, EveryNamedPositionHoldsItsObject) {
     cases.push_back({"long page slot", c.longInventory.get(), L::long_page::ChildOfSlot(slot),
                      "InvSlot" + std::to_string(slot)});
   }
+  cases.push_back(
+      {"long page slot 6", c.longInventory.get(), L::long_page::kSlot6Child, "InvSlot6"});
+  cases.push_back(
+      {"long page slot 28", c.longInventory.get(), L::long_page::kSlot28Child, "InvSlot28"});
+  cases.push_back({"long page extra row backdrop", c.longInventory.get(),
+                   L::long_page::kExtraRowBackdrop, "LongInventoryExtraSlots"});
   for (size_t slot = 0; slot < L::chest_panel::kSlots; ++slot)
     cases.push_back(
         {"chest slot", c.chestInventory.get(), slot, "ChestSlot" + std::to_string(slot)});
