@@ -218,7 +218,7 @@ void BuildControls(Engine& e, Controller& c, Object* canvas) {
 void BuildClockTexts(Engine& e, Controller& c, Object* canvas) {
   Object* day = MakeText(e, canvas, "DayText", "DAY 1", 32, {0, 0}, {130, 40}, {220, 40});
   day->GetComponent<UiText>()->alignment = TextAlign::Left;
-  Object* clock = MakeText(e, canvas, "TimeText", "12:00 AM", 26, {0, 0}, {130, 78}, {220, 34});
+  Object* clock = MakeText(e, canvas, "TimeText", "12:00 PM", 26, {0, 0}, {130, 78}, {220, 34});
   clock->GetComponent<UiText>()->alignment = TextAlign::Left;
   c.dayCountText = day->GetComponent<UiText>();
   c.timeCountText = clock->GetComponent<UiText>();
