@@ -210,7 +210,7 @@ TEST(Eating, AnEmptySlotGivesNothingAndChangesNoSlotButStillSounds) {
   Health f;
   Controller::globalInvSelect = 4;
   ASSERT_TRUE(f.inventory().IsFree(4));
-  const SlotArrays before = f.inventory();
+  const SlotArrays before = static_cast<const SlotArrays&>(f.inventory());  // the slots alone
   f.playerState().health = 60;
   f.eatButton().ButtonEat();
   EXPECT_FLOAT_EQ(f.playerState().health, 60);
