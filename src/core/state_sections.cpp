@@ -162,6 +162,7 @@ void AddGameStateSections(Engine& engine) {
       items.push_back({{"name", o->name},
                        {"itemName", info ? info->itemName : ""},
                        {"itemIndex", info ? info->itemIndex : 0},
+                       {"itemCount", info ? info->itemCount : 1},  // a chest's stack: all of it
                        {"x", JsonFloat(pos.x)},
                        {"y", JsonFloat(pos.y)}});
     }

@@ -28,10 +28,9 @@ void Chest::DropItems() {
   Controller* c = Controller::Of(engine());
   if (!REQUIRE(c)) return;
   const Vec3 at = object().position();
+  // One loose item per stack, standing for all of it: a stack of thousands is one body, not
+  // thousands at one point. A slot of an unknown item (a damaged save) throws nothing.
   for (size_t i = 0; i < size(); ++i) {
-    if (invSize[i] <= 0) continue;
-    for (int32_t k = 0; k < invSize[i]; ++k) {
-      if (!DropItemAt(engine(), *c, invIndex[i], at, true)) break;  // no such item
-    }
+    if (invSize[i] > 0) DropItemAt(engine(), *c, invIndex[i], at, true, invSize[i]);
   }
 }

@@ -20,6 +20,7 @@ class Chest : public Component, public SlotArrays {
   void LoadItemsOnInventory();
   // Redraws one slot of the open chest (the one the player touches) onto its button.
   void RefreshItem(int32_t invNum, int32_t index);
-  // Throws every stored item into the world as its own object; the slots are left as they are.
+  // Throws every stored stack into the world as one loose item standing for the whole stack, each
+  // with its own push; the slots are left as they are.
   void DropItems();
 };

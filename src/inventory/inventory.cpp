@@ -64,9 +64,14 @@ void Inventory::Awake() {
 }
 
 bool Inventory::InputItemInInventory(const std::string& name, int32_t size, int32_t index) {
+  // Nothing to store, or nothing a slot could be told by: a slot must never look free while it
+  // holds a name or a count.
+  if (name.empty() || size < 1) return false;
+  // A stack never passes the largest count: the items join the first stack of their name that can
+  // take them all, else they start a new stack in the first free slot, as a new kind would.
   for (size_t i = 0; i < this->size(); ++i) {
-    if (invName[i] == name) {
-      invSize[i] = AddStack(invSize[i], size);
+    if (invName[i] == name && StackFits(invSize[i], size)) {
+      invSize[i] += size;
       RefreshItem(static_cast<int32_t>(i), index);
       SetSelectedForButtonUI();
       return true;
@@ -83,12 +88,32 @@ bool Inventory::InputItemInInventory(const std::string& name, int32_t size, int3
   return false;
 }
 
-int32_t Inventory::CountSingleItem(const std::string& nam) const {
-  int32_t total = 0;
-  for (size_t i = 0; i < size(); ++i) {
-    if (invName[i] == nam) total = AddStack(total, invSize[i]);
+int32_t Inventory::InputItemsThatFit(const std::string& name, int32_t size, int32_t index) {
+  if (InputItemInInventory(name, size, index)) return size;
+  if (name.empty() || size < 1) return 0;
+  // No stack takes them all and no slot is free: fill the stacks of that name up to the largest
+  // count, in slot order.
+  int32_t stored = 0;
+  for (size_t i = 0; i < this->size() && stored < size; ++i) {
+    if (invName[i] != name || invSize[i] < 0 || invSize[i] == INT32_MAX) continue;
+    const int32_t room = INT32_MAX - invSize[i];
+    const int32_t add = std::min(room, size - stored);
+    invSize[i] += add;
+    stored += add;
+    RefreshItem(static_cast<int32_t>(i), index);
   }
-  return total;
+  if (stored > 0) SetSelectedForButtonUI();
+  return stored;
+}
+
+int32_t Inventory::CountSingleItem(const std::string& nam) const {
+  // Stacks of one name may together pass the largest count: the total stops there (and, for
+  // damaged negative stacks, at the smallest).
+  int64_t total = 0;
+  for (size_t i = 0; i < size(); ++i) {
+    if (invName[i] == nam) total += invSize[i];
+  }
+  return static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
 }
 
 int32_t Inventory::CheckCraftItemsInInventory(const std::vector<std::string>& itemsName,
@@ -113,8 +138,8 @@ bool Inventory::MinusItemInInventory(int32_t sizeMinus) {
   if (sel < 0 || static_cast<size_t>(sel) >= inv->size()) return false;
   const size_t s = static_cast<size_t>(sel);
   const int64_t left = int64_t{inv->invSize[s]} - sizeMinus;
-  if (left < 0) return false;
-  inv->invSize[s] = SubStack(inv->invSize[s], sizeMinus);
+  if (left < 0 || left > INT32_MAX) return false;  // a negative amount adds: never past the largest
+  inv->invSize[s] = static_cast<int32_t>(left);
   if (inv->invSize[s] < 1) inv->Clear(s);
   inv->RefreshItem(sel, inv->invIndex[s]);
   return true;

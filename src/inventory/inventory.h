@@ -25,7 +25,13 @@ class Inventory : public Behaviour, public SlotArrays {
 
   void Awake() override;
 
+  // Stores all `size` items in one slot: the first stack of `name` that stays within the largest
+  // count, else the first free slot. False, and nothing changed, when neither exists (or for no
+  // name, or fewer than one item).
   bool InputItemInInventory(const std::string& name, int32_t size, int32_t index);
+  // Stores as many of `size` items as fit and returns how many: all of them as
+  // InputItemInInventory would, else the stacks of `name` filled up to the largest count.
+  int32_t InputItemsThatFit(const std::string& name, int32_t size, int32_t index);
   int32_t CountSingleItem(const std::string& nam) const;
   int32_t CheckCraftItemsInInventory(const std::vector<std::string>& itemsName,
                                      const std::vector<int32_t>& sizes) const;

@@ -1,19 +1,27 @@
 #include "inventory/item_drop.h"
 
 #include "core/controller.h"
+#include "inventory/item_info.h"
 #include "inventory/slot_drawing.h"
 #include "platform/engine.h"
 #include "platform/object.h"
 #include "platform/random.h"
+#include "platform/require.h"
 #include "platform/rigidbody.h"
 
-Object* DropItemAt(Engine& e, const Controller& c, int32_t index, Vec3 at, bool pushed) {
+Object* DropItemAt(Engine& e, const Controller& c, int32_t index, Vec3 at, bool pushed,
+                   int32_t count) {
   constexpr float kPushUp = 240;
   Object* templ = ItemTemplate(c, index);
-  if (!templ) return nullptr;
+  if (!templ || count < 1) return nullptr;
   Object* copy = e.Instantiate(*templ, at, nullptr);
   copy->SetLocalRotation(0);
   copy->SetActive(true);
+  if (count != 1) {
+    // Every item template carries its ItemInfo (the content loader gives it one).
+    auto* info = copy->GetComponent<ItemInfo>();
+    if (REQUIRE(info)) info->itemCount = count;
+  }
   if (pushed) {
     const auto sideways = static_cast<float>(60 - e.random().Range(0, 120));
     if (auto* body = copy->GetComponent<Rigidbody>()) {

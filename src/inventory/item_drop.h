@@ -9,6 +9,8 @@ class Controller;
 class Engine;
 class Object;
 
-// Copies item template `index` to `at`; pushed: a force of (h, 240) once, h a whole number from
-// -59 to 60 drawn anew. Returns the copy, or none when the index names no template.
-Object* DropItemAt(Engine& e, const Controller& c, int32_t index, Vec3 at, bool pushed);
+// Copies item template `index` to `at`, standing for `count` items (its ItemInfo.itemCount);
+// pushed: a force of (h, 240) once, h a whole number from -59 to 60 drawn anew. Returns the copy,
+// or none when the index names no template.
+Object* DropItemAt(Engine& e, const Controller& c, int32_t index, Vec3 at, bool pushed,
+                   int32_t count = 1);

@@ -13,4 +13,7 @@ class ItemInfo : public Component {
   std::string itemName;
   int32_t itemIndex = 0;
   bool collected = false;
+  // How many items this object stands for: 1 for a drop, a whole stack for what a broken chest
+  // held (one body per stack, not per item). Picking it up takes what fits; the rest stays here.
+  int32_t itemCount = 1;
 };

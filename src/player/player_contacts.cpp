@@ -1,6 +1,8 @@
 // What the figure touches. Its trigger sensor finds the ground, the stations beside it, doors,
 // beds, ladders and pistons; its solid colliders pick up loose items and get burnt by lava.
 // Blocks are told apart by the kind of their copy (its name).
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -118,20 +120,27 @@ void Player::OnCollisionEnter(const Collision& collision) {
   Controller* c = controller();
 
   // Picking up a loose item. The flag keeps a second contact of the same step (another collider
-  // of the figure) from adding it again before it is gone.
+  // of the figure) from adding it again before it is gone. An item may stand for a whole stack:
+  // what fits is taken, the rest stays lying, and the player is told there is no room for it.
   if (o->tag == "item") {
     auto* info = o->GetComponent<ItemInfo>();
     if (info && !info->collected) {
       auto* inv = object().GetComponent<Inventory>();
-      if (inv && inv->InputItemInInventory(info->itemName, 1, info->itemIndex)) {
+      const int32_t count = std::max(info->itemCount, 1);
+      const int32_t taken =
+          inv ? inv->InputItemsThatFit(info->itemName, count, info->itemIndex) : 0;
+      if (taken > 0) {
         if (Controller::globalSound && c) {
           c->PlaySound(object(), FigureSource::Pickup, Sound::Pickup);
         }
         inv->SetSelectedForButtonUI();
+      }
+      if (taken == count) {
         info->collected = true;
         engine().Destroy(o);
-      } else if (c) {
-        c->PushNotification("YOU DON'T HAVE FREE SPACE IN INVENTORY", 28);
+      } else {
+        info->itemCount = count - taken;
+        if (c) c->PushNotification("YOU DON'T HAVE FREE SPACE IN INVENTORY", 28);
       }
     }
   }

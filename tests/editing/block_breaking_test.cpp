@@ -392,12 +392,15 @@ TEST(BlockBreaking, ChestThrowsOutItselfAndWhatItHolds) {
   chest.Set(7, "coal", 1, 12);
   const Vec3 at = block->position();
   const std::vector<Object*> got = f.Break(block);
-  std::vector<int32_t> indexes;
+  std::vector<int32_t> indexes, counts;
   for (Object* d : got) {
     indexes.push_back(IndexOf(d));
+    counts.push_back(d->GetComponent<ItemInfo>()->itemCount);
     EXPECT_TRUE(SameSpot(d, at));
   }
-  EXPECT_EQ(indexes, (std::vector<int32_t>{9, 54, 54, 54, 12}));
+  // The chest itself, then one item for each stored stack, standing for all of it.
+  EXPECT_EQ(indexes, (std::vector<int32_t>{9, 54, 12}));
+  EXPECT_EQ(counts, (std::vector<int32_t>{1, 3, 1}));
   EXPECT_TRUE(block->destroyPending());
   const std::vector<ObjRef> drops = Refs(got);
   f.LetFall();

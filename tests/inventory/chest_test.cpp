@@ -1,14 +1,18 @@
 // A chest's slots: drawn onto the chest panel, one slot redrawn for the open chest, and thrown into
-// the world when the chest goes; damaged records never crash.
+// the world when the chest goes, one loose item per stack; damaged records never crash.
 #include "inventory/chest.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "core/state_sections.h"
 #include "inventory/item_info.h"
+#include "platform/diagnostics.h"
 #include "platform/sprite_renderer.h"
 #include "platform/ui_image.h"
 #include "platform/ui_text.h"
@@ -41,6 +45,10 @@ struct Chests : RealLevelFixture {
 int32_t IndexOf(const Object* item) {
   const auto* info = item->GetComponent<ItemInfo>();
   return info ? info->itemIndex : -1;
+}
+int32_t CountOf(const Object* item) {
+  const auto* info = item->GetComponent<ItemInfo>();
+  return info ? info->itemCount : -1;
 }
 
 TEST(Chest, LoadDrawsEverySlotOntoThePanel) {
@@ -125,15 +133,16 @@ TEST(Chest, DamagedRecordsAndPanelsNeverCrash) {
   chest.LoadItemsOnInventory();
   f.playerState().chestCol = ObjRef();
   chest.RefreshItem(2, 0);
-  // Only the slot with a known item is thrown out.
+  // Only the slot with a known item is thrown out: one item standing for its 4.
   const size_t before = f.LooseItems().size();
   chest.DropItems();
   const std::vector<Object*> items = f.LooseItems();
-  ASSERT_EQ(items.size(), before + 4);
-  for (size_t i = before; i < items.size(); ++i) EXPECT_EQ(IndexOf(items[i]), 0);
+  ASSERT_EQ(items.size(), before + 1);
+  EXPECT_EQ(IndexOf(items.back()), 0);
+  EXPECT_EQ(CountOf(items.back()), 4);
 }
 
-TEST(Chest, DropItemsThrowsEveryStoredItemAndKeepsTheSlots) {
+TEST(Chest, DropItemsThrowsEveryStoredStackAndKeepsTheSlots) {
   Chests f;
   Chest& chest = f.NewChest(10, 3.2f);
   chest.Set(0, "egg", 3, 54);
@@ -146,10 +155,11 @@ TEST(Chest, DropItemsThrowsEveryStoredItemAndKeepsTheSlots) {
 
   chest.DropItems();
   const std::vector<Object*> items = f.LooseItems();
-  std::vector<int32_t> dropped;
+  std::vector<int32_t> dropped, counts;
   std::vector<ObjRef> refs;
   for (Object* item : items) {
     dropped.push_back(IndexOf(item));
+    counts.push_back(CountOf(item));
     refs.push_back(item);
     EXPECT_EQ(item->parent(), nullptr);
     EXPECT_TRUE(item->activeSelf());
@@ -157,7 +167,8 @@ TEST(Chest, DropItemsThrowsEveryStoredItemAndKeepsTheSlots) {
     const Vec3 p = item->position();
     EXPECT_TRUE(std::fabs(p.x - at.x) < 1e-4f && std::fabs(p.y - at.y) < 1e-4f);
   }
-  EXPECT_EQ(dropped, (std::vector<int32_t>{54, 54, 54, 12}));
+  EXPECT_EQ(dropped, (std::vector<int32_t>{54, 12}));
+  EXPECT_EQ(counts, (std::vector<int32_t>{3, 1}));
   EXPECT_EQ(chest.invName, names);
   EXPECT_EQ(chest.invSize, sizes);
   EXPECT_EQ(chest.invIndex, indexes);
@@ -167,6 +178,57 @@ TEST(Chest, DropItemsThrowsEveryStoredItemAndKeepsTheSlots) {
     ASSERT_TRUE(r);
     EXPECT_GT(r->GetComponent<Rigidbody>()->velocity().y, 0);
   }
+}
+
+// 22 stacks of thousands, up to the largest count, come out as 22 bodies that together stand for
+// every stored item; each is thrown up on its own and none is lost while they land.
+TEST(Chest, BigStacksComeOutAsOneItemEachAndNothingIsLost) {
+  Chests f;
+  for (int col = -4; col <= 4; ++col) f.Place(6, 10 + 1.6f * static_cast<float>(col), 0);  // ground
+  Chest& chest = f.NewChest(10, 1.6f);
+  int64_t stored = 0;
+  for (size_t i = 0; i < Chest::kSlots; ++i) {
+    const int32_t size = i == 7 ? INT32_MAX : 10000 + static_cast<int32_t>(i);
+    chest.Set(i, "kind" + std::to_string(i), size, static_cast<int32_t>(i));
+    stored += size;
+  }
+  chest.DropItems();
+  const std::vector<Object*> items = f.LooseItems();
+  ASSERT_EQ(items.size(), Chest::kSlots);
+  std::vector<ObjRef> refs;
+  for (size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(IndexOf(items[i]), static_cast<int32_t>(i));
+    EXPECT_EQ(CountOf(items[i]), chest.invSize[i]) << i;
+    EXPECT_FALSE(items[i]->GetComponent<ItemInfo>()->collected);
+    refs.push_back(items[i]);
+  }
+  f.Frames(2);
+  size_t rising = 0;
+  for (const ObjRef& r : refs) rising += r && r->GetComponent<Rigidbody>()->velocity().y > 0;
+  EXPECT_EQ(rising, Chest::kSlots);
+  f.Frames(120);
+  int64_t lying = 0;
+  for (const Object* item : f.LooseItems()) lying += CountOf(item);
+  EXPECT_EQ(f.LooseItems().size(), Chest::kSlots);
+  EXPECT_EQ(lying, stored);
+}
+
+// The dump's loose items show how many items each stands for.
+TEST(Chest, TheDumpShowsTheCountEachLooseItemStandsFor) {
+  Chests f;
+  AddGameStateSections(*f.engine);
+  Chest& chest = f.NewChest(10, 3.2f);
+  chest.Set(0, "egg", 3, 54);
+  chest.Set(2, "coal", 250000, 12);
+  chest.DropItems();
+  nlohmann::json out;
+  f.engine->diagnostics().Fill(*f.engine, out);
+  const nlohmann::json& loose = out["game"]["looseItems"];
+  ASSERT_EQ(loose.size(), 2u);
+  EXPECT_EQ(loose[0]["itemName"], "egg");
+  EXPECT_EQ(loose[0]["itemCount"], 3);
+  EXPECT_EQ(loose[1]["itemName"], "coal");
+  EXPECT_EQ(loose[1]["itemCount"], 250000);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // under it, pistons, loose items and lava.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/audio.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/rigidbody.h"
 #include "support/real_level_fixture.h"
 
@@ -235,6 +237,95 @@ TEST(PlayerPickUp, ACollectedItemIsNotAddedAgain) {
   f.Frames(3);
   EXPECT_EQ(f.inventory().CountSingleItem("grass"), before);
   EXPECT_TRUE(ObjRef(item));
+}
+
+// A stack stops at the largest count: a pick-up that would pass it starts a new stack in a free
+// slot or, with none, is refused like a full inventory (the item stays, the player is told).
+TEST(PlayerPickUp, AStackAtTheLargestCountNeverWraps) {
+  const struct {
+    const char* what;
+    int32_t held;
+    bool freeSlot;
+    bool taken;
+  } cases[] = {{"full stack, a free slot", INT32_MAX, true, true},
+               {"full stack, no free slot", INT32_MAX, false, false},
+               {"one short, no free slot", INT32_MAX - 1, false, true}};
+  for (const auto& k : cases) {
+    Contacts f;
+    Inventory& inv = f.inventory();
+    for (size_t i = 0; i < Inventory::kSlots; ++i) inv.Set(i, "dirt", 1, 1);
+    inv.Set(4, "grass", k.held, 0);
+    if (k.freeSlot) inv.Clear(20);
+    const ObjRef item = f.LooseItem(0, {0.6f, 0.5f});
+    f.Frames(3);
+    EXPECT_EQ(!item, k.taken) << k.what;
+    const bool joined = k.taken && !k.freeSlot;
+    EXPECT_EQ(inv.invSize[4], joined ? k.held + 1 : k.held) << k.what;
+    EXPECT_EQ(inv.invName[20], k.freeSlot ? "grass" : "dirt") << k.what;
+    EXPECT_EQ(inv.invSize[20], 1) << k.what;
+    EXPECT_EQ(f.Notes(kFull), k.taken ? 0u : 1u) << k.what;
+    EXPECT_EQ(f.ClipsOn("MAN1").size(), k.taken ? 1u : 0u) << k.what;
+    if (!k.taken) {
+      ASSERT_TRUE(item) << k.what;
+      EXPECT_FALSE(item->GetComponent<ItemInfo>()->collected) << k.what;
+    }
+  }
+}
+
+// A loose item standing for a stack (what a broken chest held) gives all of it when it fits; else
+// what fits, and the rest stays lying with its count lowered; the player is told once. Making room
+// and touching it again takes the rest.
+TEST(PlayerPickUp, AnItemStandingForAStackGivesWhatFitsAndLeavesTheRest) {
+  {
+    Contacts f;
+    const int32_t before = f.inventory().CountSingleItem("grass");
+    Object* item = f.LooseItem(0, {0.6f, 0.5f});
+    item->GetComponent<ItemInfo>()->itemCount = 10000;
+    f.Frames(3);
+    EXPECT_EQ(f.inventory().CountSingleItem("grass"), before + 10000);
+    EXPECT_TRUE(f.LooseItems().empty());
+    EXPECT_EQ(f.ClipsOn("MAN1"), std::vector<std::string>{"pickup"});
+    EXPECT_EQ(f.Notes(kFull), 0u);
+  }
+  Contacts f;
+  Inventory& inv = f.inventory();
+  for (size_t i = 0; i < Inventory::kSlots; ++i) inv.Set(i, "dirt", 1, 1);
+  inv.Set(4, "grass", INT32_MAX - 5, 0);
+  Object* item = f.LooseItem(0, {0.6f, 0.5f});
+  const ObjRef ref = item;  // reads as none once the item is gone
+  auto* info = item->GetComponent<ItemInfo>();
+  info->itemCount = 10000;
+  f.Frames(30);
+  EXPECT_EQ(inv.invSize[4], INT32_MAX);
+  ASSERT_TRUE(ref);
+  EXPECT_EQ(info->itemCount, 9995);
+  EXPECT_FALSE(info->collected);
+  EXPECT_EQ(f.Notes(kFull), 1u);
+  EXPECT_EQ(f.ClipsOn("MAN1"), std::vector<std::string>{"pickup"});
+
+  // Nothing more fits: touching it again takes nothing and warns again.
+  item->SetPosition({20, 20, 0});
+  f.Frames(3);
+  item->SetPosition({f.player()->position().x + 0.6f, f.player()->position().y + 0.5f, 0});
+  item->GetComponent<Rigidbody>()->SetVelocity({0, 0});
+  f.Frames(3);
+  EXPECT_EQ(info->itemCount, 9995);
+  EXPECT_EQ(f.Notes(kFull), 2u);
+  EXPECT_EQ(f.ClipsOn("MAN1").size(), 1u);
+
+  // With a free slot the rest starts a stack there.
+  inv.Clear(20);
+  item->SetPosition({20, 20, 0});
+  f.Frames(3);
+  item->SetPosition({f.player()->position().x + 0.6f, f.player()->position().y + 0.5f, 0});
+  item->GetComponent<Rigidbody>()->SetVelocity({0, 0});
+  f.Frames(3);
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(inv.invName[20], "grass");
+  EXPECT_EQ(inv.invSize[20], 9995);
+  EXPECT_EQ(inv.invSize[4], INT32_MAX);
+  EXPECT_EQ(f.Notes(kFull), 2u);
+  EXPECT_EQ(f.ClipsOn("MAN1").size(), 2u);
 }
 
 TEST(PlayerLava, WalkingIntoLavaHurtsAndThrowsTheFigureBack) {
