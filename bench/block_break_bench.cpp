@@ -23,69 +23,36 @@
 #include <string>
 #include <vector>
 
+#include "bench_level.h"
 #include "core/controller.h"
 #include "core/kinds.h"
 #include "median_collector.h"
 #include "platform/engine.h"
 #include "platform/object.h"
-#include "platform/settings_store.h"
-#include "player/player.h"
-#include "scenes/scenes.h"
 
 namespace {
 
-constexpr float kCell = 1.6f;
-constexpr double kDt = 1.0 / 60;
+constexpr float kCell = BenchLevel::kCell;
 constexpr int kCols = 200, kRows = 100;
 
 class BreakWorld {
  public:
   BreakWorld() {
-    Controller::ResetSharedState();
-    store_ = SettingsStore::OpenInMemory();
-    store_->SetInt("globalAutoSave", 0);  // a save of the whole world every 80 s is not a break
-    EngineOptions o;
-    o.headless = true;
-    o.seed = 7;
-    engine_ = std::make_unique<Engine>(o);
-    engine_->SetStore(store_.get());
-    SceneSetup setup;
-    setup.contentDir = BLOCKYARD_CONTENT_DIR;
-    setup.seed = 7;
-    setup.seedGiven = true;
-    std::string error;
-    if (!RegisterScenes(*engine_, setup, &error) || !engine_->LoadSceneNow("Level")) {
-      std::fprintf(stderr, "cannot build the level: %s\n", error.c_str());
-      std::exit(1);
-    }
-    c_ = Controller::Of(*engine_);
-    engine_->onRender = nullptr;
-    for (int i = 0; i < 70; ++i) engine_->Frame(kDt);  // past the loading cover and start timer
-
-    const std::vector<Object*> generated = c_->blocksCreated->children();
-    for (Object* g : generated) engine_->DestroyImmediate(g);
+    level_.engine().onRender = nullptr;
     for (int row = 0; row < kRows; ++row) {
       const Kind kind = KindOfRow(row);
       for (int col = 0; col < kCols; ++col) {
-        Object* b = Place(kind, (col - kCols / 2) * kCell, -row * kCell);
+        Object* b = level_.Place(kind, (col - kCols / 2) * kCell, -row * kCell);
         if (row >= 2) breakable_.push_back({b, kind, b->position().x, b->position().y});
       }
     }
-    if (Object* kill = engine_->FindByName("DeleteArea"))
-      kill->SetPosition({0, -kRows * kCell - 20, 0});
-    c_->player->SetPosition({0, kCell / 2 + 1.55f, 0});
+    level_.StandOnGround(kRows, 0);
     for (int i = 0; i < 240; ++i) Step();  // the camera settles on the figure
   }
 
-  Engine& engine() { return *engine_; }
-  size_t worldSize() const { return c_->blocksCreated->childCount(); }
-
-  void Step() {
-    if (++frames_ % 30 == 0) {
-      if (auto* p = c_->player->GetComponent<Player>()) p->health = 100;
-    }
-    engine_->Frame(kDt);
-  }
+  Engine& engine() { return level_.engine(); }
+  size_t worldSize() { return level_.controller().blocksCreated->childCount(); }
+  void Step() { level_.Step(); }
 
   // K distinct breakable blocks, at random.
   std::vector<size_t> Pick(size_t k) {
@@ -101,7 +68,7 @@ class BreakWorld {
   void Restore(size_t i) {
     Cell& cell = breakable_[i];
     if (cell.object) return;
-    cell.object = Place(cell.kind, cell.x, cell.y);
+    cell.object = level_.Place(cell.kind, cell.x, cell.y);
   }
 
  private:
@@ -113,19 +80,10 @@ class BreakWorld {
   static Kind KindOfRow(int row) {
     return row == 0 ? Kind::Grass : row < 4 ? Kind::Dirt : Kind::Stone;
   }
-  Object* Place(Kind kind, float x, float y) {
-    const Object& templ = *c_->blocksOri->child(Index(kind));
-    Object* b = c_->CopyForRecord(templ, kind, x, y, 0, 1);
-    b->SetActive(true);
-    return b;
-  }
 
-  std::unique_ptr<SettingsStore> store_;
-  std::unique_ptr<Engine> engine_;
-  Controller* c_ = nullptr;
+  BenchLevel level_;
   std::vector<Cell> breakable_;
   std::mt19937_64 rng_{7};
-  long frames_ = 0;
 };
 
 BreakWorld& World() {

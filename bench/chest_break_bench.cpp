@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_level.h"
 #include "core/controller.h"
 #include "core/kinds.h"
 #include "editing/touch_control.h"
@@ -26,14 +27,10 @@
 #include "median_collector.h"
 #include "platform/engine.h"
 #include "platform/object.h"
-#include "platform/settings_store.h"
-#include "player/player.h"
-#include "scenes/scenes.h"
 
 namespace {
 
-constexpr float kCell = 1.6f;
-constexpr double kDt = 1.0 / 60;
+constexpr float kCell = BenchLevel::kCell;
 constexpr int kCols = 100, kRows = 5;
 constexpr int kChestCol = 30;    // the chest's cell, right of the middle
 constexpr int kPlayerCol = -30;  // the figure's, well away from every drop
@@ -41,58 +38,29 @@ constexpr int kPlayerCol = -30;  // the figure's, well away from every drop
 class ChestWorld {
  public:
   ChestWorld() {
-    Controller::ResetSharedState();
-    store_ = SettingsStore::OpenInMemory();
-    store_->SetInt("globalAutoSave", 0);  // a save of the world every 80 s is not a break
-    EngineOptions o;
-    o.headless = true;
-    o.seed = 7;
-    engine_ = std::make_unique<Engine>(o);
-    engine_->SetStore(store_.get());
-    SceneSetup setup;
-    setup.contentDir = BLOCKYARD_CONTENT_DIR;
-    setup.seed = 7;
-    setup.seedGiven = true;
-    std::string error;
-    if (!RegisterScenes(*engine_, setup, &error) || !engine_->LoadSceneNow("Level")) {
-      std::fprintf(stderr, "cannot build the level: %s\n", error.c_str());
-      std::exit(1);
-    }
-    c_ = Controller::Of(*engine_);
-    engine_->onRender = nullptr;
-    for (int i = 0; i < 70; ++i) engine_->Frame(kDt);  // past the loading cover and start timer
-    Object* touch = engine_->FindByName("TouchControl");
+    level_.engine().onRender = nullptr;
+    Object* touch = level_.engine().FindByName("TouchControl");
     touch_ = touch ? touch->GetComponent<TouchControl>() : nullptr;
     if (!touch_) {
       std::fprintf(stderr, "the level has no TouchControl\n");
       std::exit(1);
     }
-
-    const std::vector<Object*> generated = c_->blocksCreated->children();
-    for (Object* g : generated) engine_->DestroyImmediate(g);
     for (int row = 0; row < kRows; ++row) {
       const Kind kind = row == 0 ? Kind::Grass : Kind::Dirt;
-      for (int col = 0; col < kCols; ++col) Place(kind, (col - kCols / 2) * kCell, -row * kCell);
+      for (int col = 0; col < kCols; ++col)
+        level_.Place(kind, (col - kCols / 2) * kCell, -row * kCell);
     }
-    if (Object* kill = engine_->FindByName("DeleteArea"))
-      kill->SetPosition({0, -kRows * kCell - 20, 0});
-    c_->player->SetPosition({kPlayerCol * kCell, kCell / 2 + 1.55f, 0});
+    level_.StandOnGround(kRows, kPlayerCol * kCell);
     for (int i = 0; i < 240; ++i) Step();  // the figure lands, the camera settles
   }
 
-  Engine& engine() { return *engine_; }
+  Engine& engine() { return level_.engine(); }
   TouchControl& touch() { return *touch_; }
-
-  void Step() {
-    if (++frames_ % 30 == 0) {
-      if (auto* p = c_->player->GetComponent<Player>()) p->health = 100;
-    }
-    engine_->Frame(kDt);
-  }
+  void Step() { level_.Step(); }
 
   // A chest on the ground whose 22 slots each hold `size` items (of 22 kinds); empty for 0.
   Object* FullChest(int32_t size) {
-    Object* block = Place(Kind::Chest, kChestCol * kCell, kCell);
+    Object* block = level_.Place(Kind::Chest, kChestCol * kCell, kCell);
     auto* chest = block->GetComponent<Chest>();
     for (size_t i = 0; size > 0 && i < chest->size(); ++i) {
       const Kind kind = static_cast<Kind>(i);
@@ -104,30 +72,20 @@ class ChestWorld {
 
   // Removes every loose item and lets the removal happen.
   void ClearDrops() {
-    for (Object* o : engine_->FindObjectsWithTag("item"))
-      if (!o->parent()) engine_->Destroy(o);
+    for (Object* o : engine().FindObjectsWithTag("item"))
+      if (!o->parent()) engine().Destroy(o);
     Step();
   }
 
-  size_t looseItems() const {
+  size_t looseItems() {
     size_t n = 0;
-    for (Object* o : engine_->FindObjectsWithTag("item")) n += o->parent() ? 0 : 1;
+    for (Object* o : engine().FindObjectsWithTag("item")) n += o->parent() ? 0 : 1;
     return n;
   }
 
  private:
-  Object* Place(Kind kind, float x, float y) {
-    const Object& templ = *c_->blocksOri->child(Index(kind));
-    Object* b = c_->CopyForRecord(templ, kind, x, y, 0, 1);
-    b->SetActive(true);
-    return b;
-  }
-
-  std::unique_ptr<SettingsStore> store_;
-  std::unique_ptr<Engine> engine_;
-  Controller* c_ = nullptr;
+  BenchLevel level_;
   TouchControl* touch_ = nullptr;
-  long frames_ = 0;
 };
 
 ChestWorld& World() {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_level.h"
 #include "core/controller.h"
 #include "core/kinds.h"
 #include "median_collector.h"
@@ -22,14 +23,10 @@
 #include "platform/object.h"
 #include "platform/renderer.h"
 #include "platform/rigidbody.h"
-#include "platform/settings_store.h"
-#include "player/player.h"
-#include "scenes/scenes.h"
 
 namespace {
 
-constexpr float kCell = 1.6f;
-constexpr double kDt = 1.0 / 60;
+constexpr float kCell = BenchLevel::kCell;
 constexpr int kMovers = 20;
 
 struct Size {
@@ -41,65 +38,37 @@ const std::map<int, Size> kWorlds = {{5000, {100, 50}}, {20000, {200, 100}}};
 class LevelWorld {
  public:
   explicit LevelWorld(Size size) {
-    Controller::ResetSharedState();
-    store_ = SettingsStore::OpenInMemory();
-    store_->SetInt("globalAutoSave", 0);  // a save of the whole world every 80 s is not a frame
-    EngineOptions o;
-    o.headless = true;
-    o.seed = 7;
-    engine_ = std::make_unique<Engine>(o);
-    engine_->SetStore(store_.get());
-    SceneSetup setup;
-    setup.contentDir = BLOCKYARD_CONTENT_DIR;
-    setup.seed = 7;
-    setup.seedGiven = true;
-    std::string error;
-    if (!RegisterScenes(*engine_, setup, &error) || !engine_->LoadSceneNow("Level")) {
-      std::fprintf(stderr, "cannot build the level: %s\n", error.c_str());
-      std::exit(1);
-    }
-    c_ = Controller::Of(*engine_);
-    for (int i = 0; i < 70; ++i) engine_->Frame(kDt);  // past the loading cover and start timer
-
-    const std::vector<Object*> generated = c_->blocksCreated->children();
-    for (Object* o : generated) engine_->DestroyImmediate(o);
     for (int row = 0; row < size.rows; ++row) {
       const Kind kind = row == 0 ? Kind::Grass : row < 4 ? Kind::Dirt : Kind::Stone;
-      const Object& templ = *c_->blocksOri->child(Index(kind));
-      for (int col = 0; col < size.cols; ++col) {
-        const float x = (col - size.cols / 2) * kCell;
-        c_->CopyForRecord(templ, kind, x, -row * kCell, 0, 1)->SetActive(true);
-      }
+      for (int col = 0; col < size.cols; ++col)
+        level_.Place(kind, (col - size.cols / 2) * kCell, -row * kCell);
     }
-    if (Object* kill = engine_->FindByName("DeleteArea"))
-      kill->SetPosition({0, -size.rows * kCell - 20, 0});
-    c_->player->SetPosition({0, kCell / 2 + 1.55f, 0});
-
+    level_.StandOnGround(size.rows, 0);
+    Controller& c = level_.controller();
     for (int i = 0; i < kMovers; ++i) {
       const Kind kind = i % 3 == 0 ? Kind::Grass : i % 3 == 1 ? Kind::Dirt : Kind::Stone;
       // Clear of the figure on both sides, within the view.
       const float home = (i % 2 ? 1 : -1) * (3.5f + (i / 2) * 0.8f);
       Object* item =
-          engine_->Instantiate(*c_->itemsOri->child(Index(kind)), Vec3{home, 3.0f + (i % 5), 0});
+          engine().Instantiate(*c.itemsOri->child(Index(kind)), Vec3{home, 3.0f + (i % 5), 0});
       item->SetActive(true);
       movers_.push_back({item, home});
     }
     for (int i = 0; i < 240; ++i) Step();  // the camera settles on the figure
   }
 
-  Engine& engine() { return *engine_; }
+  Engine& engine() { return level_.engine(); }
 
   // One frame; every half second the items are thrown up again, back towards their places.
   void Step() {
-    if (++frames_ % 30 == 0) {
+    if ((level_.frames() + 1) % 30 == 0) {
       for (const Mover& m : movers_) {
         Object* o = m.object.get();
         auto* body = o ? o->GetComponent<Rigidbody>() : nullptr;
         if (body) body->SetVelocity({(m.home - o->position().x) * 2, 9});
       }
-      if (auto* p = c_->player->GetComponent<Player>()) p->health = 100;
     }
-    engine_->Frame(kDt);
+    level_.Step();
   }
 
   int moversLeft() const {
@@ -113,11 +82,8 @@ class LevelWorld {
     ObjRef object;
     float home;
   };
-  std::unique_ptr<SettingsStore> store_;
-  std::unique_ptr<Engine> engine_;
-  Controller* c_ = nullptr;
+  BenchLevel level_;
   std::vector<Mover> movers_;
-  long frames_ = 0;
 };
 
 // Each world is built once and shared by both measures (a 20,000-block level takes a while).
