@@ -135,13 +135,8 @@ BENCHMARK(BM_BreakInFrame)
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   MedianCollector reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  if (!RunHeadlessBenchmarks(argc, argv, reporter)) return 1;
   const auto& immediate = reporter.ns["BM_BreakImmediate"];
   const auto& frame = reporter.ns["BM_BreakInFrame"];
   if (immediate.count(1)) {

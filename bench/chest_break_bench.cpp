@@ -135,13 +135,8 @@ BENCHMARK(BM_ChestBreak)
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   MedianCollector reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  if (!RunHeadlessBenchmarks(argc, argv, reporter)) return 1;
   // MedianCollector keys by the first argument only ("100/180" reads as 100).
   const auto& ns = reporter.ns["BM_ChestBreak"];
   if (ns.count(0)) {

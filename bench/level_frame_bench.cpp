@@ -140,13 +140,8 @@ void Summary(const char* what, const std::map<int, double>& ns, double goal) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   MedianCollector reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  if (!RunHeadlessBenchmarks(argc, argv, reporter)) return 1;
   Summary("level frame, not drawn", reporter.ns["BM_LevelFrame"], 1.5);
   Summary("level frame, drawn (software, 1280x720)", reporter.ns["BM_LevelFrameRendered"], 1.0);
   return 0;

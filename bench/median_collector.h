@@ -4,6 +4,7 @@
 // median when repetitions run (it comes after its repetitions and wins).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,3 +25,16 @@ class MedianCollector : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
 };
+
+// Runs the benchmarks the command line selects with SDL's dummy video and audio drivers (unless
+// the environment names others), collecting their times; false when the command line holds an
+// argument the benchmark library does not know.
+inline bool RunHeadlessBenchmarks(int argc, char** argv, MedianCollector& reporter) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return false;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return true;
+}
