@@ -67,6 +67,7 @@ void SleepButton::ButtonSleep() {
   const float facing = bed->localScale().x;
   const Vec3 scale = figure->localScale();
   figure->SetLocalScale({facing > 0 ? -std::fabs(scale.x) : std::fabs(scale.x), scale.y, scale.z});
+  p->CalculateHealth();  // the bar turns with the figure, so it still reads left to right
   const Vec3 at = bed->position();
   figure->SetPosition({facing > 0 ? at.x + 0.4f : at.x - 0.4f, at.y + 0.8f, 0});
   // The figure lies across the bed: held still there, not shoved off by the bed it overlaps.

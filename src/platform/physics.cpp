@@ -4,6 +4,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <unordered_map>
@@ -206,20 +207,57 @@ struct Physics::Impl final : b2ContactListener {
   // fixture touches again.
   enum class Removal { None, Drop, Gone, Rebuild };
   enum class Kind : uint8_t { Enter, Exit, Stay };
+  // A contact as components hear it: of one hearing object with one other object, trigger or
+  // solid, however many collider pairs make it up. It begins with its first pair and ends with
+  // its last; it is reported with one of its touching pairs, the first until that one ends.
+  struct GroupKey {
+    uint64_t hearer = 0;  // creation orders: unique, never reused
+    uint64_t other = 0;
+    bool trigger = false;
+    bool operator==(const GroupKey&) const = default;
+  };
+  struct GroupKeyHash {
+    size_t operator()(const GroupKey& k) const {
+      return std::hash<uint64_t>()((k.hearer * 0x9E3779B97F4A7C15ull) ^ (k.other << 1) ^
+                                   static_cast<uint64_t>(k.trigger));
+    }
+  };
+  struct Group {
+    GroupKey key;
+    ObjRef hearer;
+    Ref<Collider> own, other;  // the pair it is reported with
+    int pairs = 0;             // touching pairs (rebuilt ones included); 0: a free slot
+    uint32_t generation = 0;   // changes when the contact ends, so its queued events go void
+  };
+  // The contacts one collider pair counts in: each side's object and its body's object hear it.
+  struct Membership {
+    std::array<uint32_t, 4> group{};
+    std::array<bool, 4> sideB{};  // the hearer is b's side: b is its own collider
+    uint8_t count = 0;
+  };
+  struct Hearing {
+    GroupKey key;
+    const Object* hearer;
+    bool sideB;
+  };
   struct Touch {
     b2Contact* contact;
     Ref<Collider> a, b;
     bool trigger;
+    Membership in;
   };
   struct Lost {  // a touching pair whose fixture was rebuilt, waiting for the next step
     Ref<Collider> a, b;
     bool trigger;
+    Membership in;
   };
   struct Event {
     Kind kind;
     bool trigger;
-    Ref<Collider> a, b;
-    uint64_t serialA = 0, serialB = 0;  // Enter and Stay are void once a fixture was remade
+    ObjRef hearer;
+    Ref<Collider> own, other;
+    uint64_t serialOwn = 0, serialOther = 0;  // Enter and Stay are void once a fixture was remade
+    uint32_t group = 0, generation = 0;       // Enter and Stay: void once the contact has ended
   };
   struct Chunk {
     b2Body* body = nullptr;
@@ -234,6 +272,7 @@ struct Physics::Impl final : b2ContactListener {
 
   void BeginContact(b2Contact* contact) override;
   void EndContact(b2Contact* contact) override;
+  void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
 
   Collider::Placement Place(const Collider& c, const Rigidbody* host) const;
   b2Fixture* MakeFixture(b2Body* body, Collider& c);
@@ -242,8 +281,15 @@ struct Physics::Impl final : b2ContactListener {
   void Rebuild(Collider& c);
   void WakeOthers();
   void ApplyMass(Rigidbody& rb);
+  size_t Hearers(const Collider& a, const Collider& b, bool trigger,
+                 std::array<Hearing, 4>& out) const;
+  void Join(const Ref<Collider>& a, const Ref<Collider>& b, bool trigger, Membership& in);
+  void Leave(const Ref<Collider>& a, const Ref<Collider>& b, const Membership& in,
+             std::vector<Event>* exits);
+  void Represent(uint32_t slot);
+  void DropLost(const Collider& c, Removal why);
   void Dispatch();
-  void Deliver(const Event& e, const Ref<Collider>& own, const Ref<Collider>& other);
+  void Deliver(const Event& e);
 
   Engine& engine;
   b2World world;
@@ -256,6 +302,9 @@ struct Physics::Impl final : b2ContactListener {
   std::vector<Touch> touching;
   std::unordered_map<const b2Contact*, size_t> touchIndex;
   std::vector<Lost> lost;
+  std::vector<Group> groups;  // slots, reused
+  std::vector<uint32_t> freeGroups;
+  std::unordered_map<GroupKey, uint32_t, GroupKeyHash> groupIndex;
   std::vector<Event> events;
   std::vector<Event> dispatching;
   std::vector<Event> goneExits;  // end events of a fixture whose object is being destroyed
@@ -270,21 +319,34 @@ void Physics::Impl::BeginContact(b2Contact* contact) {
   Collider* a = ColliderOf(fa);
   Collider* b = ColliderOf(fb);
   const bool trigger = fa->IsSensor() || fb->IsSensor();
-  touchIndex[contact] = touching.size();
-  touching.push_back({contact, a, b, trigger});
+  Touch t{contact, a, b, trigger, {}};
+  bool goesOn = false;
   for (size_t i = 0; i < lost.size(); ++i) {
-    const Lost& l = lost[i];
-    const Collider* la = l.a.get();
-    const Collider* lb = l.b.get();
+    const Collider* la = lost[i].a.get();
+    const Collider* lb = lost[i].b.get();
+    if (!la || !lb) continue;
     if ((la == a && lb == b) || (la == b && lb == a)) {
-      const bool wasTrigger = l.trigger;
+      const Lost l = lost[i];
       lost.erase(lost.begin() + static_cast<std::ptrdiff_t>(i));
-      if (wasTrigger == trigger) return;  // the rebuilt pair goes on touching
-      events.push_back({Kind::Exit, wasTrigger, a, b});
+      // The rebuilt pair goes on touching, unless it changed its kind or who hears it.
+      std::array<Hearing, 4> now;
+      const size_t n = Hearers(*la, *lb, trigger, now);
+      goesOn = l.trigger == trigger && n == l.in.count;
+      for (size_t k = 0; goesOn && k < n; ++k)
+        goesOn = groups[l.in.group[k]].key == now[k].key && l.in.sideB[k] == now[k].sideB;
+      if (goesOn) {
+        t.a = l.a;  // in the old record's order, which its membership refers to
+        t.b = l.b;
+        t.in = l.in;
+      } else {
+        Leave(l.a, l.b, l.in, &events);
+      }
       break;
     }
   }
-  events.push_back({Kind::Enter, trigger, a, b, a->serial_, b->serial_});
+  if (!goesOn) Join(t.a, t.b, trigger, t.in);
+  touchIndex[contact] = touching.size();
+  touching.push_back(t);
 }
 
 void Physics::Impl::EndContact(b2Contact* contact) {
@@ -300,15 +362,16 @@ void Physics::Impl::EndContact(b2Contact* contact) {
   touching.pop_back();
   switch (removal) {
     case Removal::None:
-      events.push_back({Kind::Exit, t.trigger, t.a, t.b});
+      Leave(t.a, t.b, t.in, &events);
       break;
     case Removal::Drop:
+      Leave(t.a, t.b, t.in, nullptr);
       break;
     case Removal::Gone:
-      goneExits.push_back({Kind::Exit, t.trigger, t.a, t.b});
+      Leave(t.a, t.b, t.in, &goneExits);
       break;
     case Removal::Rebuild: {
-      lost.push_back({t.a, t.b, t.trigger});
+      lost.push_back({t.a, t.b, t.trigger, t.in});
       // Wake the other side, so the pair is looked at in the next step.
       b2Body* ba = contact->GetFixtureA()->GetBody();
       b2Body* bb = contact->GetFixtureB()->GetBody();
@@ -316,6 +379,47 @@ void Physics::Impl::EndContact(b2Contact* contact) {
       break;
     }
   }
+}
+
+// Box2D rounds every box with a thin skin and lets two boxes push on each other where only their
+// skins meet, beyond the end of the face they press on: a box coming down past the corner of a
+// block, or beside a wall of stacked blocks, would rest on the corner or catch on each seam. Such
+// a contact holds nothing: the boxes slide past each other. (The contact still counts as touching.)
+void Physics::Impl::PreSolve(b2Contact* contact, const b2Manifold* /*oldManifold*/) {
+  const b2Manifold* m = contact->GetManifold();
+  if (m->pointCount == 0 || m->type == b2Manifold::e_circles) return;
+  b2Fixture* fa = contact->GetFixtureA();
+  b2Fixture* fb = contact->GetFixtureB();
+  if (fa->GetType() != b2Shape::e_polygon || fb->GetType() != b2Shape::e_polygon) return;
+  const bool faceA = m->type == b2Manifold::e_faceA;
+  const b2Fixture* reference = faceA ? fa : fb;  // the face pressed on, in its body's frame
+  const b2Fixture* incident = faceA ? fb : fa;   // the manifold's points, in its body's frame
+  const auto* poly = static_cast<const b2PolygonShape*>(reference->GetShape());
+  const b2Vec2 n = m->localNormal;
+  const b2Vec2 tangent(-n.y, n.x);
+  // The reference face: the vertices furthest along the normal.
+  float front = -b2_maxFloat;
+  for (int32 i = 0; i < poly->m_count; ++i) front = std::max(front, b2Dot(n, poly->m_vertices[i]));
+  float lo = b2_maxFloat, hi = -b2_maxFloat;
+  for (int32 i = 0; i < poly->m_count; ++i) {
+    if (b2Dot(n, poly->m_vertices[i]) < front - b2_linearSlop) continue;
+    const float along = b2Dot(tangent, poly->m_vertices[i]);
+    lo = std::min(lo, along);
+    hi = std::max(hi, along);
+  }
+  // The points are the pressing edge cut to the face widened by the skins: they all lie beyond
+  // one end of the face only when the edge ends there.
+  const float tolerance = 0.1f * b2_linearSlop;
+  const b2Transform& refXf = reference->GetBody()->GetTransform();
+  const b2Transform& incXf = incident->GetBody()->GetTransform();
+  bool before = true, after = true;
+  for (int32 i = 0; i < m->pointCount; ++i) {
+    const b2Vec2 p = b2MulT(refXf, b2Mul(incXf, m->points[i].localPoint));
+    const float along = b2Dot(tangent, p);
+    before = before && along < lo - tolerance;
+    after = after && along > hi + tolerance;
+  }
+  if (before || after) contact->SetEnabled(false);
 }
 
 Collider::Placement Physics::Impl::Place(const Collider& c, const Rigidbody* host) const {
@@ -432,28 +536,25 @@ void Physics::Impl::Detach(Collider& c, Removal why, bool applyMass) {
     return;
   }
   c.serial_ = 0;
-  if (why == Removal::Drop || why == Removal::Gone) {
-    std::erase_if(lost, [&](const Lost& l) { return l.a.get() == &c || l.b.get() == &c; });
+  if (why == Removal::Drop || why == Removal::Gone) DropLost(c, why);
+  const bool hadFixture = c.fixture_ != nullptr;
+  if (hadFixture) {
+    b2Body* body = c.fixture_->GetBody();
+    removal = why;
+    removingBody = body;
+    body->DestroyFixture(c.fixture_);
+    removal = Removal::None;
+    removingBody = nullptr;
+    c.fixture_ = nullptr;
   }
-  if (!c.fixture_) return;
-  b2Body* body = c.fixture_->GetBody();
-  removal = why;
-  removingBody = body;
-  body->DestroyFixture(c.fixture_);
-  removal = Removal::None;
-  removingBody = nullptr;
-  c.fixture_ = nullptr;
   if (why == Removal::Gone && !goneExits.empty()) {
     // Only the surviving side hears of it; a handler may destroy more, so take the list first.
     const std::vector<Event> exits = std::exchange(goneExits, {});
     for (const Event& e : exits) {
-      if (e.a.get() == &c) {
-        Deliver(e, e.b, e.a);
-      } else {
-        Deliver(e, e.a, e.b);
-      }
+      if (e.own.get() != &c) Deliver(e);
     }
   }
+  if (!hadFixture) return;
   --fixtures;
   if (Rigidbody* host = std::exchange(c.host_, nullptr)) {
     std::erase(host->colliders_, &c);
@@ -500,58 +601,181 @@ void Physics::Impl::ApplyMass(Rigidbody& rb) {
 
 // ---------------------------------------------------------------- contacts
 
+// Who hears the pair (a, b): a's object and a's body's object (when that is another), hearing b's
+// object; then the same for b. The order is the order they hear its events in.
+size_t Physics::Impl::Hearers(const Collider& a, const Collider& b, bool trigger,
+                              std::array<Hearing, 4>& out) const {
+  size_t n = 0;
+  for (const bool sideB : {false, true}) {
+    const Collider& own = sideB ? b : a;
+    const Collider& other = sideB ? a : b;
+    const Object* self = own.gameObject();
+    const Object* otherObject = other.gameObject();
+    if (!self || !otherObject) continue;
+    const Object* bodyObject = own.host_ ? own.host_->gameObject() : nullptr;
+    for (const Object* hearer : {self, bodyObject == self ? nullptr : bodyObject}) {
+      if (!hearer) continue;
+      const GroupKey key{hearer->creationOrder(), otherObject->creationOrder(), trigger};
+      out[n++] = {key, hearer, sideB};
+    }
+  }
+  return n;
+}
+
+// A pair begins touching: it joins the contacts of its hearers, and begins those it is the first
+// pair of.
+void Physics::Impl::Join(const Ref<Collider>& a, const Ref<Collider>& b, bool trigger,
+                         Membership& in) {
+  const Collider* ca = a.get();
+  const Collider* cb = b.get();
+  in.count = 0;
+  if (!ca || !cb) return;
+  std::array<Hearing, 4> hearing;
+  const size_t n = Hearers(*ca, *cb, trigger, hearing);
+  for (size_t k = 0; k < n; ++k) {
+    const Hearing& h = hearing[k];
+    auto [it, fresh] = groupIndex.try_emplace(h.key, 0);
+    if (fresh) {
+      uint32_t slot = 0;
+      if (freeGroups.empty()) {
+        slot = static_cast<uint32_t>(groups.size());
+        groups.emplace_back();
+      } else {
+        slot = freeGroups.back();
+        freeGroups.pop_back();
+      }
+      it->second = slot;
+      Group& g = groups[slot];
+      g.key = h.key;
+      g.hearer = h.hearer;
+    }
+    const uint32_t slot = it->second;
+    Group& g = groups[slot];
+    if (g.pairs++ == 0) {
+      g.own = h.sideB ? b : a;
+      g.other = h.sideB ? a : b;
+      const Collider* own = h.sideB ? cb : ca;
+      const Collider* other = h.sideB ? ca : cb;
+      events.push_back({Kind::Enter, trigger, g.hearer, g.own, g.other, own->serial_,
+                        other->serial_, slot, g.generation});
+    }
+    in.group[in.count] = slot;
+    in.sideB[in.count] = h.sideB;
+    ++in.count;
+  }
+}
+
+// A pair (no longer in `touching` or `lost`) stops touching: each of its contacts loses it. A
+// contact left without pairs ends, heard through `exits` (silently without). One that goes on is
+// reported with another of its pairs from now on, if this one was its pair.
+void Physics::Impl::Leave(const Ref<Collider>& a, const Ref<Collider>& b, const Membership& in,
+                          std::vector<Event>* exits) {
+  for (uint8_t k = 0; k < in.count; ++k) {
+    const uint32_t slot = in.group[k];
+    Group& g = groups[slot];
+    if (--g.pairs > 0) {
+      if (g.own == (in.sideB[k] ? b : a) && g.other == (in.sideB[k] ? a : b)) Represent(slot);
+      continue;
+    }
+    if (exits) exits->push_back({Kind::Exit, g.key.trigger, g.hearer, g.own, g.other});
+    groupIndex.erase(g.key);
+    g.hearer = {};
+    g.own = g.other = {};
+    ++g.generation;
+    freeGroups.push_back(slot);
+  }
+}
+
+void Physics::Impl::Represent(uint32_t slot) {
+  Group& g = groups[slot];
+  const auto take = [&](const Ref<Collider>& a, const Ref<Collider>& b, const Membership& in) {
+    for (uint8_t k = 0; k < in.count; ++k) {
+      if (in.group[k] != slot) continue;
+      g.own = in.sideB[k] ? b : a;
+      g.other = in.sideB[k] ? a : b;
+      return true;
+    }
+    return false;
+  };
+  for (const Touch& t : touching) {
+    if (take(t.a, t.b, t.in)) return;
+  }
+  for (const Lost& l : lost) {
+    if (take(l.a, l.b, l.in)) return;
+  }
+}
+
+// The rebuilt pairs of a collider switched off or destroyed end now: silently, or heard at once by
+// the other side of a destroyed one.
+void Physics::Impl::DropLost(const Collider& c, Removal why) {
+  for (size_t i = 0; i < lost.size();) {
+    if (lost[i].a.get() != &c && lost[i].b.get() != &c) {
+      ++i;
+      continue;
+    }
+    const Lost l = lost[i];
+    lost.erase(lost.begin() + static_cast<std::ptrdiff_t>(i));
+    Leave(l.a, l.b, l.in, why == Removal::Gone ? &goneExits : nullptr);
+  }
+}
+
 void Physics::Impl::Dispatch() {
   dispatching.clear();
   dispatching.swap(events);
   for (size_t i = 0; i < dispatching.size(); ++i) {
     const Event e = dispatching[i];
-    Deliver(e, e.a, e.b);
-    Deliver(e, e.b, e.a);
+    Deliver(e);
   }
   dispatching.clear();
 }
 
-void Physics::Impl::Deliver(const Event& e, const Ref<Collider>& own, const Ref<Collider>& other) {
-  const Collider* self = own.get();
-  if (!self || !other.get()) return;
-  // A begin or stay is void once either collider was switched off or remade since the step, also
-  // between the two sides of one event.
-  const Collider* a = e.a.get();
-  const Collider* b = e.b.get();
-  if (e.kind != Kind::Exit && (a->serial_ != e.serialA || b->serial_ != e.serialB)) return;
-  ObjRef targets[2] = {self->gameObject(), nullptr};
-  const Rigidbody* rb = self->fixture_ ? self->host_ : self->attachedRigidbody();
-  if (rb && rb->gameObject() != self->gameObject()) targets[1] = rb->gameObject();
-  for (const ObjRef& target : targets) {
-    const Object* first = target.get();
-    if (!first) continue;
-    const size_t n = first->components().size();
-    for (size_t i = 0; i < n; ++i) {
-      // Handlers may destroy or hide anything: look everything up again.
-      const Object* o = target.get();
-      Collider* mine = own.get();
-      Collider* theirs = other.get();
-      if (!o || !mine || !theirs || !o->activeInHierarchy() || i >= o->components().size()) break;
-      Component* c = o->components()[i].get();
-      if (e.trigger) {
-        switch (e.kind) {
-          case Kind::Enter:
-            c->OnTriggerEnter(*theirs);
-            break;
-          case Kind::Stay:
-            c->OnTriggerStay(*theirs);
-            break;
-          case Kind::Exit:
-            c->OnTriggerExit(*theirs);
-            break;
-        }
-      } else {
-        const Collision collision{theirs, mine};
-        if (e.kind == Kind::Enter) {
-          c->OnCollisionEnter(collision);
-        } else if (e.kind == Kind::Exit) {
-          c->OnCollisionExit(collision);
-        }
+void Physics::Impl::Deliver(const Event& e) {
+  Ref<Collider> own = e.own;
+  Ref<Collider> other = e.other;
+  if (e.kind != Kind::Exit) {
+    // A begin or stay is void once its contact has ended, or once a collider of its pair was
+    // switched off or remade since the step while it was the contact's only pair.
+    const Group& g = groups[e.group];
+    if (g.generation != e.generation || g.pairs == 0) return;
+    if (g.own == own && g.other == other) {
+      const Collider* mine = own.get();
+      const Collider* theirs = other.get();
+      if (!mine || !theirs || mine->serial_ != e.serialOwn || theirs->serial_ != e.serialOther)
+        return;
+    } else {
+      own = g.own;  // its pair ended, others touch on
+      other = g.other;
+    }
+  }
+  const ObjRef& target = e.hearer;
+  const Object* first = target.get();
+  if (!first || !own.get() || !other.get()) return;
+  const size_t n = first->components().size();
+  for (size_t i = 0; i < n; ++i) {
+    // Handlers may destroy or hide anything: look everything up again.
+    const Object* o = target.get();
+    Collider* mine = own.get();
+    Collider* theirs = other.get();
+    if (!o || !mine || !theirs || !o->activeInHierarchy() || i >= o->components().size()) break;
+    Component* c = o->components()[i].get();
+    if (e.trigger) {
+      switch (e.kind) {
+        case Kind::Enter:
+          c->OnTriggerEnter(*theirs);
+          break;
+        case Kind::Stay:
+          c->OnTriggerStay(*theirs);
+          break;
+        case Kind::Exit:
+          c->OnTriggerExit(*theirs);
+          break;
+      }
+    } else {
+      const Collision collision{theirs, mine};
+      if (e.kind == Kind::Enter) {
+        c->OnCollisionEnter(collision);
+      } else if (e.kind == Kind::Exit) {
+        c->OnCollisionExit(collision);
       }
     }
   }
@@ -576,10 +800,11 @@ void Physics::FixedStep(float dt) {
   if (dt <= 0) return;
   m.world.Step(dt, kVelocityIterations, kPositionIterations);
   // Rebuilt pairs that did not touch again in this step have ended.
-  for (const Impl::Lost& l : m.lost) {
-    if (l.a && l.b) m.events.push_back({Impl::Kind::Exit, l.trigger, l.a, l.b});
+  while (!m.lost.empty()) {
+    const Impl::Lost l = m.lost.front();
+    m.lost.erase(m.lost.begin());
+    m.Leave(l.a, l.b, l.in, &m.events);
   }
-  m.lost.clear();
   for (Rigidbody* rb : m.bodies) {
     b2Body* b = rb->body_;
     if (b->GetType() == b2_staticBody) continue;
@@ -589,11 +814,15 @@ void Physics::FixedStep(float dt) {
     rb->syncedDeg_ = degrees;
     rb->object().SetPoseFromPhysics(V2(b->GetPosition()), degrees);
   }
-  for (const Impl::Touch& t : m.touching) {
-    if (!t.trigger) continue;
-    const Collider* a = t.a.get();
-    const Collider* b = t.b.get();
-    if (a && b) m.events.push_back({Impl::Kind::Stay, true, t.a, t.b, a->serial_, b->serial_});
+  for (uint32_t slot = 0; slot < m.groups.size(); ++slot) {
+    const Impl::Group& g = m.groups[slot];
+    if (g.pairs == 0 || !g.key.trigger) continue;
+    const Collider* own = g.own.get();
+    const Collider* other = g.other.get();
+    if (own && other) {
+      m.events.push_back({Impl::Kind::Stay, true, g.hearer, g.own, g.other, own->serial_,
+                          other->serial_, slot, g.generation});
+    }
   }
   m.Dispatch();
 }

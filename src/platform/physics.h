@@ -10,33 +10,44 @@
 // kChunkCells x kChunkCells cells of kCellSize, chosen from the shape's centre: Box2D walks every
 // body each step, so a world of 20,000 blocks costs the same few hundred bodies as a small one.
 //
-// Contacts. After each step the events reach every component of each collider's object and also of
+// Contacts. A contact is heard by an object: by the components of a collider's object and also of
 // the collider's attachedRigidbody() object when that is another object (the player's component on
-// the body's object hears the contacts of its child colliders). Disabled components hear them too;
-// components of hidden objects do not. In one step, in this order:
-//   - begin and end events in the order Box2D reported them: OnTriggerEnter/OnTriggerExit(other)
-//     when either collider is a trigger (a trigger meeting a trigger included), else
+// the body's object hears the contacts of its child colliders). One touch of one other object is
+// one contact, however many colliders of the hearer and of the other object meet: it begins when
+// the first pair of them starts touching and ends when the last stops, so a figure whose body and
+// feet brush the same block hears it once. Trigger and solid contacts are counted apart: a trigger
+// contact when either collider of a pair is a trigger (a trigger meeting a trigger included), else
+// a solid one. A handler gets the colliders of one touching pair of the contact: the first, then,
+// once that one has stopped touching, another. Disabled components hear contacts too; components
+// of hidden objects do not. In one step, in this order:
+//   - begin and end events as Box2D reports the pairs: OnTriggerEnter/OnTriggerExit(other) or
 //     OnCollisionEnter/OnCollisionExit(Collision{other, own});
-//   - OnTriggerStay(other) for every trigger pair touching after the step (the step a pair begins
-//     included, after its Enter).
-// A pair's side A hears an event before side B. Static colliders never meet static colliders.
-// Box2D reports trigger contacts only when at least one body is dynamic; static triggers (passable
-// blocks) are still met by dynamic bodies and their triggers.
+//   - OnTriggerStay(other) once for every trigger contact going on after the step (the step it
+//     begins included, after its Enter).
+// For one pair of colliders, its side A's hearers hear an event before side B's. Static colliders
+// never meet static colliders. Box2D reports trigger contacts only when at least one body is
+// dynamic; static triggers (passable blocks) are still met by dynamic bodies and their triggers.
 //
 // A pair that stops touching because a collider was disabled, its object hidden, or its Rigidbody
-// disabled gets no end event: it is dropped. (A door that switches its solid collider off when
-// touched must not hear "contact ended" at once and close again; its second, trigger collider
-// tells when the figure has left.) A pair that ends because an object is destroyed is different:
-// the other side hears the end at once, while the dying object can still be looked at (a figure
-// standing on a block that is broken learns it stands on nothing); the dying side hears nothing.
-// Loading a scene or closing the engine ends every contact silently. A
-// pair whose fixture is rebuilt (the collider moved by code, scaled or mirrored, its shape or
-// trigger flag changed, its body type changed) continues without new events when it still touches
-// after the next step, and ends then otherwise; a change of trigger flag ends the old kind of
-// contact and begins the new one. Events are held as weak handles, so handlers may destroy or hide
-// objects and disable colliders. A begin or stay event is not delivered (to either side, also
-// between the two sides of one event) once a collider of the pair was switched off or rebuilt after
-// the step; an end event is delivered while both colliders exist.
+// disabled is dropped silently: a contact whose last pair is dropped gets no end event. (A door
+// that switches its solid collider off when touched must not hear "contact ended" and close again:
+// its second, trigger collider keeps the contact going until the figure has left.) A pair that
+// ends because an object is destroyed is different: the other side hears the end at once, while
+// the dying object can still be looked at (a figure standing on a block that is broken learns it
+// stands on nothing); the dying side hears nothing. Loading a scene or closing the engine ends
+// every contact silently. A pair whose fixture is rebuilt (the collider moved by code, scaled or
+// mirrored, its shape or trigger flag changed, its body type changed) continues without new events
+// when it still touches after the next step, and ends then otherwise; a change of trigger flag ends
+// the old kind of contact and begins the new one. Events are held as weak handles, so handlers may
+// destroy or hide objects and disable colliders. A begin or stay event is not delivered once its
+// contact has ended, or once a collider of its only pair was switched off or rebuilt after the
+// step; an end event is delivered while both colliders exist.
+//
+// A collider that goes (destroyed, switched off, hidden, its body switched off) wakes the bodies it
+// held up: Box2D wakes both bodies of a solid pair whose contact is destroyed. Boxes carry a thin
+// skin (Box2D's polygon radius); where two boxes meet only by their skins beyond the end of the
+// face they press on (a box coming down just past a block's corner, a box moving along a wall of
+// stacked blocks past a seam), the contact holds nothing and they slide past each other.
 //
 // Queries take a layer mask (bit n for layer n; layers are 0..31) and by default every layer but
 // layer 2. They report colliders in the order Box2D finds them, triggers included, and only

@@ -98,8 +98,8 @@ void Player::OnTriggerExit(Collider& other) {
       furnaceCol = nullptr;
       break;
     case Kind::Door:
-      // The door's solid collider is off while it is open, so this is its trigger telling that
-      // the figure has left the doorway.
+      // The contact with the door ends when the figure has left all of it (its solid collider is
+      // off while it is open, its trigger spans the doorway): the figure is clear of the doorway.
       if (auto* door = o.GetComponent<Door>(); door && door->openned) door->CloseDoor();
       break;
     case Kind::Bed:
@@ -145,6 +145,7 @@ void Player::OnCollisionEnter(const Collision& collision) {
     }
   }
 
+  // One brush is one contact, however many of the figure's colliders meet the lava.
   if (IsCopyOf(o->name, Kind::Lava)) {
     MinusHealthWithJump(static_cast<float>(engine().random().Range(18, 22)), kLavaThrow, *o);
   }

@@ -61,7 +61,9 @@ Object* BuildPlayer(Engine& e, Vec2 at, const Content& content) {
   // Heavy enough that a knock-back (a force of 9500 for one step) throws the figure up about a
   // cell instead of out of the world.
   body->SetMass(14);
-  man->AddComponent<BoxCollider>(Vec2{0.7f, 3.0f}, Vec2{0, 0.05f});
+  // The body, down to the middle of the round foot: frictionless, so a wall the figure is pressed
+  // into holds it neither up nor down; the foot below it is what stands on the ground and on edges.
+  man->AddComponent<BoxCollider>(Vec2{0.7f, 2.7f}, Vec2{0, 0.2f})->SetFriction(0);
   // The sensor reaches just past the feet and the sides: the blocks stood on and stations beside.
   man->AddComponent<BoxCollider>(Vec2{0.76f, 3.3f}, Vec2{0, -0.05f})->SetTrigger(true);
   // The figure glides to a stop, so a knock-back carries it away instead of ending at once.
@@ -98,8 +100,9 @@ Object* BuildPlayer(Engine& e, Vec2 at, const Content& content) {
   Object* stick = Placed(e.CreateObject("Stick", man), part::kStick);
   stick->layer = 2;
   stick->SetLocalPosition({0, -1.35f, 0});
-  // A round foot, as wide as the body (so both leave a doorway in the same step): it slides over
-  // the seams between ground blocks, where the corner of a box would catch.
+  // A round foot, as wide as the body: it slides over the seams between ground blocks and off the
+  // corner of a ledge, where the flat bottom of a box would rest on a sliver of it. The body box
+  // holds walls off it, so its friction acts on the ground only.
   stick->AddComponent<CircleCollider>(0.35f, Vec2{0, 0.2f});
   return man;
 }

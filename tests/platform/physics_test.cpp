@@ -384,6 +384,188 @@ TEST_F(PhysicsTest, ChildCollidersMoveWithTheBodyAndTheBodyObjectHearsThem) {
   EXPECT_EQ(Story(log, "MAN1"), Story(log, "Stick"));
 }
 
+// How often one object heard "what other" (e.g. "trigger enter doorway").
+size_t Count(const std::vector<Heard>& log, const std::string& who, const std::string& event) {
+  return static_cast<size_t>(std::count_if(log.begin(), log.end(), [&](const Heard& h) {
+    return h.who == who && h.what + " " + h.other == event;
+  }));
+}
+
+// A figure built like the player's: a solid body and a trigger sensor on the body's object and a
+// solid round foot on a child, all as wide as each other, so they meet what lies beside them in
+// the same step. A doorway of two triggers of different widths (an open door's sensor and the
+// collider it switched off) lies across its way, then a solid block at the height of body and foot.
+TEST_F(PhysicsTest, OneTouchOfOneObjectIsOneContactHoweverManyCollidersMeet) {
+  for (bool switchOffInside : {false, true}) {
+    SCOPED_TRACE(switchOffInside ? "a doorway collider switched off inside" : "both stay on");
+    Engine e{EngineOptions{}};
+    e.physics().SetGravity({0, 0});
+    std::vector<Heard> heard;
+    Object* man = e.CreateObject("MAN1");
+    man->SetPosition({-3, 0, 0});
+    auto* rb = man->AddComponent<Rigidbody>();
+    rb->SetFixedRotation(true);
+    man->AddComponent<BoxCollider>(Vec2{0.8f, 2.0f});
+    man->AddComponent<BoxCollider>(Vec2{0.8f, 2.2f})->SetTrigger(true);
+    Object* foot = e.CreateObject("Stick", man);
+    foot->SetLocalPosition({0, -0.6f, 0});
+    foot->AddComponent<CircleCollider>(0.4f);
+    auto* manLog = man->AddComponent<ContactLog>(&heard);
+    foot->AddComponent<ContactLog>(&heard);
+    Object* doorway = e.CreateObject("doorway");
+    doorway->AddComponent<BoxCollider>(Vec2{1.6f, 3.2f})->SetTrigger(true);
+    doorway->AddComponent<BoxCollider>(Vec2{1.2f, 3.2f})->SetTrigger(true);
+    doorway->AddComponent<ContactLog>(&heard);
+    Object* lava = e.CreateObject("lava");
+    lava->SetPosition({3, -0.4f, 0});
+    lava->AddComponent<BoxCollider>(Vec2{1.6f, 1.6f});
+    lava->AddComponent<ContactLog>(&heard);
+    if (switchOffInside) {
+      // Well inside both, the wider one goes off: the contact goes on through the other.
+      manLog->react = [](ContactLog& self, const std::string& what, Collider& other) {
+        Collider* wide = other.object().GetComponents<Collider>()[0];
+        if (what == "trigger stay" && other.object().name == "doorway" &&
+            self.object().position().x > -0.2f && wide->enabled())
+          wide->SetEnabled(false);
+      };
+    }
+    rb->SetVelocity({5, 0});
+    for (int i = 0; i < 100; ++i) e.Frame(0.02);  // through the doorway, then against the block
+    EXPECT_NEAR(man->position().x, 3 - 0.8f - 0.4f, 0.05f);
+    man->SetPosition({-20, 0, 0});
+    for (int i = 0; i < 3; ++i) e.Frame(0.02);
+
+    // The body's object hears every collider of the figure, but each other object once.
+    for (const char* event :
+         {"trigger enter doorway", "trigger exit doorway", "collision enter lava",
+          "collision exit lava", "trigger enter lava", "trigger exit lava"}) {
+      EXPECT_EQ(Count(heard, "MAN1", event), 1u) << event;
+    }
+    // The foot's own object hears the foot's contacts only.
+    for (const char* event : {"trigger enter doorway", "trigger exit doorway",
+                              "collision enter lava", "collision exit lava"}) {
+      EXPECT_EQ(Count(heard, "Stick", event), 1u) << event;
+    }
+    EXPECT_EQ(Count(heard, "Stick", "trigger enter lava"), 0u);
+    // The other side hears one contact with each object of the figure.
+    for (const char* event :
+         {"trigger enter MAN1", "trigger exit MAN1", "trigger enter Stick", "trigger exit Stick"}) {
+      EXPECT_EQ(Count(heard, "doorway", event), 1u) << event;
+    }
+    for (const char* event : {"collision enter MAN1", "collision enter Stick"}) {
+      EXPECT_EQ(Count(heard, "lava", event), 1u) << event;
+    }
+    // A continuing contact is heard once a step, between its begin and its end.
+    std::vector<uint64_t> stayFrames;
+    for (const Heard& h : heard) {
+      if (h.who == "MAN1" && h.what == "trigger stay" && h.other == "doorway")
+        stayFrames.push_back(h.frame);
+    }
+    ASSERT_GE(stayFrames.size(), 5u);
+    for (size_t i = 1; i < stayFrames.size(); ++i) EXPECT_EQ(stayFrames[i], stayFrames[i - 1] + 1);
+    EXPECT_EQ(e.physics().touchingPairCount(), 0u);
+  }
+}
+
+// Box2D wakes nothing when a fixture or a body goes: a body resting on it would hang in the air.
+TEST_F(PhysicsTest, RemovingAColliderWakesTheBodiesThatRestedOnIt) {
+  enum class Act { Destroy, DestroyNow, SwitchOff, Hide, SwitchOffBody };
+  const struct {
+    const char* name;
+    Act act;
+    bool supportIsBody;  // the support is a body resting on the floor, not a static block
+  } cases[] = {
+      {"static block destroyed at the frame's end", Act::Destroy, false},
+      {"static block destroyed at once", Act::DestroyNow, false},
+      {"static block's collider switched off", Act::SwitchOff, false},
+      {"static block hidden", Act::Hide, false},
+      {"body destroyed", Act::Destroy, true},
+      {"body's Rigidbody switched off", Act::SwitchOffBody, true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Engine e{EngineOptions{}};
+    Object* floor = e.CreateObject("floor");
+    floor->SetPosition({0, -5, 0});
+    floor->AddComponent<BoxCollider>(Vec2{20, 1});
+    Object* support = e.CreateObject("support");
+    support->SetPosition({0, k.supportIsBody ? -3.7f : 0, 0});
+    if (k.supportIsBody) support->AddComponent<Rigidbody>()->SetFixedRotation(true);
+    support->AddComponent<BoxCollider>(Vec2{1.6f, 1.6f});
+    Object* box = e.CreateObject("box");
+    box->SetPosition({0, support->position().y + 1.2f, 0});
+    auto* rb = box->AddComponent<Rigidbody>();
+    rb->SetFixedRotation(true);
+    box->AddComponent<BoxCollider>(Vec2{0.8f, 0.8f});
+    for (int i = 0; i < 150; ++i) e.Frame(0.02);
+    ASSERT_FALSE(rb->isAwake());
+    const float restY = box->position().y;
+
+    switch (k.act) {
+      case Act::Destroy:
+        e.Destroy(support);
+        break;
+      case Act::DestroyNow:
+        e.DestroyImmediate(support);
+        break;
+      case Act::SwitchOff:
+        support->GetComponent<BoxCollider>()->SetEnabled(false);
+        break;
+      case Act::Hide:
+        support->SetActive(false);
+        break;
+      case Act::SwitchOffBody:
+        support->GetComponent<Rigidbody>()->SetEnabled(false);
+        break;
+    }
+    for (int i = 0; i < 25; ++i) e.Frame(0.02);
+    EXPECT_LT(box->position().y, restY - 1);
+  }
+}
+
+// Boxes carry a thin skin; where two boxes meet only by their skins beyond the end of a face (a
+// box coming down just past a block's corner, a box moving along a wall of stacked blocks), the
+// contact holds nothing. A real overlap, however thin, still carries.
+TEST_F(PhysicsTest, ACornerMetOnlyByTheSkinsHoldsNothing) {
+  const struct {
+    const char* name;
+    Vec2 start;     // the 0.8 box's centre; blocks at (0, 0) and (0, 1.6), faces at x = -0.8
+    Vec2 velocity;  // kept every frame; none: gravity alone
+    float endY;     // where it is after two seconds, to 0.01
+  } cases[] = {
+      // Its right face 0.01 short of the blocks' face, its bottom 0.018 above the top.
+      {"coming down past a corner", {-1.21f, 2.818f}, {}, -1},
+      {"coming down onto 0.01 of the corner", {-1.19f, 2.818f}, {}, 2.815f},
+      // Rising at 0.25 beside the lower block, its top 0.03 below the seam.
+      {"rising beside a wall past a seam", {-1.21f, 0.37f}, {0, 0.25f}, 0.87f},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Engine e{EngineOptions{}};
+    for (float y : {0.0f, 1.6f}) {
+      Object* block = e.CreateObject("block");
+      block->SetPosition({0, y, 0});
+      block->AddComponent<BoxCollider>(Vec2{1.6f, 1.6f});
+    }
+    Object* box = e.CreateObject("box");
+    box->SetPosition({k.start.x, k.start.y, 0});
+    auto* rb = box->AddComponent<Rigidbody>();
+    rb->SetFixedRotation(true);
+    box->AddComponent<BoxCollider>(Vec2{0.8f, 0.8f});
+    const bool moved = k.velocity.x != 0 || k.velocity.y != 0;
+    if (moved) rb->SetGravityScale(0);
+    for (int i = 0; i < 100; ++i) {
+      if (moved) rb->SetVelocity(k.velocity);
+      e.Frame(0.02);
+    }
+    if (k.endY < 0) {
+      EXPECT_LT(box->position().y, k.endY);
+    } else {
+      EXPECT_NEAR(box->position().y, k.endY, 0.01f);
+    }
+  }
+}
+
 TEST_F(PhysicsTest, RebuiltFixtureKeepsTouchingWithoutNewEvents) {
   struct Case {
     const char* name;

@@ -112,6 +112,56 @@ TEST(PlayerGround, AFenceConnectorsEndLowersTheCounterThoughItsBeginningNeverRai
   EXPECT_FALSE(p.grounded);
 }
 
+// A figure at rest sleeps in the physics engine; whatever takes the block from under it (breaking,
+// a blast, a collider switched off) wakes it, and it falls at once, not at the next key press. It
+// is not held up by a sliver of the next block's corner under its side either, nor by the corner
+// of the step it stood pressed against.
+TEST(PlayerGround, ARestingFigureFallsAsSoonAsTheBlockUnderItGoes) {
+  enum class Act { Break, BlowUp, SwitchOff };
+  const struct {
+    const char* name;
+    Act act;
+    float x;    // where the figure stands over the block at x = 0
+    bool step;  // a step beside it, on the right, that it walks into first
+  } cases[] = {
+      {"broken", Act::Break, 0, false},
+      {"blown up", Act::BlowUp, 0, false},
+      {"switched off", Act::SwitchOff, 0, false},
+      {"broken, the next block's corner under the figure's side", Act::Break, 0.47f, false},
+      {"broken, pressed against a step", Act::Break, 0, true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Contacts f;
+    Object* block = f.Place(6, 0, -2.4f);
+    f.Place(6, 1.6f, -2.4f);
+    if (k.step) f.Place(6, 1.6f, -0.8f);
+    f.SetPlayer({k.x, 0});
+    f.body().SetGravityScale(1);
+    if (k.step) {
+      f.engine->input().SetKey(Key::Right, true);
+      f.Frames(30);
+      f.engine->input().SetKey(Key::Right, false);
+    }
+    f.Frames(90);
+    ASSERT_TRUE(f.playerState().grounded);
+    ASSERT_FALSE(f.body().isAwake());
+    const float restY = f.player()->position().y;
+    switch (k.act) {
+      case Act::Break:
+        f.engine->Destroy(block);
+        break;
+      case Act::BlowUp:
+        f.engine->DestroyImmediate(block);
+        break;
+      case Act::SwitchOff:
+        block->GetComponent<Collider>()->SetEnabled(false);
+        break;
+    }
+    f.Frames(20);
+    EXPECT_LT(f.player()->position().y, restY - 1);
+  }
+}
+
 TEST(PlayerStations, TheFigureRemembersTheStationItTouchesUntilItLeaves) {
   const struct {
     int index;
@@ -229,6 +279,17 @@ TEST(PlayerPickUp, WithAFullInventoryTheItemStaysAndEachContactWarnsOnce) {
   EXPECT_TRUE(ObjRef(item));
 }
 
+// The full-inventory warning comes once per contact also when the item meets body and feet.
+TEST(PlayerPickUp, WithAFullInventoryAnItemAtTheFeetWarnsOncePerContact) {
+  Contacts f;
+  for (size_t i = 0; i < Inventory::kSlots; ++i) f.inventory().Set(i, "dirt", 1, 1);
+  Object* item = f.LooseItem(0, {0.5f, -1.35f});
+  f.Frames(30);
+  EXPECT_EQ(f.Notes(kFull), 1u);
+  ASSERT_TRUE(ObjRef(item));
+  EXPECT_FALSE(item->GetComponent<ItemInfo>()->collected);
+}
+
 TEST(PlayerPickUp, ACollectedItemIsNotAddedAgain) {
   Contacts f;
   const int32_t before = f.inventory().CountSingleItem("grass");
@@ -344,6 +405,33 @@ TEST(PlayerLava, WalkingIntoLavaHurtsAndThrowsTheFigureBack) {
   EXPECT_LT(f.player()->position().x, xAtHit - 1);  // left, away from the lava
   EXPECT_EQ(f.ClipsOn("MAN1").size(), 1u);
   EXPECT_TRUE(ObjRef(lava));
+}
+
+// One brush with lava is one contact, whichever of the figure's solid colliders (body, feet) meet
+// it: one loss of 18 to 21 and one cry, until the figure has left the lava and comes back.
+TEST(PlayerLava, OneBrushHurtsOnceWhicheverPartsOfTheFigureMeetIt) {
+  const struct {
+    const char* name;
+    Vec2 lava;   // the lava cell's centre, the figure starting at (0, 0)
+    bool falls;  // gravity on: the figure drops onto it; else it walks right into it
+  } cases[] = {{"walking into lava at the height of body and feet", {1.6f, -0.8f}, false},
+               {"dropping onto lava", {0, -2.5f}, true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Contacts f;
+    f.Place(39, k.lava.x, k.lava.y);
+    if (k.falls) f.body().SetGravityScale(1);
+    for (int i = 0; i < 90 && f.playerState().health == 100; ++i) {
+      if (!k.falls) f.body().SetVelocity({4, 0});
+      f.Frames(1);
+    }
+    ASSERT_LT(f.playerState().health, 100);
+    f.Frames(6);  // the rest of the brush: the figure is being thrown off
+    const float loss = 100 - f.playerState().health;
+    EXPECT_GE(loss, 18);
+    EXPECT_LE(loss, 21);
+    EXPECT_EQ(f.ClipsOn("MAN1").size(), 1u);
+  }
 }
 
 TEST(PlayerLava, EachTouchTakesAWholeNumberFrom18To21) {

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/layout.h"
+#include "core/sleep_button.h"
 #include "platform/audio.h"
 #include "platform/audio_source.h"
+#include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/rigidbody.h"
 #include "player/eat_button.h"
@@ -65,6 +68,41 @@ TEST(PlayerHealth, TheBarShowsTheHealthAndReadsLeftToRightWhicheverWayTheFigureF
     EXPECT_FLOAT_EQ(holder->child(1)->localScale().x, 0.65f);
     // The holder's world scale comes out unmirrored.
     EXPECT_GT(holder->lossyScale().x, 0) << facingLeft;
+  }
+}
+
+// Sleeping turns the figure away from the way the bed faces: the bar is mirrored back with it, and
+// still reads left to right after waking.
+TEST(PlayerHealth, TheBarReadsLeftToRightWhileAsleepAndAfterWaking) {
+  const struct {
+    float bedFacing;
+    bool facingLeftBefore;
+  } cases[] = {{1, false}, {1, true}, {-1, false}, {-1, true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << "bed " << k.bedFacing << ", left " << k.facingLeftBefore);
+    Health f;
+    Player& p = f.playerState();
+    k.facingLeftBefore ? p.GoLeft() : p.GoRight();
+    p.StopGo("both");
+    Object* bed = f.Place(59, 0, 0);
+    bed->SetLocalScale({k.bedFacing, 1, 1});
+    const Rect b = bed->GetComponent<Collider>()->Bounds();
+    bed->SetPosition({0, -1.6f - (b.y + b.h), 0});  // under the feet, inside the sensor
+    f.Frames(3);
+    ASSERT_EQ(p.bedCol, ObjRef(bed));
+    p.MinusHealth(40);
+    Controller::time = 22;
+    f.c->buttonsUI[layout::Index(layout::ContextButton::Sleep)]
+        ->GetComponent<SleepButton>()
+        ->ButtonSleep();
+    ASSERT_TRUE(p.sleep);
+    Object* holder = f.player()->child(layout::figure::kHealthBar);
+    EXPECT_GT(holder->lossyScale().x, 0);
+    EXPECT_FLOAT_EQ(holder->localScale().x, f.player()->localScale().x > 0 ? 1 : -1);
+    EXPECT_FLOAT_EQ(holder->child(layout::figure::kHealthBarFill)->localScale().x, 0.6f);
+    f.Frames(240);  // 3.5 s: awake again
+    ASSERT_FALSE(p.sleep);
+    EXPECT_GT(holder->lossyScale().x, 0);
   }
 }
 

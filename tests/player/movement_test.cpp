@@ -1,6 +1,7 @@
 // Walking, jumping, climbing and facing from the joystick, the keys and the on-screen buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,62 @@ TEST(PlayerMovement, AGamepadWalksWithItsStickAndJumpsWithItsSouthButton) {
   f.Frames(1);
   f.in().SetGamepadSouthDown(false);
   EXPECT_GT(f.body().velocity().y, 18);
+}
+
+// Pressed into a wall, the figure is not held up by it: a jump rises as high as in the open (a
+// hole two blocks deep can be left), and a figure walking into a wall in the air slides down it.
+TEST(PlayerMovement, AWallTheFigureIsPressedIntoHoldsItNeitherDownNorUp) {
+  const struct {
+    const char* name;
+    float wall;  // the wall's side, 0 for none
+    Key held;
+  } cases[] = {{"in the open", 0, Key::Right},
+               {"a wall on the right", 1, Key::Right},
+               {"a wall on the left", -1, Key::Left}};
+  float openRise = 0;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Moving f;
+    f.body().SetGravityScale(1);
+    for (float x = -16; x <= 16; x += 1.6f) f.Place(6, x, -3.2f);
+    // A wall beside the figure, taller than any jump.
+    if (k.wall != 0) {
+      for (float y = -1.6f; y < 12; y += 1.6f) f.Place(6, k.wall * 1.6f, y);
+    }
+    f.Frames(60);  // lands on the floor
+    f.Key(k.held, true);
+    f.Frames(20);  // walks, or presses into the wall
+    const float startY = f.player()->position().y;
+    f.Key(Key::Up, true);
+    f.Key(Key::Up, false);
+    float top = startY;
+    for (int i = 0; i < 60; ++i) {
+      f.Frames(1);
+      top = std::max(top, f.player()->position().y);
+    }
+    const float rise = top - startY;
+    EXPECT_GT(rise, 4.5f);  // 18.3^2 / (2 * 29.43) = 5.7, less a step's rounding
+    if (k.wall == 0) {
+      openRise = rise;
+    } else {
+      EXPECT_NEAR(rise, openRise, 0.1f);
+      EXPECT_NEAR(f.player()->position().x, k.wall * (0.8f - 0.35f), 0.05f);  // at the wall
+    }
+  }
+
+  // In the air, walking into a wall: it falls as it would in the open.
+  for (const float side : {1.0f, -1.0f}) {
+    SCOPED_TRACE(side);
+    Moving f;
+    for (float y = -8; y < 8; y += 1.6f) f.Place(6, side * 1.6f, y);
+    f.Key(side > 0 ? Key::Right : Key::Left, true);
+    f.Frames(10);  // at the wall
+    f.body().SetGravityScale(1);
+    const float startY = f.player()->position().y;
+    f.Frames(30);  // half a second: a free fall drops 29.43 / 2 * 0.5^2 = 3.7
+    EXPECT_LT(f.player()->position().y, startY - 3);
+    EXPECT_NEAR(f.player()->position().x, side * (0.8f - 0.35f), 0.05f);
+  }
 }
 
 TEST(PlayerMovement, TheFigureStaysInsideTheWorld) {

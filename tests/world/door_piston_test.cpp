@@ -67,33 +67,46 @@ TEST(DoorBlock, OpeningAndClosingSwitchTheLookAndTheSolidColliderWithTheDoorSoun
   }
 }
 
+// One passage, either way and at any pace, is one opening and one closing, each with its sound.
 TEST(DoorBlock, TheFigureWalksThroughAClosedDoorThatClosesBehindIt) {
-  Doors f;
-  Object* d = f.PlaceDoor(0);
-  // The door's trigger spans x -0.8..0.8; the figure's widest collider is 0.76 across. At the end
-  // of every frame the door must be open while the figure is well inside the doorway and closed
-  // once it is clear (contacts are found at the start of a step, so they lag one step of 0.1).
-  int openFrames = 0;
-  for (int i = 0; i < 240 && f.player()->position().x < 3; ++i) {
-    f.player()->GetComponent<Rigidbody>()->SetVelocity({5, 0});
-    f.Frames(1);
-    const float x = f.player()->position().x;
-    const bool open = Doors::door(d).openned;
-    openFrames += open ? 1 : 0;
-    if (x > -0.9f && x < 1.0f) {
-      EXPECT_TRUE(open) << x;
-    } else if (x > 1.5f || x < -1.5f) {
-      EXPECT_FALSE(open) << x;
+  const struct {
+    float direction;  // 1 to the right, -1 to the left
+    float speed;
+  } cases[] = {{1, 5}, {-1, 5}, {1, Player::kWalkSpeed}, {-1, Player::kWalkSpeed}, {1, 2}, {-1, 2}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << "direction " << k.direction << ", speed " << k.speed);
+    Doors f;
+    f.SetPlayer({-4 * k.direction, 0});
+    Object* d = f.PlaceDoor(0);
+    // The door's trigger spans x -0.8..0.8; the figure's widest collider is 0.76 across. At the
+    // end of every frame the door must be open while the figure is well inside the doorway and
+    // closed once it is clear (contacts are found at the start of a step, so they lag a step).
+    int openFrames = 0, opens = 0, closes = 0;
+    bool wasOpen = false;
+    for (int i = 0; i < 600 && f.player()->position().x * k.direction < 3; ++i) {
+      f.player()->GetComponent<Rigidbody>()->SetVelocity({k.speed * k.direction, 0});
+      f.Frames(1);
+      const float x = f.player()->position().x * k.direction;  // along the way
+      const bool open = Doors::door(d).openned;
+      openFrames += open ? 1 : 0;
+      opens += open && !wasOpen ? 1 : 0;
+      closes += !open && wasOpen ? 1 : 0;
+      wasOpen = open;
+      if (x > -0.9f && x < 1.0f) {
+        EXPECT_TRUE(open) << x;
+      } else if (x > 1.5f || x < -1.5f) {
+        EXPECT_FALSE(open) << x;
+      }
+      EXPECT_EQ(Doors::look(d), open ? "door0" : "door1") << x;
+      EXPECT_EQ(Doors::solid(d).enabled(), !open) << x;
     }
-    EXPECT_EQ(Doors::look(d), open ? "door0" : "door1") << x;
-    EXPECT_EQ(Doors::solid(d).enabled(), !open) << x;
+    EXPECT_GT(openFrames, 0);
+    EXPECT_GE(f.player()->position().x * k.direction, 3);  // not held up by the door
+    EXPECT_FALSE(Doors::door(d).openned);
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(f.DoorSounds(), 2u);  // no closing and opening again between frames either
   }
-  EXPECT_GT(openFrames, 0);
-  EXPECT_GE(f.player()->position().x, 3);  // not held up by the door
-  EXPECT_FALSE(Doors::door(d).openned);
-  // Every opening has its closing, each with its sound.
-  EXPECT_GE(f.DoorSounds(), 2u);
-  EXPECT_EQ(f.DoorSounds() % 2, 0u);
 }
 
 TEST(DoorBlock, StandingInTheDoorwayKeepsItOpenWithoutReopening) {
