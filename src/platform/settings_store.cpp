@@ -675,18 +675,14 @@ std::optional<std::string> SettingsStore::WriteBackupBeside(std::string_view lab
     err = "the store lives in memory";
     return std::nullopt;
   }
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  // Numbered, not dated: the same folder and the same play give the same name.
   std::string base = path_;
-  base.append(".").append(label).append("-").append(stamp);
-  std::string name = base + ".json";
+  base.append(".").append(label).append("-");
+  std::string name;
   std::error_code ec;
-  for (int n = 2; std::filesystem::exists(name, ec); ++n) {
+  for (int n = 1; name.empty() || std::filesystem::exists(name, ec); ++n) {
     name = base;
-    name.append("-").append(std::to_string(n)).append(".json");
+    name.append(std::to_string(n)).append(".json");
   }
   const std::string text = ExportJson();
   {

@@ -119,8 +119,8 @@ class SettingsStore {
   bool ImportJson(std::string_view json, std::string* error);
 
   // Writes the JSON backup (ExportJson) of the store as it is now to a new file beside the store
-  // file, "<path>.<label>-YYYYmmdd-HHMMSS.json" ("-2", "-3", ... when that name is taken), which no
-  // save touches and `store import` can bring back. Returns the file's path, or nullopt with
+  // file, "<path>.<label>-1.json" (or -2, -3, ...: the first number not taken), which no save
+  // touches and `store import` can bring back. Returns the file's path, or nullopt with
   // *error set when it cannot be written (a store in memory has no folder to write beside).
   std::optional<std::string> WriteBackupBeside(std::string_view label, std::string* error) const;
 

@@ -446,7 +446,8 @@ TEST_F(HeadlessRun, ADamagedSaveIsKeptWholeBeforeTheNextAutosave) {
       kept.push_back(entry.path());
   }
   ASSERT_EQ(kept.size(), 1u);
-  EXPECT_EQ(kept[0].extension(), ".json");
+  EXPECT_EQ(kept[0].filename(),
+            "s.db.damaged-save-1.json");  // numbered: the same run, the same name
   const auto shown = ReadJson("shown.json")["game"];
   EXPECT_EQ(shown["loadStoppedAt"], 2);
   ASSERT_EQ(shown["notifications"].size(), 1u);
