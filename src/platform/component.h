@@ -7,9 +7,11 @@
 //   frame while enabled and active (Behaviour only). contacts   trigger begin/stay/end and solid
 //   begin/end, from the physics step. pointer    press/release/enter/leave on UI objects. OnDestroy
 //   when the object is finally destroyed (end of frame).
-// A component is cloned with its object; COMPONENT_CLONE(T) defines the copy.
+// A component is cloned with its object; COMPONENT_CLONE(T) defines the copy, and says whether T
+// has a per-frame step (declares Start, Update or LateUpdate): only those are visited every frame.
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "platform/routine.h"
 
@@ -32,6 +34,9 @@ struct PointerEvent {
 #define COMPONENT_CLONE(T)                            \
   std::unique_ptr<Component> Clone() const override { \
     return std::make_unique<T>(*this);                \
+  }                                                   \
+  bool HasFrameSteps() const override {               \
+    return DeclaresFrameSteps<T>();                   \
   }
 
 class Component {
@@ -50,6 +55,8 @@ class Component {
   // Lower values run earlier in every lifecycle step of the same frame (default 0).
   virtual int ExecutionOrder() const { return 0; }
   virtual bool IsBehaviour() const { return false; }
+  // Whether the engine visits this component every frame (COMPONENT_CLONE answers it).
+  virtual bool HasFrameSteps() const { return false; }
 
   virtual void Awake() {}
   virtual void OnEnable() {}
@@ -97,11 +104,27 @@ class Component {
   bool started_ = false;
 };
 
-// A component with per-frame steps; only these are visited every frame.
+// A component with per-frame steps. Only a behaviour whose class declares one of them is visited
+// every frame; one that acts only at creation, on contacts or on pointer events is not.
 class Behaviour : public Component {
  public:
   bool IsBehaviour() const override { return true; }
+  bool HasFrameSteps() const override { return true; }  // a class without COMPONENT_CLONE
   virtual void Start() {}
   virtual void Update() {}
   virtual void LateUpdate() {}
 };
+
+// Whether T, or a base between it and Behaviour, declares Start, Update or LateUpdate: `&T::Update`
+// names Behaviour's own member unless a class below it declares one.
+template <class T>
+constexpr bool DeclaresFrameSteps() {
+  if constexpr (std::is_base_of_v<Behaviour, T>) {
+    using Step = void (Behaviour::*)();
+    return !std::is_same_v<decltype(&T::Start), Step> ||
+           !std::is_same_v<decltype(&T::Update), Step> ||
+           !std::is_same_v<decltype(&T::LateUpdate), Step>;
+  } else {
+    return false;
+  }
+}

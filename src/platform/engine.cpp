@@ -25,11 +25,11 @@ Engine::~Engine() {
   // Objects first (their components unregister from the services), then the services. Nothing
   // hears of contacts ending as everything goes.
   for (Object* root : Roots()) DestroyNow(root, /*wholesale=*/true);
-  for (auto& r : routines_) {
+  for (auto& [id, r] : routines_) {
     if (r->handle) r->handle.destroy();
   }
   routines_.clear();
-  routineById_.clear();
+  routineQueue_.clear();
   renderWorld_.reset();
   audio_.reset();
   ui_.reset();
@@ -231,7 +231,7 @@ std::vector<Object*> Engine::Roots() const {
 // ---------------------------------------------------------------- lifecycle
 
 void Engine::ComponentAttached(Component& c) {
-  if (c.IsBehaviour()) {
+  if (c.IsBehaviour() && c.HasFrameSteps()) {
     auto* b = static_cast<Behaviour*>(&c);
     const int order = b->ExecutionOrder();
     auto pos = std::upper_bound(behaviours_.begin(), behaviours_.end(), order,
@@ -367,7 +367,6 @@ bool Engine::LoadSceneNow(const std::string& name) {
 // ---------------------------------------------------------------- frame
 
 void Engine::Frame(double realDt) {
-  inFrame_ = true;
   ++frameCount_;
   unscaledDeltaTime_ = static_cast<float>(realDt);
   deltaTime_ = static_cast<float>(realDt * timeScale_);
@@ -395,7 +394,6 @@ void Engine::Frame(double realDt) {
     LoadSceneNow(next);
   }
   input_.EndFrame();
-  inFrame_ = false;
 }
 
 void Engine::RunUpdates(bool late) {
@@ -474,80 +472,74 @@ void Engine::StartRoutine(Component& owner, Routine routine) {
   entry->handle = h;
   entry->owner = &owner;
   entry->ownerObject = owner.gameObject();
+  entry->due = resumingRoutine_ ? resumingRoutine_->due : gameTime_;
   RoutineEntry* e = entry.get();
-  routineById_[e->id] = e;
+  routines_.emplace(e->id, std::move(entry));
   owner.object().routineIds_.push_back(e->id);
-  routines_.push_back(std::move(entry));
   ResumeRoutine(*e);
 }
 
 void Engine::ResumeRoutine(RoutineEntry& e) {
+  RoutineEntry* outer = std::exchange(resumingRoutine_, &e);
   e.running = true;
   e.handle.resume();
   e.running = false;
+  resumingRoutine_ = outer;
   if (e.handle.done() || e.killed) {
-    e.killed = true;
-    e.handle.destroy();
-    e.handle = {};
-  } else {
-    e.wakeTime = gameTime_ + e.handle.promise().waitSeconds;
+    FinishRoutine(e);
+    return;
   }
+  e.due += e.handle.promise().waitSeconds;
+  routineQueue_.emplace(e.due, e.id);
+}
+
+void Engine::FinishRoutine(RoutineEntry& e) {
+  e.handle.destroy();
+  // A stopped routine's id has already left its object's list.
+  if (Object* o = e.killed ? nullptr : e.ownerObject.get()) std::erase(o->routineIds_, e.id);
+  routines_.erase(e.id);  // destroys e
 }
 
 void Engine::RunRoutines() {
-  const size_t n = routines_.size();
-  for (size_t i = 0; i < n; ++i) {
-    RoutineEntry* e = routines_[i].get();
-    if (e->killed || e->running || !e->handle) continue;
-    if (e->wakeTime <= gameTime_ + kTimeSlack) ResumeRoutine(*e);
+  // The due routines are taken out first: one that waits again, or that a due routine starts,
+  // runs in a later frame, even when its new wait is already over.
+  std::vector<uint64_t> due;
+  while (!routineQueue_.empty() && routineQueue_.begin()->first <= gameTime_ + kTimeSlack) {
+    due.push_back(routineQueue_.begin()->second);
+    routineQueue_.erase(routineQueue_.begin());
   }
-  CompactRoutines();
+  for (uint64_t id : due) {
+    auto it = routines_.find(id);
+    if (it != routines_.end()) ResumeRoutine(*it->second);  // else stopped by an earlier one
+  }
 }
 
-void Engine::CompactRoutines() {
-  std::erase_if(routines_, [this](const std::unique_ptr<RoutineEntry>& e) {
-    if (!e->killed || e->running) return false;
-    if (e->handle) e->handle.destroy();
-    routineById_.erase(e->id);
-    if (Object* o = e->ownerObject.get()) std::erase(o->routineIds_, e->id);
+bool Engine::StopRoutine(uint64_t id, const Component* only) {
+  auto it = routines_.find(id);
+  if (it == routines_.end()) return true;
+  RoutineEntry& e = *it->second;
+  if (only && e.owner != only) return false;
+  if (e.running) {
+    e.killed = true;  // ends when it next suspends (ResumeRoutine)
     return true;
-  });
+  }
+  routineQueue_.erase({e.due, e.id});
+  e.handle.destroy();
+  routines_.erase(it);
+  return true;
 }
 
 void Engine::StopRoutines(Object& owner) {
-  for (uint64_t id : owner.routineIds_) {
-    auto it = routineById_.find(id);
-    if (it == routineById_.end()) continue;
-    RoutineEntry* e = it->second;
-    e->killed = true;
-    if (!e->running && e->handle) {
-      e->handle.destroy();
-      e->handle = {};
-    }
-  }
-  owner.routineIds_.clear();
-  if (!inFrame_) CompactRoutines();
+  for (uint64_t id : std::exchange(owner.routineIds_, {})) StopRoutine(id, nullptr);
 }
 
 void Engine::StopRoutines(Component& owner) {
   if (!owner.gameObject()) return;
-  Object& o = owner.object();
-  std::erase_if(o.routineIds_, [&](uint64_t id) {
-    auto it = routineById_.find(id);
-    if (it == routineById_.end()) return true;
-    RoutineEntry* e = it->second;
-    if (e->owner != &owner) return false;
-    e->killed = true;
-    if (!e->running && e->handle) {
-      e->handle.destroy();
-      e->handle = {};
-    }
-    return true;
-  });
+  std::erase_if(owner.object().routineIds_, [&](uint64_t id) { return StopRoutine(id, &owner); });
 }
 
 size_t Engine::routineCount() const {
   size_t n = 0;
-  for (const auto& e : routines_) n += e->killed ? 0 : 1;
+  for (const auto& [id, e] : routines_) n += e->killed ? 0 : 1;
   return n;
 }

@@ -8,7 +8,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/diagnostics.h"
@@ -88,6 +91,12 @@ class Engine {
   uint64_t frameCount() const { return frameCount_; }
 
   // --- routines ---
+  // Waiting routines sit in a queue ordered by due time; a frame resumes only those that are due,
+  // each at most once, by due time and then start order. A wait counts from the moment the
+  // routine's previous wait was due (a routine started inside a routine: from the moment its
+  // starter was due; elsewhere: from the current game time), so a chain of waits keeps time at any
+  // frame rate. A routine that has fallen behind (waits shorter than a frame) catches up one wait
+  // per frame.
   size_t routineCount() const;
 
   // --- services ---
@@ -134,12 +143,14 @@ class Engine {
     uint32_t generation = 1;
   };
   struct RoutineEntry {
-    uint64_t id = 0;
+    uint64_t id = 0;  // start order: routines due in the same frame run by due time, then by id
     Routine::Handle handle;
     Component* owner = nullptr;
     ObjRef ownerObject;
-    double wakeTime = 0;
-    bool killed = false;
+    // While waiting: the game time its wait ends. While running: the moment it was due (or, at its
+    // start, the moment it was started), from which its next wait counts.
+    double due = 0;
+    bool killed = false;  // stopped while running; removed when it suspends
     bool running = false;
   };
   struct PendingDestroy {
@@ -155,7 +166,9 @@ class Engine {
   void DestroyNow(Object* object, bool wholesale = false);
   void ResumeRoutine(RoutineEntry& e);
   void RunRoutines();
-  void CompactRoutines();
+  // Ends the routine with this id (when `only` is null or owns it); false when `only` does not.
+  bool StopRoutine(uint64_t id, const Component* only);
+  void FinishRoutine(RoutineEntry& e);
   void RunUpdates(bool late);
   void ProcessDestroys();
   void OnHierarchyActivity(Object& root, bool wasActive);
@@ -166,17 +179,19 @@ class Engine {
   std::vector<uint32_t> freeSlots_;
   size_t liveCount_ = 0;
   uint64_t nextCreationOrder_ = 1;
-  std::vector<Ref<Behaviour>> behaviours_;  // in attach order; cleared entries compacted lazily
+  // Behaviours with a per-frame step, in execution order then attach order; cleared entries are
+  // compacted lazily.
+  std::vector<Ref<Behaviour>> behaviours_;
   size_t deadBehaviours_ = 0;
-  std::vector<std::unique_ptr<RoutineEntry>> routines_;
-  std::unordered_map<uint64_t, RoutineEntry*> routineById_;
+  std::unordered_map<uint64_t, std::unique_ptr<RoutineEntry>> routines_;  // live routines by id
+  std::set<std::pair<double, uint64_t>> routineQueue_;  // waiting routines: (due time, id)
+  RoutineEntry* resumingRoutine_ = nullptr;             // the routine running now, if any
   uint64_t nextRoutineId_ = 1;
   std::vector<PendingDestroy> pendingDestroys_;
   std::map<std::string, SceneBuilder> scenes_;
   std::string sceneName_;
   std::string pendingScene_;
   int building_ = 0;
-  bool inFrame_ = false;
 
   double gameTime_ = 0;
   double realTime_ = 0;

@@ -5,7 +5,9 @@
 //   StartRoutine(Blink());
 //
 // A routine runs at once up to its first wait. It resumes in the first frame whose game time has
-// reached the end of the wait, after every Update. It ends for good when its object is destroyed or
+// reached the end of the wait, after every Update, at most once a frame. A wait counts from the
+// moment the previous one was due, so `while (true) { co_await Wait{0.25}; ... }` ticks four times
+// a second of game time at any frame rate. It ends for good when its object is destroyed or
 // hidden. Awaiters here are trivially destructible with constructors (g++ 12 coroutine bugs).
 #include <coroutine>
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -667,6 +668,219 @@ TEST(Pause, FreezesPhysicsAndWaitsWhileFramesStillRun) {
   e.SetTimeScale(1);
   RunFor(e, 0.2);
   EXPECT_LT(box->position().y, fallen);
+}
+
+// Runs actions after waits; `Later` waits once, `Every` in a loop. Its Update runs onUpdate.
+class Actor : public Behaviour {
+ public:
+  COMPONENT_CLONE(Actor)
+  void Update() override {
+    if (onUpdate) onUpdate();
+  }
+  Routine Later(double wait, std::function<void()> action) {
+    co_await Wait{wait};
+    action();
+  }
+  Routine Every(double wait, std::function<void()> action) {
+    while (true) {
+      co_await Wait{wait};
+      action();
+    }
+  }
+  std::function<void()> onUpdate;
+};
+
+// A clock that ticks every `period` seconds, as a loop or by restarting itself, and records when.
+class Clock : public Behaviour {
+ public:
+  COMPONENT_CLONE(Clock)
+  Clock(double period, bool restarts) : period_(period), restarts_(restarts) {}
+  void Awake() override { StartRoutine(restarts_ ? Once() : Loop()); }
+  Routine Loop() {
+    while (true) {
+      co_await Wait{period_};
+      times.push_back(engine().time());
+    }
+  }
+  Routine Once() {
+    co_await Wait{period_};
+    times.push_back(engine().time());
+    StartRoutine(Once());
+  }
+  std::vector<double> times;
+
+ private:
+  double period_;
+  bool restarts_;
+};
+
+TEST(Routines, AChainOfWaitsKeepsTimeAtAnyFrameRate) {
+  constexpr double kPeriod = 0.25;
+  constexpr double kRun = 200.1;  // clear of a tick, so every frame rate sees the same ticks
+  auto run = [&](double dt, bool restarts) {
+    Engine e;
+    auto* clock = e.CreateObject("clock")->AddComponent<Clock>(kPeriod, restarts);
+    const long frames = std::lround(kRun / dt);
+    for (long i = 0; i < frames; ++i) e.Frame(dt);
+    return clock->times;
+  };
+  for (bool restarts : {false, true}) {
+    const std::vector<double> reference = run(kDt, restarts);
+    for (double dt : {1.0 / 30, 0.07, 0.1}) {
+      SCOPED_TRACE(testing::Message() << "dt " << dt << (restarts ? " restarting" : " loop"));
+      const std::vector<double> times = run(dt, restarts);
+      ASSERT_EQ(times.size(), reference.size());
+      // Tick k comes in the first frame that reaches k periods.
+      for (size_t k = 1; k <= times.size(); ++k) {
+        ASSERT_GE(times[k - 1], k * kPeriod - 1e-6) << "tick " << k;
+        ASSERT_LT(times[k - 1], k * kPeriod + dt - 1e-6) << "tick " << k;
+      }
+    }
+  }
+}
+
+TEST(Routines, AWaitCountsFromItsStarterOrFromNowOutsideRoutines) {
+  // 10 frames a second: the loop is due at 0.25 and resumes at 0.3.
+  Engine e;
+  auto* a = e.CreateObject("a")->AddComponent<Actor>();
+  double byRoutine = -1, byUpdate = -1;
+  bool first = true;
+  a->StartRoutine(a->Every(0.25, [&] {
+    if (std::exchange(first, false))
+      a->StartRoutine(a->Later(0.25, [&] { byRoutine = e.time(); }));  // due 0.25 + 0.25
+  }));
+  a->onUpdate = [&] {
+    if (e.frameCount() == 4)
+      a->StartRoutine(a->Later(0.25, [&] { byUpdate = e.time(); }));  // at 0.4: due 0.65
+  };
+  for (int i = 0; i < 10; ++i) e.Frame(0.1);
+  EXPECT_NEAR(byRoutine, 0.5, 1e-6);
+  EXPECT_NEAR(byUpdate, 0.7, 1e-6);
+}
+
+TEST(Routines, ALateRoutineResumesAtMostOncePerFrame) {
+  for (double wait : {0.0, 0.03}) {
+    SCOPED_TRACE(testing::Message() << "wait " << wait);
+    Engine e;
+    auto* a = e.CreateObject("a")->AddComponent<Actor>();
+    std::vector<uint64_t> frames;
+    a->StartRoutine(a->Every(wait, [&] { frames.push_back(e.frameCount()); }));
+    for (int i = 0; i < 10; ++i) e.Frame(0.1);
+    std::vector<uint64_t> each(10);
+    std::iota(each.begin(), each.end(), 1);
+    EXPECT_EQ(frames, each);
+  }
+}
+
+TEST(Routines, DueInOneFrameTheyRunByDueTimeThenStartOrder) {
+  Engine e;
+  auto* a = e.CreateObject("a")->AddComponent<Actor>();
+  std::vector<std::string> log;
+  auto later = [&](double wait, const std::string& label) {
+    a->StartRoutine(a->Later(wait, [&log, label] { log.push_back(label); }));
+  };
+  later(0.25, "a");
+  later(0.21, "b");
+  later(0.25, "c");
+  later(0.29, "d");
+  e.Frame(0.1);
+  later(0.15, "e");  // due 0.25, started last
+  e.Frame(0.1);
+  EXPECT_TRUE(log.empty());
+  e.Frame(0.1);  // all are due at 0.3
+  EXPECT_EQ(log, (std::vector<std::string>{"b", "a", "c", "e", "d"}));
+}
+
+TEST(Routines, StoppingIsImmediateForARoutineDueInTheSameFrame) {
+  Engine e;
+  Object* x = e.CreateObject("x");
+  Object* y = e.CreateObject("y");
+  auto* ax = x->AddComponent<Actor>();
+  auto* ay = y->AddComponent<Actor>();
+  auto* ay2 = y->AddComponent<Actor>();
+  int yRan = 0, y2Ran = 0;
+  ax->StartRoutine(ax->Later(0.1, [&] { ay->StopAllRoutines(); }));
+  ay->StartRoutine(ay->Later(0.1, [&] { ++yRan; }));
+  ay2->StartRoutine(ay2->Later(0.1, [&] { ++y2Ran; }));
+  ax->StartRoutine(ax->Later(0.2, [&] { y->SetActive(false); }));
+  ay2->StartRoutine(ay2->Every(0.2, [&] { ++y2Ran; }));
+  EXPECT_EQ(e.routineCount(), 5u);
+  e.Frame(0.1);
+  EXPECT_EQ(yRan, 0);   // stopped before its turn in the frame it was due
+  EXPECT_EQ(y2Ran, 1);  // another component's routine on the same object runs
+  EXPECT_EQ(e.routineCount(), 2u);
+  e.Frame(0.1);
+  EXPECT_EQ(y2Ran, 1);  // its object was hidden before its turn
+  EXPECT_EQ(e.routineCount(), 0u);
+}
+
+class StartOnly : public Behaviour {
+ public:
+  COMPONENT_CLONE(StartOnly)
+  void Start() override { ++starts; }
+  int starts = 0;
+};
+
+class LateOnly : public Behaviour {
+ public:
+  COMPONENT_CLONE(LateOnly)
+  void LateUpdate() override { ++lates; }
+  int lates = 0;
+};
+
+// Acts on its lifecycle steps only.
+class CreationOnly : public Behaviour {
+ public:
+  COMPONENT_CLONE(CreationOnly)
+  explicit CreationOnly(std::vector<std::string>* log = nullptr) : log_(log) {}
+  void Awake() override { Log("Awake"); }
+  void OnEnable() override { Log("OnEnable"); }
+  void OnDisable() override { Log("OnDisable"); }
+  void OnDestroy() override { Log("OnDestroy"); }
+
+ private:
+  void Log(const char* what) {
+    if (log_) log_->push_back(what);
+  }
+  std::vector<std::string>* log_;
+};
+
+TEST(Behaviours, OnlyThoseWithAPerFrameStepAreVisitedEveryFrame) {
+  Engine e;
+  Object* o = e.CreateObject("o");
+  struct Case {
+    const char* name;
+    Component* c;
+    bool perFrame;
+  };
+  const Case cases[] = {
+      {"Probe", o->AddComponent<Probe>(), true},
+      {"Early (steps from its base)", o->AddComponent<Early>(), true},
+      {"StartOnly", o->AddComponent<StartOnly>(), true},
+      {"LateOnly", o->AddComponent<LateOnly>(), true},
+      {"Ticker (Awake and routines)", o->AddComponent<Ticker>(), false},
+      {"CreationOnly", o->AddComponent<CreationOnly>(), false},
+      {"BoxCollider (not a behaviour)", o->AddComponent<BoxCollider>(Vec2{1, 1}), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.c->HasFrameSteps(), c.perFrame) << c.name;
+  e.Frame(kDt);
+  e.Frame(kDt);
+  EXPECT_EQ(o->GetComponent<StartOnly>()->starts, 1);
+  EXPECT_EQ(o->GetComponent<LateOnly>()->lates, 2);
+}
+
+TEST(Behaviours, OneWithoutAPerFrameStepKeepsItsLifecycle) {
+  std::vector<std::string> log;
+  Engine e;
+  Object* o = e.CreateObject("o");
+  o->AddComponent<CreationOnly>(&log);
+  e.Frame(kDt);
+  o->SetActive(false);
+  o->SetActive(true);
+  e.Destroy(o);
+  e.Frame(kDt);
+  EXPECT_EQ(log, (std::vector<std::string>{"Awake", "OnEnable", "OnDisable", "OnEnable",
+                                           "OnDisable", "OnDestroy"}));
 }
 
 }  // namespace
