@@ -47,6 +47,14 @@ int32_t Int(size_t slot) {
 
 }  // namespace
 
+void TouchControl::RefreshSource(const Carried& from, Inventory& inv) {
+  if (from.chest) {
+    from.chest->RefreshItem(Int(from.slot), from.chest->invIndex[from.slot]);
+  } else {
+    inv.RefreshItem(Int(from.slot), inv.invIndex[from.slot]);
+  }
+}
+
 TouchControl::Carried TouchControl::CarriedStack() const {
   const InventoryMover* record = mover();
   if (!record || record->invSize < 1) return {};
@@ -161,11 +169,7 @@ void TouchControl::DropItemOnButton(Object* button) {
     const Carried from = CarriedStack();
     if (!from) return;
     MergeOrSwap(*from.slots, from.slot, *inv, d);
-    if (from.chest) {
-      from.chest->RefreshItem(Int(from.slot), from.chest->invIndex[from.slot]);
-    } else {
-      inv->RefreshItem(Int(from.slot), inv->invIndex[from.slot]);
-    }
+    RefreshSource(from, *inv);
     inv->RefreshItem(Int(d), inv->invIndex[d]);
     inv->SetSelectedForButtonUI();
     return;
@@ -178,11 +182,7 @@ void TouchControl::DropItemOnButton(Object* button) {
     if (!from) return;
     // Released where it was picked up: nothing moves.
     if (source != button) MergeOrSwap(*from.slots, from.slot, *chest, d);
-    if (from.chest) {
-      from.chest->RefreshItem(Int(from.slot), from.chest->invIndex[from.slot]);
-    } else {
-      inv->RefreshItem(Int(from.slot), inv->invIndex[from.slot]);
-    }
+    RefreshSource(from, *inv);
     chest->RefreshItem(Int(d), chest->invIndex[d]);
     inv->SetSelectedForButtonUI();
   }

@@ -74,6 +74,8 @@ class TouchControl : public Behaviour {
     explicit operator bool() const { return slots != nullptr; }
   };
   Carried CarriedStack() const;
+  // Redraws the slot a drag came from, in its chest or the inventory.
+  static void RefreshSource(const Carried& from, Inventory& inv);
   // Keeps the drag record in step with its source slot; once the source is gone, stops carrying
   // and hides the drag icon.
   void FollowDragSource();

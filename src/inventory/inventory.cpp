@@ -229,15 +229,13 @@ void Inventory::LoadItemsOnInventory() {
   Object* shortBar = frame ? frame->parent() : nullptr;
   Object* page = c->longInventory.get();
   if (!REQUIRE(shortBar && page)) return;
-  for (size_t i = 0; i < layout::short_bar::kSlots; ++i)
-    DrawSlot(static_cast<int32_t>(i), inv->invIndex[i], shortBar->child(i));
-  for (size_t i = layout::long_page::kFirstSlot; i <= layout::long_page::kLastSlot; ++i) {
-    DrawSlot(static_cast<int32_t>(i), inv->invIndex[i],
-             page->child(layout::long_page::ChildOfSlot(i)));
-  }
-  for (size_t i : layout::long_page::kExtraSlots)
-    DrawSlot(static_cast<int32_t>(i), inv->invIndex[i],
-             page->child(layout::long_page::ChildOfSlot(i)));
+  auto draw = [&](size_t slot, const Object& parent, size_t child) {
+    DrawSlot(static_cast<int32_t>(slot), inv->invIndex[slot], parent.child(child));
+  };
+  for (size_t i = 0; i < layout::short_bar::kSlots; ++i) draw(i, *shortBar, i);
+  for (size_t i = layout::long_page::kFirstSlot; i <= layout::long_page::kLastSlot; ++i)
+    draw(i, *page, layout::long_page::ChildOfSlot(i));
+  for (size_t i : layout::long_page::kExtraSlots) draw(i, *page, layout::long_page::ChildOfSlot(i));
 }
 
 void Inventory::LoadCraftingItems() {}
