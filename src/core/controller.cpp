@@ -1,5 +1,6 @@
 #include "core/controller.h"
 
+#include <optional>
 #include <utility>
 
 #include "core/clock_text.h"
@@ -11,6 +12,7 @@
 #include "platform/camera.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/number_text.h"
 #include "platform/physics.h"
 #include "platform/require.h"
@@ -162,8 +164,25 @@ void Controller::Awake() {
 void Controller::Update() {
   Object* tip = tutorialCraft.get();
   if (!tutorialOver || !tip) return;
-  const Vec2 w = engine().ScreenToWorld(engine().input().mousePosition());
+  const Input& in = engine().input();
+  std::optional<Vec2> pointer;
+  if (tutorialPointer < 0) {
+    pointer = in.mousePosition();
+  } else {
+    for (const Touch& t : in.touches())
+      if (t.fingerId == tutorialPointer) pointer = t.position;
+  }
+  if (!pointer) return;  // the finger has gone: it leaves the icon this frame
+  const Vec2 w = engine().ScreenToWorld(*pointer);
   tip->SetPosition({w.x, w.y, 0});
+  // Near the screen's right edge the tooltip slides left of the pointer rather than off screen.
+  const Object* back = tip->child(layout::recipe_tooltip::kBackground);
+  const auto* art = back ? back->GetComponent<SpriteRenderer>() : nullptr;
+  const Camera* cam = engine().mainCamera();
+  if (!art || !cam) return;
+  const Rect view = cam->ViewRect(), drawn = art->WorldBounds();
+  const float over = drawn.x + drawn.w - (view.x + view.w);
+  if (over > 0) tip->SetPosition({w.x - over, w.y, 0});
 }
 
 // ---------------------------------------------------------------- routines

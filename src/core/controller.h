@@ -105,6 +105,9 @@ class Controller : public Behaviour {
   Sprite transparentSprite;
   std::vector<std::shared_ptr<const AudioClip>> sounds;
   std::vector<Sprite> doorSprite, wheatSprite, carrotSprite, melonSprite;
+  // The pointer hovering the recipe icon in tutorialOver (-1 the mouse, else a finger id): the
+  // tooltip follows it.
+  int tutorialPointer = -1;
 
   // The controller of the scene: the one on the main camera's object.
   static Controller* Of(Engine& engine);

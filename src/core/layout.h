@@ -50,6 +50,25 @@ namespace chest_panel {
 inline constexpr size_t kSlots = 21;
 }  // namespace chest_panel
 
+// The crafting and furnace panels: child 1 holds the recipe list (its child 1) and, in the
+// furnace, the coal display (its child 2: an icon, then the count). A recipe entry is its icon
+// (which carries the recipe and crafts when pressed), then its count.
+namespace station_panel {
+inline constexpr size_t kContent = 1;
+inline constexpr size_t kRecipeList = 1;
+inline constexpr size_t kCoalDisplay = 2;
+inline constexpr size_t kRecipeIcon = 0, kRecipeCount = 1;
+inline constexpr size_t kCoalIcon = 0, kCoalCount = 1;
+}  // namespace station_panel
+
+// The recipe tooltip (a world object): its background, then one row per ingredient (a sprite with
+// the amount as its child text).
+namespace recipe_tooltip {
+inline constexpr size_t kBackground = 0;
+inline constexpr size_t kFirstRow = 1;
+inline constexpr size_t kRowText = 0;
+}  // namespace recipe_tooltip
+
 // The banner: an accent line, then the message.
 namespace banner {
 inline constexpr size_t kText = 1;

@@ -8,6 +8,7 @@
 #include "core/controller.h"
 #include "core/kinds.h"
 #include "core/layout.h"
+#include "inventory/craft_inventory_info.h"
 #include "inventory/food.h"
 #include "inventory/slot_drawing.h"
 #include "platform/engine.h"
@@ -238,5 +239,45 @@ void Inventory::LoadItemsOnInventory() {
   for (size_t i : layout::long_page::kExtraSlots) draw(i, *page, layout::long_page::ChildOfSlot(i));
 }
 
-void Inventory::LoadCraftingItems() {}
-void Inventory::LoadFurnaceItems() {}
+// Draws every recipe of a station panel: full colour with the number of times it can be made, or
+// dimmed without a number. Returns the panel's content (none when the panel is missing).
+Object* Inventory::DrawRecipes(Object* panel) const {
+  namespace station = layout::station_panel;
+  const Inventory* inv = PlayerInventory();
+  Object* content = panel ? panel->child(station::kContent) : nullptr;
+  Object* list = content ? content->child(station::kRecipeList) : nullptr;
+  if (!REQUIRE(inv && list)) return nullptr;
+  for (Object* entry : list->children()) {
+    Object* icon = entry->child(station::kRecipeIcon);
+    const auto* recipe = icon ? icon->GetComponent<CraftInventoryInfo>() : nullptr;
+    if (!REQUIRE(recipe)) continue;
+    const int32_t n =
+        inv->CheckCraftItemsInInventory(recipe->requirementsName, recipe->requirementsValue);
+    if (auto* image = icon->GetComponent<UiImage>()) image->color = {1, 1, 1, n >= 1 ? 1.0f : 0.3f};
+    Object* count = entry->child(station::kRecipeCount);
+    if (auto* text = count ? count->GetComponent<UiText>() : nullptr)
+      text->text = n >= 1 ? FormatInt(n) : "";
+  }
+  return content;
+}
+
+void Inventory::LoadCraftingItems() {
+  Controller* c = controller();
+  if (REQUIRE(c)) DrawRecipes(c->craftingInventory.get());
+}
+
+void Inventory::LoadFurnaceItems() {
+  namespace station = layout::station_panel;
+  Controller* c = controller();
+  const Inventory* inv = PlayerInventory();
+  Object* content = REQUIRE(c && inv) ? DrawRecipes(c->furnaceInventory.get()) : nullptr;
+  Object* coal = content ? content->child(station::kCoalDisplay) : nullptr;
+  if (!REQUIRE(coal)) return;
+  if (Object* icon = coal->child(station::kCoalIcon)) {
+    if (auto* image = icon->GetComponent<UiImage>()) image->color = {1, 1, 1, 1};
+  }
+  if (Object* count = coal->child(station::kCoalCount)) {
+    if (auto* text = count->GetComponent<UiText>())
+      text->text = FormatInt(inv->CountSingleItem(std::string(ItemName(Kind::Coal))));
+  }
+}

@@ -42,7 +42,7 @@ class Inventory : public Behaviour, public SlotArrays {
   void DropItem();
   void LoadItemsOnInventory();
   void RefreshItem(int32_t invNum, int32_t index);
-  // Redraws the crafting / furnace panels (filled in with the recipe panels).
+  // Redraw the crafting panel's recipes, and the furnace panel's recipes and coal count.
   void LoadCraftingItems();
   void LoadFurnaceItems();
 
@@ -50,4 +50,5 @@ class Inventory : public Behaviour, public SlotArrays {
   Controller* controller() const;
   Inventory* PlayerInventory() const;
   void DrawSlot(int32_t slot, int32_t index, Object* button) const;
+  Object* DrawRecipes(Object* panel) const;
 };

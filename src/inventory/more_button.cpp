@@ -31,6 +31,10 @@ void MoreButton::CloseChestPanel(Controller& c) {
   Show(c.chestInventory, false);
 }
 
+void MoreButton::CloseStationPanel(const ObjRef& panel) {
+  Show(panel, false);
+}
+
 void MoreButton::ButtonMore() {
   Controller* c = Controller::Of(engine());
   Object* page = c ? c->longInventory.get() : nullptr;
@@ -40,10 +44,9 @@ void MoreButton::ButtonMore() {
     // At most one station panel is open at a time.
     if (Shown(c->chestInventory)) {
       CloseChestPanel(*c);
-    } else if (Shown(c->craftingInventory)) {
-      Show(c->craftingInventory, false);
-    } else if (Shown(c->furnaceInventory)) {
-      Show(c->furnaceInventory, false);
+    } else {
+      CloseStationPanel(c->craftingInventory);
+      CloseStationPanel(c->furnaceInventory);
     }
     // (The ads controller's interstitial request joins here later.)
     page->SetActive(false);

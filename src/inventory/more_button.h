@@ -2,6 +2,7 @@
 // The more button ("MoreItemButton"): opens and closes the long inventory page together with the
 // panel of the station the player stands at (chest, crafting table or furnace).
 #include "platform/component.h"
+#include "platform/object.h"
 
 class Controller;
 
@@ -12,4 +13,6 @@ class MoreButton : public Component {
   // Closes the chest panel, with the chest's closing sound, when it is shown; the long page stays
   // as it is. Also used when the figure walks away from the chest.
   static void CloseChestPanel(Controller& c);
+  // Hides the crafting or furnace panel (the figure left its station); the long page stays.
+  static void CloseStationPanel(const ObjRef& panel);
 };

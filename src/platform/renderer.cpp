@@ -356,14 +356,23 @@ struct Renderer::Impl {
     SDL_RenderClear(renderer);
 
     Ui& ui = engine.ui();
-    if (cam) {
-      RenderWorld& world = engine.renderWorld();
-      for (const SpriteRenderer* s : world.CollectVisible(cam->ViewRect())) DrawSprite(*s, *cam);
-      stats.spritesConsidered = world.stats().considered;
-      for (const UiText* t : ui.WorldTexts()) {
+    const std::vector<UiText*> worldTexts = cam ? ui.WorldTexts() : std::vector<UiText*>{};
+    // The world, then the UI, then the world objects drawn over the UI.
+    auto drawWorld = [&](const std::vector<SpriteRenderer*>& visible, bool overUi) {
+      for (const SpriteRenderer* s : visible)
+        if (s->overUi == overUi) DrawSprite(*s, *cam);
+      for (const UiText* t : worldTexts) {
+        if (t->overUi != overUi) continue;
         const Vec2 p = cam->WorldToScreen(t->object().position().xy());
         DrawText(ui.fontPath, *t, {p.x, p.y, 0, 0});
       }
+    };
+    const std::vector<SpriteRenderer*>* visible = nullptr;
+    if (cam) {
+      RenderWorld& world = engine.renderWorld();
+      visible = &world.CollectVisible(cam->ViewRect());
+      drawWorld(*visible, false);
+      stats.spritesConsidered = world.stats().considered;
     }
     const Vec2 screen = engine.screenSize();
     const Rect onScreen{0, 0, screen.x, screen.y};
@@ -379,6 +388,7 @@ struct Renderer::Impl {
         }
       }
     }
+    if (visible) drawWorld(*visible, true);
     Purge();
   }
 };

@@ -29,6 +29,7 @@ SpriteRenderer::SpriteRenderer(const SpriteRenderer& other)
     : Component(other),
       color(other.color),
       sortingOrder(other.sortingOrder),
+      overUi(other.overUi),
       flipX(other.flipX),
       flipY(other.flipY),
       animatedAlpha(other.animatedAlpha),

@@ -35,6 +35,9 @@ class SpriteRenderer : public Component {
 
   Color color;  // tint: multiplies the pixels' colour; its alpha multiplies their alpha
   int sortingOrder = 0;
+  // Drawn after the UI layer instead of before it, in the same order among themselves (a drag
+  // icon or a tooltip that follows the pointer over the panels).
+  bool overUi = false;
   bool flipX = false;
   bool flipY = false;
   // Set by an Animator's alpha track; multiplies color.a when drawn (color stays as the game set

@@ -7,7 +7,8 @@
 // the renderer says so once (Renderer::messages).
 //
 // A text on an object with no RectTransform in its parent chain is a world text: it is drawn
-// centred on the object's world position, above the world sprites and below the UI.
+// centred on the object's world position, above the world sprites and below the UI (above the UI
+// with overUi, after the sprites that are drawn there).
 #include <string>
 
 #include "platform/component.h"
@@ -32,6 +33,7 @@ class UiText : public Component {
   bool shadow = false;
   Color shadowColor{0, 0, 0, 0.5f};
   bool raycastTarget = false;
+  bool overUi = false;  // a world text only
   // Set by an Animator's alpha track; multiplies every colour's alpha when drawn.
   float animatedAlpha = 1;
 

@@ -93,9 +93,12 @@ void Player::OnTriggerExit(Collider& other) {
       break;
     case Kind::CraftingTable:
       craftingCol = nullptr;
+      // Crafting needs the table: its panel closes when the figure leaves it, like a chest's.
+      if (Controller* c = controller()) MoreButton::CloseStationPanel(c->craftingInventory);
       break;
     case Kind::Furnace:
       furnaceCol = nullptr;
+      if (Controller* c = controller()) MoreButton::CloseStationPanel(c->furnaceInventory);
       break;
     case Kind::Door:
       // The contact with the door ends when the figure has left all of it (its solid collider is

@@ -392,6 +392,50 @@ std::string CheckKinds(const Content& content) {
   return {};
 }
 
+std::string CheckRecipes(const Content& content) {
+  // The item name of template i, or none past the end (and for templates that are no item).
+  auto itemName = [&](int32_t i) -> const std::string* {
+    if (i < 0 || static_cast<size_t>(i) >= content.items.size()) return nullptr;
+    const auto& item = content.items[static_cast<size_t>(i)].item;
+    return item ? &item->itemName : nullptr;
+  };
+  auto checkIndex = [&](const std::string& where, int32_t index, const std::string& name) {
+    const std::string* is = itemName(index);
+    std::string message = where + ".index: " + std::to_string(index);
+    if (!is) {
+      return message + " is not an item (items run from 0 to " +
+             std::to_string(content.items.size() - 1) + "), must be the item \"" + name + "\"";
+    }
+    if (*is != name) return message + " is the item \"" + *is + "\", must be \"" + name + "\"";
+    return std::string();
+  };
+  for (const auto& [list, key] :
+       {std::pair{&content.crafting, "crafting"}, std::pair{&content.furnace, "furnace"}}) {
+    for (size_t i = 0; i < list->size(); ++i) {
+      const RecipeDef& r = (*list)[i];
+      const std::string where = std::string("recipes.json: ") + key + "[" + std::to_string(i) +
+                                "] (" + r.createName + "): ";
+      std::string bad = checkIndex(where + "create", r.createIndex, r.createName);
+      if (!bad.empty()) return bad;
+      for (size_t k = 0; k < r.requires_.size(); ++k) {
+        const Ingredient& ing = r.requires_[k];
+        const std::string at = "requires[" + std::to_string(k) + "]";
+        bad = checkIndex(where + at, ing.index, ing.name);
+        if (!bad.empty()) return bad;
+        // A name listed twice would be checked against the whole stack for each listing but
+        // paid in turn: list it once with the sum.
+        for (size_t j = 0; j < k; ++j) {
+          if (r.requires_[j].name == ing.name) {
+            return where + at + ".name: \"" + ing.name + "\" is already listed as requires[" +
+                   std::to_string(j) + "]; list it once with the whole amount";
+          }
+        }
+      }
+    }
+  }
+  return {};
+}
+
 std::optional<Content> LoadContent(const std::string& folder, std::string* error) {
   const std::filesystem::path dir(folder);
   std::string catalogue, recipes;

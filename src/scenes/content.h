@@ -123,6 +123,9 @@ std::optional<Content> LoadContent(const std::string& folder, std::string* error
 // and item i are kind i, with its names, and the creature is the chicken. Empty when it does,
 // else a message naming the first entry that differs.
 std::string CheckKinds(const Content& content);
+// Whether every recipe names its product and ingredients by item index and inventory name alike,
+// and lists each ingredient once. Empty when so, else a message naming the recipe and the entry.
+std::string CheckRecipes(const Content& content);
 // The same from texts (tests).
 std::optional<Content> ParseContent(const std::string& catalogueJson,
                                     const std::string& recipesJson, std::string* error,

@@ -1,6 +1,8 @@
 #include "scenes/level_scene.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/controller.h"
 #include "core/follow_camera.h"
@@ -16,12 +18,14 @@
 #include "platform/camera.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
+#include "platform/number_text.h"
 #include "platform/object.h"
 #include "platform/random.h"
 #include "platform/render_world.h"
 #include "platform/rigidbody.h"
 #include "platform/settings_store.h"
 #include "platform/sprite_renderer.h"
+#include "platform/ui_text.h"
 #include "player/player.h"
 #include "scenes/content.h"
 #include "scenes/level_ui.h"
@@ -41,6 +45,50 @@ Object* Sprited(Engine& e, Object* parent, const std::string& name, const std::s
   auto* r = o->AddComponent<SpriteRenderer>(Art(e, art));
   r->sortingOrder = order;
   return o;
+}
+
+// The recipe tooltip, drawn over the panels up and right of the pointer it follows: a background
+// one unit square at scale 1 (its left edge at the origin; the recipe scales its width to the
+// ingredients) and a row per ingredient of the longest recipe, each a picture with its amount.
+Object* BuildRecipeTooltip(Engine& e, const Content& content) {
+  namespace tip = layout::recipe_tooltip;
+  constexpr float kRowPitch = 0.625f, kBackHeight = 0.75f;
+  size_t rows = 1;
+  for (const auto* list : {&content.crafting, &content.furnace})
+    for (const RecipeDef& r : *list) rows = std::max(rows, r.requires_.size());
+  Object* tooltip = e.CreateObject("TutorialCraft");
+  tooltip->SetLocalScale({2.2f, 2.2f, 1});
+  constexpr uint32_t kEdge = 0x8a8f9cff, kFill = 0x15171ded;
+  constexpr int kPixels = 16;  // on a side; one world unit
+  constexpr auto kSide = static_cast<size_t>(kPixels);
+  std::vector<uint32_t> pixels(kSide * kSide, kFill);
+  for (size_t i = 0; i < kSide; ++i) {
+    pixels[i] = pixels[(kSide - 1) * kSide + i] = kEdge;
+    pixels[i * kSide] = pixels[i * kSide + kSide - 1] = kEdge;
+  }
+  Object* back = Placed(e.CreateObject("TutorialCraftBack", tooltip), tip::kBackground);
+  back->SetLocalPosition({0.15f, 0.3f, 0});
+  auto* backArt = back->AddComponent<SpriteRenderer>(
+      Sprite::FromPixels("tooltipBack", kPixels, kPixels, std::move(pixels), kPixels, {0, 0}));
+  backArt->sortingOrder = 50;
+  backArt->overUi = true;
+  for (size_t k = 0; k < rows; ++k) {
+    const std::string n = FormatInt(static_cast<int32_t>(k));
+    Object* row = Placed(e.CreateObject("TutorialCraftRow" + n, tooltip), tip::kFirstRow + k);
+    row->SetLocalPosition({0.15f + kBackHeight / 2 + kRowPitch * static_cast<float>(k),
+                           0.3f + kBackHeight / 2 + 0.03f, 0});
+    row->SetLocalScale({0.28f, 0.28f, 1});
+    auto* art = row->AddComponent<SpriteRenderer>(Sprite{});
+    art->sortingOrder = 51;
+    art->overUi = true;
+    Object* label = Placed(e.CreateObject("TutorialCraftAmount" + n, row), tip::kRowText);
+    label->SetLocalPosition({0.55f, -0.65f, 0});
+    auto* text = label->AddComponent<UiText>("", 18);
+    text->outline = true;
+    text->overUi = true;
+  }
+  tooltip->SetActive(false);
+  return tooltip;
 }
 
 Object* BuildCamera(Engine& e, Vec2 at) {
@@ -184,6 +232,7 @@ void BuildLevel(Engine& e, const Content& content, const LevelSetup& setup) {
   auto* moverArt = mover->AddComponent<SpriteRenderer>(Sprite{});
   moverArt->sortingOrder = 40;
   moverArt->SetDynamic(true);
+  moverArt->overUi = true;  // dragged over the panels
   mover->AddComponent<MoverInventory>();
   mover->SetActive(false);
   c->moverInventory = mover;
@@ -192,11 +241,7 @@ void BuildLevel(Engine& e, const Content& content, const LevelSetup& setup) {
   record->AddComponent<InventoryMover>();
   c->player->GetComponent<Inventory>()->globalMover = record;
   e.CreateObject("TouchControl")->AddComponent<TouchControl>();
-  Object* tooltip = e.CreateObject("TutorialCraft");
-  Object* tipBack = Sprited(e, tooltip, "TutorialCraftBack", "panel", {0, 0, 0}, 0, 30);
-  tipBack->GetComponent<SpriteRenderer>()->color = {0.1f, 0.1f, 0.12f, 0.85f};
-  tooltip->SetActive(false);
-  c->tutorialCraft = tooltip;
+  c->tutorialCraft = BuildRecipeTooltip(e, content);
   Object* blast = e.CreateObject("explosion");
   Sprited(e, blast, "ExplosionArt", "explosion0", {0, 0, 0}, 0, 30);
   blast->SetActive(false);

@@ -6,6 +6,7 @@
 #include "core/layout.h"
 #include "core/sleep_button.h"
 #include "inventory/chest_inventory_button.h"
+#include "inventory/craft_inventory_info.h"
 #include "inventory/drop_button.h"
 #include "inventory/inventory.h"
 #include "inventory/inventory_button.h"
@@ -16,6 +17,8 @@
 #include "platform/number_text.h"
 #include "platform/object.h"
 #include "platform/rect_transform.h"
+#include "platform/sprite_renderer.h"
+#include "platform/ui_button.h"
 #include "platform/ui_image.h"
 #include "platform/ui_text.h"
 #include "platform/virtual_joystick.h"
@@ -133,10 +136,54 @@ void BuildLongInventory(Engine& e, Controller& c, Object* canvas) {
   c.longInventory = page;
 }
 
+// The recipe entries of a station panel, in list order, from the top of the list: the slot
+// backdrop, the product's icon (named "CraftRecipe0", ... or "FurnaceRecipe0", ...; it carries the
+// recipe and makes it when pressed) and the count. The furnace's few recipes get larger cells.
+void AddRecipes(Engine& e, Controller& c, Object* list, const std::vector<RecipeDef>& recipes,
+                bool furnace) {
+  namespace station = layout::station_panel;
+  const std::string prefix = furnace ? "FurnaceRecipe" : "CraftRecipe";
+  const int columns = furnace ? 3 : 6;
+  const float pitch = furnace ? 96 : 62, side = pitch - 5;
+  const Object* items = c.itemsOri.get();
+  for (size_t i = 0; i < recipes.size(); ++i) {
+    const RecipeDef& r = recipes[i];
+    const int col = static_cast<int>(i) % columns, row = static_cast<int>(i) / columns;
+    const Vec2 at{(static_cast<float>(col) - static_cast<float>(columns - 1) / 2) * pitch,
+                  pitch / 2 + static_cast<float>(row) * pitch};
+    const std::string n = FormatInt(static_cast<int32_t>(i));
+    Object* entry =
+        MakeImage(e, list, prefix + "Entry" + n, Art(e, "slot"), {}, {0.5f, 0}, at, {side, side});
+    entry->GetComponent<UiImage>()->raycastTarget = false;
+    const Object* product = items ? items->child(static_cast<size_t>(r.createIndex)) : nullptr;
+    const auto* art = product ? product->GetComponent<SpriteRenderer>() : nullptr;
+    Object* icon = Placed(MakeImage(e, entry, prefix + n, art ? art->sprite() : Sprite{}, {},
+                                    {0.5f, 0.5f}, {}, {side * 0.7f, side * 0.7f}),
+                          station::kRecipeIcon);
+    icon->AddComponent<BoxCollider>(Vec2{side * 0.7f, side * 0.7f});
+    icon->AddComponent<UiButton>();
+    auto* info =
+        Bind(icon, furnace ? &CraftInventoryInfo::FurnaceButton : &CraftInventoryInfo::CraftButton);
+    for (const Ingredient& ing : r.requires_) {
+      info->requirementsName.push_back(ing.name);
+      info->requirementsValue.push_back(ing.value);
+      info->requirementsIndex.push_back(ing.index);
+    }
+    info->createName = r.createName;
+    info->createSize = r.createSize;
+    info->createIndex = r.createIndex;
+    Object* count =
+        Placed(MakeText(e, entry, prefix + "Count" + n, "", static_cast<int>(side * 0.3f), {1, 1},
+                        {-side * 0.3f, -side * 0.2f}, {side * 0.6f, side * 0.3f}),
+               station::kRecipeCount);
+    count->GetComponent<UiText>()->alignment = TextAlign::Right;
+  }
+}
+
 // Station panels beside the long page. Chest: 0-20 the slots (4 by 6, the last row one slot),
 // 21 its title. A chest keeps 22 slots, but a save holds slots 0-20 only: a button for slot 21
 // would let a player put away items that the next load loses.
-void BuildStationPanels(Engine& e, Controller& c, Object* canvas) {
+void BuildStationPanels(Engine& e, Controller& c, Object* canvas, const Content& content) {
   const float pitch = 76;
   Object* chest =
       MakePanel(e, canvas, "ChestInventory", {375, -20}, {4 * pitch + 30, 6 * pitch + 70});
@@ -155,25 +202,36 @@ void BuildStationPanels(Engine& e, Controller& c, Object* canvas) {
 
   // Crafting and furnace: 0 the title, 1 the content: 0 a hint, 1 the recipe list, and in the
   // furnace 2 the coal display (0 its icon, 1 its count).
-  const Vec2 size{360, 538};
-  Object* crafting = MakePanel(e, canvas, "CraftingInventory", {375, -20}, size);
+  namespace station = layout::station_panel;
+  // As tall as the long page with their tops aligned, clear of the buttons in the corners.
+  const Vec2 size{400, 412}, at{380, -41};
+  Object* crafting = MakePanel(e, canvas, "CraftingInventory", at, size);
   MakeTitle(e, crafting, "CraftingTitle", "CRAFTING");
-  Object* craftBody = MakeFullScreen(e, crafting, "CraftingContent");
+  Object* craftBody = Placed(MakeFullScreen(e, crafting, "CraftingContent"), station::kContent);
   MakeText(e, craftBody, "CraftingHint", "TAP A RECIPE TO CRAFT", 18, {0.5f, 1}, {0, -22},
            {340, 30});
-  MakeUiObject(e, craftBody, "CraftingRecipes", {0.5f, 0.5f}, {0, 10}, {330, 430});
+  Object* craftList =
+      MakeUiObject(e, craftBody, "CraftingRecipes", {0.5f, 0}, {0, 214}, {380, 316});
+  AddRecipes(e, c, Placed(craftList, station::kRecipeList), content.crafting, false);
   crafting->SetActive(false);
   c.craftingInventory = crafting;
 
-  Object* furnace = MakePanel(e, canvas, "FurnaceInventory", {375, -20}, size);
+  Object* furnace = MakePanel(e, canvas, "FurnaceInventory", at, size);
   MakeTitle(e, furnace, "FurnaceTitle", "FURNACE");
-  Object* furnaceBody = MakeFullScreen(e, furnace, "FurnaceContent");
+  Object* furnaceBody = Placed(MakeFullScreen(e, furnace, "FurnaceContent"), station::kContent);
   MakeText(e, furnaceBody, "FurnaceHint", "EVERY SMELT BURNS COAL", 18, {0.5f, 1}, {0, -22},
            {340, 30});
-  MakeUiObject(e, furnaceBody, "FurnaceRecipes", {0.5f, 0.5f}, {0, -10}, {330, 390});
-  Object* coal = MakeUiObject(e, furnaceBody, "CoalDisplay", {0.5f, 0}, {0, 80}, {200, 50});
-  MakeImage(e, coal, "CoalIcon", Art(e, "coal"), {}, {0, 0.5f}, {25, 0}, {44, 44});
-  Object* coalCount = MakeText(e, coal, "CoalCount", "0", 26, {0, 0.5f}, {110, 0}, {120, 40});
+  Object* furnaceList =
+      MakeUiObject(e, furnaceBody, "FurnaceRecipes", {0.5f, 0}, {0, 246}, {380, 200});
+  AddRecipes(e, c, Placed(furnaceList, station::kRecipeList), content.furnace, true);
+  Object* coal = Placed(MakeImage(e, furnaceBody, "CoalDisplay", Sprite{}, {0, 0, 0, 0.25f},
+                                  {0.5f, 0}, {0, 100}, {200, 60}),
+                        station::kCoalDisplay);
+  coal->GetComponent<UiImage>()->raycastTarget = false;
+  Placed(MakeImage(e, coal, "CoalIcon", Art(e, "coal"), {}, {0, 0.5f}, {36, 0}, {44, 44}),
+         station::kCoalIcon);
+  Object* coalCount = Placed(
+      MakeText(e, coal, "CoalCount", "0", 26, {0, 0.5f}, {125, 0}, {120, 40}), station::kCoalCount);
   coalCount->GetComponent<UiText>()->alignment = TextAlign::Left;
   furnace->SetActive(false);
   c.furnaceInventory = furnace;
@@ -307,7 +365,7 @@ void BuildLevelUi(Engine& e, Controller& c, const Content& content) {
   BuildControls(e, c, canvas);
   BuildShortBar(e, c, canvas);
   BuildLongInventory(e, c, canvas);
-  BuildStationPanels(e, c, canvas);
+  BuildStationPanels(e, c, canvas, content);
   BuildBanner(e, c, canvas, content);
   BuildGameEnd(e, c, canvas);
   BuildCovers(e, c, canvas);

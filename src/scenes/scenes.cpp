@@ -41,8 +41,9 @@ bool RegisterScenes(Engine& engine, const SceneSetup& setup, std::string* error)
   std::string contentError;
   auto content = LoadContent(setup.contentDir, &contentError);
   if (!content) return Fail(error, contentError);
-  for (const std::string& message : {CheckKinds(*content), CheckComponentTypes(*content),
-                                     ShapeSprites(sprites, content->sprites)}) {
+  for (const std::string& message :
+       {CheckKinds(*content), CheckRecipes(*content), CheckComponentTypes(*content),
+        ShapeSprites(sprites, content->sprites)}) {
     if (!message.empty()) return Fail(error, (dir / message).string());
   }
   auto shared = std::make_shared<const Content>(std::move(*content));

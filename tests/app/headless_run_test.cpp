@@ -175,6 +175,57 @@ TEST_F(HeadlessRun, ALoadedSaveIsWrittenBackUnchangedByTheNextAutosave) {
   EXPECT_EQ(saved["globalScore"], 140);
 }
 
+// At a crafting table (or a furnace) to the figure's right: walk into it, open the long page with
+// its panel and press a recipe. The dump shows the product, the payment and the recomputed counts;
+// the autosave after it writes the new inventory. A second press with no room is refused.
+TEST_F(HeadlessRun, PressingARecipeAtAStationMakesItAndTheNextAutosaveKeepsIt) {
+  const struct {
+    const char* what;
+    const char* station;  // save code
+    std::string held;     // slots 0 and 1
+    const char* recipe;
+    std::string savedStart;  // what the autosave's inventory starts with
+    const char* countText;   // the pressed recipe's count, and what it shows after the press
+    const char* panelCount;
+  } cases[] = {
+      {"crafting table", "10", "wood|2|2/|0|0", "CraftRecipe0", "wood|1|2/wood2|4|3/",
+       "CraftRecipeCount0", "1"},
+      {"furnace", "19", "iron|1|24/coal|3|12", "FurnaceRecipe0", "|0|0/coal|2|12/ironBar|1|26/",
+       "FurnaceRecipeCount0", ""},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::string inventory = k.held;
+    for (int i = 2; i < 29; ++i) inventory += "/|0|0";
+    std::string world;
+    for (int i = -4; i <= 4; ++i) world += "0|" + nlohmann::json(i * 16 / 10.0).dump() + "|0/";
+    world += std::string(k.station) + "|1.6|1.6";
+    const nlohmann::json keys = {{{"key", "saveData"}, {"type", "text"}, {"value", world}},
+                                 {{"key", "saveInventory"}, {"type", "text"}, {"value", inventory}},
+                                 {{"key", "savePlayer"}, {"type", "text"}, {"value", "0|2.4"}},
+                                 {{"key", "time"}, {"type", "float"}, {"value", 12}}};
+    Write("save.json", keys.dump());
+    fs::remove(Path("s.db"));
+    const std::string store = " --store " + Path("s.db");
+    ASSERT_EQ(RunGame("store" + store + " import " + Path("save.json")).status, 0);
+    Write("play.txt",
+          "wait 1.2\nkey down right\nwait 0.3\nkey up right\nwait 0.3\n"
+          "press MoreItemButton\nwait 0.2\npress " +
+              std::string(k.recipe) + "\nwait 0.2\ndump " + Path("made.json") + "\nwait 80\n");
+    const auto r = RunGame("--headless" + store + " --scene Level --load --script " +
+                           Path("play.txt") + " --dump-state " + Path("end.json"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const auto made = ReadJson("made.json");
+    EXPECT_EQ(made["texts"].value(k.countText, ""), k.panelCount);
+    EXPECT_TRUE(made["game"]["notifications"].empty());
+    ASSERT_EQ(RunGame("store" + store + " export " + Path("out.json")).status, 0);
+    std::map<std::string, nlohmann::json> saved;
+    for (const auto& key : ReadJson("out.json")) saved[key["key"]] = key["value"];
+    const std::string savedInventory = saved["saveInventory"];
+    EXPECT_EQ(savedInventory.rfind(k.savedStart, 0), 0u) << savedInventory;
+  }
+}
+
 // A small saved world: a grass row, a dirt block on it, a ripe wheat on the grass at x 1.6, and
 // 30 grass in long-page slot 8; the figure stands at x 0.
 void WriteEditingSave(const std::string& path) {
@@ -406,18 +457,34 @@ TEST_F(HeadlessRun, ADamagedStoreIsSetAsideAndTheGameStillRuns) {
   EXPECT_NE(r.output.find("s.db"), std::string::npos) << r.output;
 }
 
-// A catalogue with one entry moved stops the program before anything runs, naming the entry.
-TEST_F(HeadlessRun, AReorderedCatalogueStopsTheStartNamingTheEntry) {
-  fs::copy(BLOCKYARD_CONTENT_DIR, Path("content"), fs::copy_options::recursive);
-  std::ifstream in(Path("content/catalogue.json"));
-  nlohmann::json catalogue = nlohmann::json::parse(in);
-  in.close();
-  std::swap(catalogue["blocks"][40], catalogue["blocks"][39]);  // water before lava
-  Write("content/catalogue.json", catalogue.dump());
-  const auto r = RunGame(Common() + " --scene Level --content " + Path("content"));
-  EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.output.find(R"(blocks[39].name: is "water", must be "lava")"), std::string::npos)
-      << r.output;
+// A catalogue with one entry moved, or a recipe naming one item by another's index, stops the
+// program before anything runs, naming the entry.
+TEST_F(HeadlessRun, AReorderedCatalogueOrAMisnumberedRecipeStopsTheStartNamingTheEntry) {
+  const struct {
+    const char* file;
+    void (*change)(nlohmann::json&);
+    const char* expected;
+  } cases[] = {
+      {"catalogue.json",
+       [](nlohmann::json& j) { std::swap(j["blocks"][40], j["blocks"][39]); },  // water first
+       R"(blocks[39].name: is "water", must be "lava")"},
+      {"recipes.json", [](nlohmann::json& j) { j["crafting"][8]["requires"][1]["index"] = 38; },
+       R"(crafting[8] (bed): requires[1].index: 38 is the item "door", must be "wheat")"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.file);
+    fs::remove_all(Path("content"));
+    fs::copy(BLOCKYARD_CONTENT_DIR, Path("content"), fs::copy_options::recursive);
+    const std::string file = std::string("content/") + k.file;
+    std::ifstream in(Path(file));
+    nlohmann::json j = nlohmann::json::parse(in);
+    in.close();
+    k.change(j);
+    Write(file, j.dump());
+    const auto r = RunGame(Common() + " --scene Level --content " + Path("content"));
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find(k.expected), std::string::npos) << r.output;
+  }
 }
 
 // A load that stops at a damaged record keeps the whole saved game in a file beside the store

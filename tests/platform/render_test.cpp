@@ -464,6 +464,38 @@ TEST_F(Scene, DrawsUiImagesAndTextsAboveTheWorld) {
   }
 }
 
+// A sprite or a world text marked overUi is drawn after the UI (a drag icon or a tooltip over the
+// panels); the others stay beneath it.
+TEST_F(Scene, SpritesAndWorldTextsMarkedOverUiAreDrawnAboveTheUi) {
+  Object* panel = engine_.CreateObject("Panel");
+  Anchor(*panel->AddComponent<RectTransform>(), {0, 0}, {0, 0}, {200 * 7.2f, 100 * 7.2f}, {0, 0});
+  panel->AddComponent<UiImage>(Sprite{}, Color{0, 1, 0, 1});  // covers the screen
+  AddSprite(engine_, Sprite::Solid("under", 20, 20, kRed), {-5, 0, 0});
+  SpriteRenderer* over = AddSprite(engine_, Sprite::Solid("over", 20, 20, kBlue), {5, 0, 0});
+  over->overUi = true;
+  auto addWorldText = [&](Vec2 at, bool overUi) {
+    Object* o = engine_.CreateObject("label");
+    o->SetPosition({at.x, at.y, 0});
+    UiText* t = o->AddComponent<UiText>("W", 400, Color{1, 1, 1, 1});
+    t->overUi = overUi;
+  };
+  addWorldText({-5, -3.5f}, false);
+  addWorldText({5, -3.5f}, true);
+  auto r = Offscreen(engine_);
+  ASSERT_TRUE(r);
+  r->Render(engine_);
+  EXPECT_EQ(At(*r, 50, 50), kGreen);  // the red sprite, under the panel
+  EXPECT_EQ(At(*r, 150, 50), kBlue);  // the blue one, over it
+  auto whiteIn = [&](int x0) {
+    int white = 0;
+    for (int y = 70; y < 100; ++y)
+      for (int x = x0 - 15; x < x0 + 15; ++x) white += At(*r, x, y) == kWhite;
+    return white;
+  };
+  EXPECT_EQ(whiteIn(50), 0);
+  EXPECT_GT(whiteIn(150), 10);
+}
+
 TEST_F(Scene, MissingFontSkipsTextsWithOneMessage) {
   Object* label = engine_.CreateObject("Label");
   Stretch(*label->AddComponent<RectTransform>());

@@ -296,6 +296,56 @@ TEST(ContentTest, MalformedContentIsRefusedNamingTheEntry) {
   }
 }
 
+// A recipe's product and ingredients are found by item index and inventory name: the two must
+// agree, and an ingredient is listed once, or the panels, the tooltip and the payment would
+// disagree about what the recipe takes.
+TEST(ContentTest, RecipesWithBadIndexesOrARepeatedIngredientAreRefusedNamingTheRecipe) {
+  const std::string catalogue = R"({"blocks": [{"name": "grass"}, {"name": "dirt"}], "items": [
+      {"name": "grassItem", "item": {"itemName": "grass", "itemIndex": 0}},
+      {"name": "dirtItem", "item": {"itemName": "dirt", "itemIndex": 1}}]})";
+  auto recipe = [](const std::string& create, const std::string& requires_) {
+    return R"({"furnace": [{"create": {"name": "grass", "size": 1, "index": 0},
+                            "requires": [{"name": "dirt", "value": 1, "index": 1}]}],
+               "crafting": [{"create": )" +
+           create + R"(, "requires": [)" + requires_ + "]}]}";
+  };
+  const std::string grass = R"({"name": "grass", "size": 1, "index": 0})";
+  const std::string dirt = R"({"name": "dirt", "value": 2, "index": 1})";
+  const struct {
+    const char* what;
+    std::string recipes;
+    std::string expected;  // empty: accepted
+  } cases[] = {
+      {"good", recipe(grass, dirt), ""},
+      {"product index past the items", recipe(R"({"name": "grass", "size": 1, "index": 2})", dirt),
+       "recipes.json: crafting[0] (grass): create.index: 2 is not an item"},
+      {"negative product index", recipe(R"({"name": "grass", "size": 1, "index": -1})", dirt),
+       "crafting[0] (grass): create.index: -1 is not an item"},
+      {"product index of another item", recipe(R"({"name": "grass", "size": 1, "index": 1})", dirt),
+       R"(crafting[0] (grass): create.index: 1 is the item "dirt", must be "grass")"},
+      {"ingredient index of another item",
+       recipe(grass, R"({"name": "dirt", "value": 2, "index": 0})"),
+       R"(crafting[0] (grass): requires[0].index: 0 is the item "grass", must be "dirt")"},
+      {"ingredient of no item at all", recipe(grass, R"({"name": "gold", "value": 2, "index": 9})"),
+       "crafting[0] (grass): requires[0].index: 9 is not an item"},
+      {"ingredient listed twice", recipe(grass, dirt + ", " + dirt),
+       R"(crafting[0] (grass): requires[1].name: "dirt" is already listed as requires[0])"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::string error;
+    const auto content = ParseContent(catalogue, k.recipes, &error);
+    ASSERT_TRUE(content.has_value()) << error;
+    const std::string message = CheckRecipes(*content);
+    if (k.expected.empty()) {
+      EXPECT_EQ(message, "");
+    } else {
+      EXPECT_NE(message.find(k.expected), std::string::npos) << message;
+    }
+  }
+  EXPECT_EQ(CheckRecipes(RealContent()), "");
+}
+
 // The catalogue must hold every kind the game names at its save code: moving, renaming or dropping
 // an entry is refused with a message naming it, so a reordered file can never change a rule.
 TEST(Content, TheCatalogueMustMatchTheKindsTheGameNames) {
