@@ -12,6 +12,7 @@
 #include "app/data_paths.h"
 #include "app/state_dump.h"
 #include "platform/engine.h"
+#include "platform/file_write.h"
 #include "platform/rect_transform.h"
 #include "platform/renderer.h"
 #include "platform/settings_store.h"
@@ -89,10 +90,12 @@ bool GameApp::Setup() {
     script_ = std::move(parsed.commands);
   }
 
-  const std::string storePath =
-      options_.storePath.empty() ? DefaultStorePath() : options_.storePath;
+  const bool ownFolder = options_.storePath.empty();
+  const std::string storePath = ownFolder ? DefaultStorePath() : options_.storePath;
   std::string message;
-  store_ = SettingsStore::Open(storePath, &message);
+  store_ = SettingsStore::Open(
+      storePath, &message,
+      ownFolder ? SettingsStore::Folder::Create : SettingsStore::Folder::MustExist);
   if (!message.empty()) std::cerr << message << "\n";
   if (!store_) return false;
 
@@ -279,10 +282,9 @@ bool GameApp::Screenshot(const std::string& path) {
 }
 
 bool GameApp::Dump(const std::string& path) {
-  std::ofstream out(path, std::ios::binary);
-  out << DumpState(*engine_) << "\n";
-  if (!out) {
-    std::cerr << "dump " << path << ": cannot write the file\n";
+  std::string error;
+  if (!WriteFileWhole(path, DumpState(*engine_) + "\n", &error)) {
+    std::cerr << "dump " << path << ": " << error << "\n";
     return false;
   }
   return true;

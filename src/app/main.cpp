@@ -5,17 +5,16 @@
 #include <vector>
 
 #include "app/app_options.h"
-#include "app/data_paths.h"
 #include "app/game_app.h"
 #include "app/store_tool.h"
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "store") == 0) {
-    std::string storePath = DefaultStorePath();
+    std::string storePath;  // empty: the game's own store
     std::vector<std::string> args;
     for (int i = 2; i < argc; ++i) {
       if (std::strcmp(argv[i], "--store") == 0) {
-        if (i + 1 >= argc) {
+        if (i + 1 >= argc || argv[i + 1][0] == '\0') {
           std::cerr << "--store needs a file\n";
           return 2;
         }

@@ -1,9 +1,11 @@
 #include "app/store_tool.h"
 
 #include <fstream>
+#include <optional>
 #include <ostream>
-#include <sstream>
 
+#include "app/data_paths.h"
+#include "platform/file_write.h"
 #include "platform/number_text.h"
 #include "platform/settings_store.h"
 
@@ -27,13 +29,35 @@ int Usage(std::ostream& err) {
   return 2;
 }
 
+// The whole file, or none when it cannot be read or holds more than `limit` bytes (a device such
+// as /dev/zero never ends).
+std::optional<std::string> ReadAtMost(const std::string& path, size_t limit, bool* tooLarge) {
+  *tooLarge = false;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::string text;
+  char chunk[65536];
+  while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+    text.append(chunk, static_cast<size_t>(file.gcount()));
+    if (text.size() > limit) {
+      *tooLarge = true;
+      return std::nullopt;
+    }
+  }
+  if (file.bad()) return std::nullopt;
+  return text;
+}
+
 }  // namespace
 
 int RunStoreTool(const std::string& storePath, const std::vector<std::string>& args,
                  std::ostream& out, std::ostream& err) {
   if (args.empty()) return Usage(err);
   std::string message;
-  auto store = SettingsStore::Open(storePath, &message);
+  // Without --store, the game's own store, whose folder is made when missing.
+  auto store = storePath.empty() ? SettingsStore::Open(DefaultStorePath(), &message,
+                                                       SettingsStore::Folder::Create)
+                                 : SettingsStore::Open(storePath, &message);
   if (!message.empty()) err << message << "\n";
   if (!store) return 1;
   const std::string& verb = args[0];
@@ -87,24 +111,32 @@ int RunStoreTool(const std::string& storePath, const std::vector<std::string>& a
   if (verb == "delete" && n == 2) return store->DeleteKey(args[1]) ? 0 : 1;
   if (verb == "clear" && n == 1) return store->DeleteAll() ? 0 : 1;
   if (verb == "export" && n == 2) {
-    std::ofstream file(args[1], std::ios::binary);
-    file << store->ExportJson();
-    if (!file) {
-      err << "could not write " << args[1] << "\n";
+    // Writing the backup over the store (or its journal) would destroy what it backs up.
+    const std::string& live = store->path();
+    for (const std::string& own : {live, live + "-wal", live + "-shm"}) {
+      if (SameFile(args[1], own)) {
+        err << "will not export onto " << args[1] << ": it is the store itself\n";
+        return 1;
+      }
+    }
+    std::string error;
+    if (!WriteFileWhole(args[1], store->ExportJson(), &error)) {
+      err << error << "\n";
       return 1;
     }
     return 0;
   }
   if (verb == "import" && n == 2) {
-    std::ifstream file(args[1], std::ios::binary);
-    if (!file) {
-      err << "could not read " << args[1] << "\n";
+    constexpr size_t kLargestImport = size_t{256} << 20;  // far above any saved game
+    bool tooLarge = false;
+    const std::optional<std::string> text = ReadAtMost(args[1], kLargestImport, &tooLarge);
+    if (!text) {
+      err << (tooLarge ? "will not import " : "could not read ") << args[1]
+          << (tooLarge ? ": it is larger than 256 MB (the store is unchanged)" : "") << "\n";
       return 1;
     }
-    std::stringstream text;
-    text << file.rdbuf();
     std::string error;
-    if (!store->ImportJson(text.str(), &error)) {
+    if (!store->ImportJson(*text, &error)) {
       err << args[1] << ": " << error << " (the store is unchanged)\n";
       return 1;
     }

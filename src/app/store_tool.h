@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
-// Runs the tool on the words after "store"; returns the exit status.
+// Runs the tool on the words after "store" on the store at `storePath` (empty: the game's own);
+// returns the exit status.
 int RunStoreTool(const std::string& storePath, const std::vector<std::string>& args,
                  std::ostream& out, std::ostream& err);

@@ -13,6 +13,8 @@
 #include <set>
 #include <system_error>
 
+#include "platform/file_write.h"
+
 namespace {
 
 // Marks a file as ours ("BlkY"), so a database of another program is never taken for a store.
@@ -98,6 +100,46 @@ double FloatForJson(float f) {
     return d;
   }
   return static_cast<double>(f);
+}
+
+// Whether the text is valid UTF-8, which JSON strings must be.
+bool IsUtf8(const std::string& s) {
+  try {
+    static_cast<void>(nlohmann::json(s).dump());
+    return true;
+  } catch (const nlohmann::json::type_error&) {
+    return false;
+  }
+}
+
+// Text that is not valid UTF-8 goes into a backup as hexadecimal digits, so every byte survives.
+std::string ToHex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    out.push_back(kDigits[b >> 4]);
+    out.push_back(kDigits[b & 15]);
+  }
+  return out;
+}
+
+std::optional<std::string> FromHex(std::string_view hex) {
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  if (hex.size() % 2 != 0) return std::nullopt;
+  std::string out;
+  out.reserve(hex.size() / 2);
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    const int hi = digit(hex[i]), lo = digit(hex[i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out.push_back(static_cast<char>(hi * 16 + lo));
+  }
+  return out;
 }
 
 }  // namespace
@@ -378,7 +420,8 @@ std::unique_ptr<SettingsStore> SettingsStore::OpenInMemory() {
   return TryOpen("", &damaged, &reason);
 }
 
-std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path, std::string* message) {
+std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path, std::string* message,
+                                                   Folder folder) {
   std::string scratch;
   std::string& msg = message ? *message : scratch;
   msg.clear();
@@ -389,7 +432,7 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path, std:
   }
   std::error_code ec;
   const fs::path parent = fs::path(path).parent_path();
-  if (!parent.empty()) {
+  if (!parent.empty() && folder == Folder::Create) {
     fs::create_directories(parent, ec);
     if (ec) {
       msg = "The settings folder " + Quoted(parent.string()) + " could not be created (" +
@@ -397,7 +440,21 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path, std:
       return nullptr;
     }
   }
-  const bool existed = fs::exists(fs::symlink_status(path, ec));
+  if (!parent.empty() && !fs::is_directory(parent, ec)) {
+    msg = "The settings file " + Quoted(path) + " cannot be used: its folder " +
+          Quoted(parent.string()) + " does not exist.";
+    return nullptr;
+  }
+  // Only a regular file (or a link to one) is ever opened, and so ever set aside: never a folder
+  // or a device.
+  const fs::file_status status = fs::status(path, ec);
+  const bool existed = fs::exists(status);
+  if (existed && !fs::is_regular_file(status)) {
+    msg = "The settings file " + Quoted(path) + " cannot be used: it is " +
+          (fs::is_directory(status) ? "a folder" : "not a regular file") +
+          ", and it is left as it is.";
+    return nullptr;
+  }
 
   bool damaged = false;
   std::string reason;
@@ -643,7 +700,11 @@ std::string SettingsStore::ExportJson() const {
   nlohmann::json entries = nlohmann::json::array();
   for (const auto& [key, value] : cache_) {
     nlohmann::json entry;
-    entry["key"] = key;
+    if (IsUtf8(key)) {
+      entry["key"] = key;
+    } else {
+      entry["keyHex"] = ToHex(key);
+    }
     entry["type"] = StoreTypeName(value.type);
     switch (value.type) {
       case StoreType::Int:
@@ -659,12 +720,16 @@ std::string SettingsStore::ExportJson() const {
         }
         break;
       case StoreType::Text:
-        entry["value"] = value.text;
+        if (IsUtf8(value.text)) {
+          entry["value"] = value.text;
+        } else {
+          entry["valueHex"] = ToHex(value.text);
+        }
         break;
     }
     entries.push_back(std::move(entry));
   }
-  return entries.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  return entries.dump(2) + "\n";
 }
 
 std::optional<std::string> SettingsStore::WriteBackupBeside(std::string_view label,
@@ -684,15 +749,8 @@ std::optional<std::string> SettingsStore::WriteBackupBeside(std::string_view lab
     name = base;
     name.append(std::to_string(n)).append(".json");
   }
-  const std::string text = ExportJson();
-  {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (out) return name;
-  }
-  std::filesystem::remove(name, ec);  // a partial backup is worse than none
-  err = "cannot write " + Quoted(name);
+  // Written whole or not at all: a partial backup is worse than none.
+  if (WriteFileWhole(name, ExportJson(), &err)) return name;
   return std::nullopt;
 }
 
@@ -722,21 +780,53 @@ bool SettingsStore::ImportJson(std::string_view json, std::string* error) {
     };
     if (!entry.is_object()) return bad("is not an object");
     for (const auto& field : entry.items()) {
-      if (field.key() != "key" && field.key() != "type" && field.key() != "value") {
+      if (field.key() != "key" && field.key() != "keyHex" && field.key() != "type" &&
+          field.key() != "value" && field.key() != "valueHex") {
         return bad("unknown field " + Quoted(field.key()));
       }
     }
-    const auto key = entry.find("key");
-    if (key == entry.end()) return bad("field \"key\" is missing");
-    if (!key->is_string()) return bad("field \"key\" must be a string");
-    const std::string& name = key->get_ref<const std::string&>();
+    // A text that is not UTF-8 comes as hexadecimal digits ("keyHex", "valueHex").
+    auto text = [&](const char* field, std::string& out) -> std::optional<bool> {
+      const std::string hexField = std::string(field) + "Hex";
+      const auto plain = entry.find(field), hex = entry.find(hexField);
+      if (plain != entry.end() && hex != entry.end()) {
+        bad("fields " + Quoted(field) + " and " + Quoted(hexField) + " exclude each other");
+        return false;
+      }
+      if (hex != entry.end()) {
+        const auto bytes =
+            hex->is_string() ? FromHex(hex->get_ref<const std::string&>()) : std::nullopt;
+        if (!bytes) {
+          bad("field " + Quoted(hexField) + " must be a string of hexadecimal digit pairs");
+          return false;
+        }
+        out = *bytes;
+        return true;
+      }
+      if (plain == entry.end()) return std::nullopt;
+      if (!plain->is_string()) {
+        bad("field " + Quoted(field) + " must be a string");
+        return false;
+      }
+      out = plain->get_ref<const std::string&>();
+      return true;
+    };
+    std::string name;
+    const auto keyRead = text("key", name);
+    if (!keyRead) return bad("field \"key\" is missing");
+    if (!*keyRead) return false;
     const auto type = entry.find("type");
     if (type == entry.end()) return bad("field \"type\" is missing");
     const std::optional<StoreType> store_type =
         type->is_string() ? TypeFromName(type->get_ref<const std::string&>()) : std::nullopt;
     if (!store_type) return bad("field \"type\" must be \"int\", \"float\" or \"text\"");
+    if (*store_type != StoreType::Text && entry.contains("valueHex")) {
+      return bad("field \"valueHex\" is for texts only");
+    }
     const auto value = entry.find("value");
-    if (value == entry.end()) return bad("field \"value\" is missing");
+    if (value == entry.end() && !entry.contains("valueHex")) {
+      return bad("field \"value\" is missing");
+    }
     switch (*store_type) {
       case StoreType::Int: {
         const bool in_range = value->is_number_unsigned()
@@ -768,10 +858,13 @@ bool SettingsStore::ImportJson(std::string_view json, std::string* error) {
         batch.SetFloat(name, f);
         break;
       }
-      case StoreType::Text:
-        if (!value->is_string()) return bad("field \"value\" must be a string");
-        batch.SetString(name, value->get_ref<const std::string&>());
+      case StoreType::Text: {
+        std::string t;
+        const auto read = text("value", t);
+        if (read && !*read) return false;
+        batch.SetString(name, t);
         break;
+      }
     }
     const auto [it, inserted] = seen.try_emplace(name, index + 1);
     if (!inserted) {

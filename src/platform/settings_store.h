@@ -45,16 +45,23 @@ const char* StoreTypeName(StoreType type);
 
 class SettingsStore {
  public:
-  // Opens or creates the store file, creating missing parent folders. A damaged or unreadable
-  // file (not a SQLite database, a database that is not a Blockyard store, rows that make no
-  // sense, a file that cannot be read) is renamed aside to "<path>.damaged-YYYYmmdd-HHMMSS"
-  // (local time; never deleted, its -wal/-journal companions move with it), a fresh store is
-  // created, and *message tells the player which file it was and where it went. A file that is
-  // fine but read-only opens, with a message saying changes will not be saved. Otherwise
-  // *message is cleared. Returns nullptr only when no store can be opened at all, with the reason
-  // in *message; that includes a file another program holds locked and a store written by a
-  // newer version of the game, which are left as they are. message may be null.
-  static std::unique_ptr<SettingsStore> Open(const std::string& path, std::string* message);
+  // Whether Open may create the folders the store file lies in (the game's own data folder), or
+  // they must already exist (a path the player gave).
+  enum class Folder { Create, MustExist };
+  // Opens or creates the store file. Only a regular file can be a store: a directory, a device or
+  // anything else at the path, and (with Folder::MustExist) a folder that does not exist, make it
+  // return nullptr with a message naming the path, and nothing is renamed, created or deleted.
+  // A damaged regular file (not a SQLite database, a database that is not a Blockyard store, rows
+  // that make no sense, a file that cannot be read) is renamed aside to
+  // "<path>.damaged-YYYYmmdd-HHMMSS" (local time; never deleted, its -wal/-journal companions move
+  // with it), a fresh store is created, and *message tells the player which file it was and where
+  // it went. A file that is fine but read-only opens, with a message saying changes will not be
+  // saved. Otherwise *message is cleared. Returns nullptr only when no store can be opened at
+  // all, with the reason in *message; that includes a file another program holds locked and a
+  // store written by a newer version of the game, which are left as they are. message may be
+  // null.
+  static std::unique_ptr<SettingsStore> Open(const std::string& path, std::string* message,
+                                             Folder folder = Folder::MustExist);
   // A store that lives only in memory (path() is empty).
   static std::unique_ptr<SettingsStore> OpenInMemory();
   ~SettingsStore();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -226,7 +227,9 @@ TEST_F(SettingsStoreTest, ReadingAnotherTypeGivesTheDefault) {
 TEST_F(SettingsStoreTest, ValuesPersistAcrossReopenBitForBit) {
   const std::string nested = (dir_ / "a" / "b" / "settings.db").string();
   {
-    auto store = OpenClean(nested);
+    std::string message = "stale";
+    auto store = SettingsStore::Open(nested, &message, SettingsStore::Folder::Create);
+    EXPECT_EQ(message, "");
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->path(), nested);
     Fill(*store, Sample());
@@ -410,12 +413,6 @@ TEST_F(SettingsStoreTest, DamagedFileIsSetAsideAndFreshStoreStarted) {
          EXPECT_EQ(RawDb(aside).Column("SELECT value FROM settings"),
                    std::vector<std::string>{"three"});
        }},
-      {"unreadable: a folder in its place",
-       [](const std::string& path) {
-         fs::create_directory(path);
-         WriteFile(fs::path(path) / "inside.txt", "x");
-       },
-       [](const fs::path& aside) { EXPECT_EQ(ReadFile(aside / "inside.txt"), "x"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -491,6 +488,38 @@ TEST_F(SettingsStoreTest, OpenFailsWithReasonWhenNoStoreCanBeMade) {
   EXPECT_EQ(ReadFile(dir_ / "file"), "a file, not a folder");
 }
 
+// Only a regular file is ever a store, or set aside: a folder, a device or a path whose folder is
+// missing is refused (a pipe stands for the devices: a test never hands a real device over) with a
+// message naming it, and nothing is renamed, created or deleted.
+TEST_F(SettingsStoreTest, AFolderADeviceOrAMissingFolderIsRefusedAndLeftAsItIs) {
+  fs::create_directory(dir_ / "folder");
+  WriteFile(dir_ / "folder" / "inside.txt", "x");
+  ASSERT_EQ(mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+  const struct {
+    const char* what;
+    std::string path;
+    const char* expected;
+  } cases[] = {
+      {"a folder", (dir_ / "folder").string(), "a folder"},
+      {"a pipe", (dir_ / "pipe").string(), "not a regular file"},
+      {"a missing folder", (dir_ / "none" / "settings.db").string(), "does not exist"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::string message;
+    EXPECT_EQ(SettingsStore::Open(k.path, &message), nullptr);
+    EXPECT_THAT(message, HasSubstr(k.path));
+    EXPECT_THAT(message, HasSubstr(k.expected));
+  }
+  EXPECT_EQ(ReadFile(dir_ / "folder" / "inside.txt"), "x");
+  EXPECT_TRUE(fs::is_fifo(dir_ / "pipe"));
+  EXPECT_FALSE(fs::exists(dir_ / "none"));
+  EXPECT_TRUE(AsideFiles().empty());
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+  EXPECT_THAT(names, ::testing::UnorderedElementsAre("folder", "pipe"));
+}
+
 TEST_F(SettingsStoreTest, ExportImportRoundTrip) {
   auto source = SettingsStore::OpenInMemory();
   Fill(*source, Sample());
@@ -523,18 +552,23 @@ TEST_F(SettingsStoreTest, ExportImportRoundTrip) {
   EXPECT_EQ(OpenClean(path_)->List(), expected);
 }
 
-TEST_F(SettingsStoreTest, ExportReplacesInvalidUtf8) {
+// Keys and texts that are not UTF-8 go out as hexadecimal digits and come back byte for byte;
+// valid ones stay readable.
+TEST_F(SettingsStoreTest, ExportKeepsEveryByteOfTextsThatAreNotUtf8) {
   auto store = SettingsStore::OpenInMemory();
-  ASSERT_TRUE(store->SetString("bad",
-                               "a\xff"
-                               "b"));
+  const std::string odd = std::string("a\xff") + '\0' + "b\xc3";
+  ASSERT_TRUE(store->SetString("bad", odd));
+  ASSERT_TRUE(store->SetString("k\xfe", "plain"));
+  ASSERT_TRUE(store->SetString("good", "gr\xc3\xbcn"));
   const std::string json = store->ExportJson();
+  EXPECT_NE(json.find(R"("valueHex": "61ff0062c3")"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"("keyHex": "6bfe")"), std::string::npos) << json;
+  EXPECT_NE(json.find("gr\xc3\xbcn"), std::string::npos) << json;
   auto copy = SettingsStore::OpenInMemory();
   std::string error;
   ASSERT_TRUE(copy->ImportJson(json, &error)) << error;
-  EXPECT_EQ(copy->GetString("bad"),
-            "a\xef\xbf\xbd"
-            "b");
+  EXPECT_EQ(copy->List(), store->List());
+  EXPECT_EQ(copy->ExportJson(), json);
 }
 
 TEST_F(SettingsStoreTest, MalformedImportLeavesStoreUnchanged) {
@@ -554,6 +588,10 @@ TEST_F(SettingsStoreTest, MalformedImportLeavesStoreUnchanged) {
       {R"([{"key":"a","type":"float","value":1e39}])", {"entry 1", "float range"}},
       {R"([{"key":"a","type":"text","value":3}])", {"entry 1", "\"value\"", "string"}},
       {R"([{"key":"a","type":"int","value":1,"note":"x"}])", {"entry 1", "unknown field", "note"}},
+      {R"([{"keyHex":"6","type":"text","value":"x"}])", {"entry 1", "keyHex", "hexadecimal"}},
+      {R"([{"key":"a","type":"text","valueHex":"zz"}])", {"entry 1", "valueHex", "hexadecimal"}},
+      {R"([{"key":"a","type":"text","value":"x","valueHex":"78"}])", {"entry 1", "exclude"}},
+      {R"([{"key":"a","type":"int","valueHex":"78"}])", {"entry 1", "valueHex", "texts only"}},
       {R"([{"key":"a","type":"int","value":1},{"key":"a","type":"int","value":2}])",
        {"entry 2", "\"a\"", "entry 1"}},
   };
