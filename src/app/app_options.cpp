@@ -1,9 +1,56 @@
 #include "app/app_options.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
 #include <iostream>
+#include <string_view>
 
 #include "platform/number_text.h"
+
+namespace {
+
+// A number of the command line: plain decimal text, finite, from lo to hi.
+std::optional<double> NumberIn(const std::string& text, double lo, double hi) {
+  const auto v = ParseFloat(text);
+  if (!v || !std::isfinite(*v) || *v < lo || *v > hi || text.empty() ||
+      std::isspace(static_cast<unsigned char>(text.front())) ||
+      std::isspace(static_cast<unsigned char>(text.back()))) {
+    return std::nullopt;
+  }
+  // The text's own value, not its float rounding: 0.1 stays 0.1.
+  double d = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
+  if (ec != std::errc() || end != text.data() + text.size()) return static_cast<double>(*v);
+  return d;
+}
+
+// Decimal digits only, at most 2^64 - 1.
+std::optional<uint64_t> Seed(std::string_view text) {
+  uint64_t v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || text.front() == '+' || ec != std::errc() || end != text.data() + text.size())
+    return std::nullopt;
+  return v;
+}
+
+// "WxH", digits only.
+std::optional<std::pair<int, int>> Size(std::string_view text) {
+  const size_t x = text.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  auto part = [](std::string_view p) -> std::optional<int> {
+    int v = 0;
+    const auto [end, ec] = std::from_chars(p.data(), p.data() + p.size(), v);
+    if (p.empty() || p.front() == '-' || ec != std::errc() || end != p.data() + p.size())
+      return std::nullopt;
+    return v;
+  };
+  const auto w = part(text.substr(0, x)), h = part(text.substr(x + 1));
+  if (!w || !h) return std::nullopt;
+  return std::pair{*w, *h};
+}
+
+}  // namespace
 
 std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& o) {
   CLI::App cli{"Blockyard: a 2D block-building game", "blockyard"};
@@ -11,9 +58,7 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& o) {
       "Settings store tool: blockyard store [--store FILE] list | get KEY | "
       "set KEY int|float|text VALUE | delete KEY | clear | export FILE | import FILE");
   std::string platform = "desktop";
-  std::string size;
-  uint64_t seed = 0;
-  double seconds = 0;
+  std::string size, seed, seconds, frameDt;
   cli.add_flag("--headless", o.headless, "No window and no sound; frames advance by --frame-dt");
   cli.add_option("--scene", o.scene, "Scene to start: Menu or Level")
       ->check(CLI::IsMember({"Menu", "Level"}));
@@ -22,12 +67,11 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& o) {
   auto* seedOpt = cli.add_option("--seed", seed, "Seed for the random numbers and the world");
   cli.add_option("--script", o.scriptPath, "Script of input commands")->check(CLI::ExistingFile);
   auto* secondsOpt =
-      cli.add_option("--seconds", seconds, "Stop after this many seconds of frame time")
-          ->check(CLI::NonNegativeNumber);
+      cli.add_option("--seconds", seconds, "Stop after this many seconds of frame time");
   cli.add_option("--dump-state", o.dumpPath, "Write the game state as JSON at the end");
   cli.add_option("--screenshot", o.screenshotPath, "Write a PNG of the last frame at the end");
-  cli.add_option("--frame-dt", o.frameDt, "Seconds of real time per headless frame")
-      ->check(CLI::Range(1e-4, 1.0));
+  auto* frameDtOpt =
+      cli.add_option("--frame-dt", frameDt, "Seconds of real time per headless frame");
   cli.add_option("--platform", platform, "desktop, android, ios or editor")
       ->check(CLI::IsMember({"desktop", "android", "ios", "editor"}));
   cli.add_option("--ads", o.ads, "Ads SDK: none or simulated")
@@ -39,19 +83,37 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& o) {
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);
   }
-  if (*seedOpt) o.seed = seed;
-  if (*secondsOpt) o.seconds = seconds;
+  auto bad = [](const std::string& option, const std::string& value, const char* what) {
+    std::cerr << option << ": '" << value << "' is not " << what << "\n";
+    return 2;
+  };
+  if (*seedOpt) {
+    o.seed = Seed(seed);
+    if (!o.seed) return bad("--seed", seed, "a whole number from 0 to 18446744073709551615");
+  }
+  if (*secondsOpt) {
+    o.seconds = NumberIn(seconds, 0, 1e6);
+    if (!o.seconds) return bad("--seconds", seconds, "a number of seconds from 0 to 1000000");
+  }
+  if (*frameDtOpt) {
+    const auto dt = NumberIn(frameDt, 1e-4, 1.0);
+    if (!dt) return bad("--frame-dt", frameDt, "a number of seconds from 0.0001 to 1");
+    o.frameDt = *dt;
+  }
   o.platform = *PlatformFromName(platform);
-  if (!size.empty()) {
-    const size_t x = size.find('x');
-    auto w = x == std::string::npos ? std::nullopt : ParseInt(size.substr(0, x));
-    auto h = x == std::string::npos ? std::nullopt : ParseInt(size.substr(x + 1));
-    if (!w || !h || *w < 64 || *h < 64 || *w > 8192 || *h > 8192) {
-      std::cerr << "--size: '" << size << "' is not WxH with each from 64 to 8192\n";
-      return 2;
+  if (!size.empty() || cli.count("--size") > 0) {
+    const auto wh = Size(size);
+    if (!wh || wh->first < 64 || wh->second < 64 || wh->first > 8192 || wh->second > 8192) {
+      return bad("--size", size, "WxH with each from 64 to 8192");
     }
-    o.width = *w;
-    o.height = *h;
+    o.width = wh->first;
+    o.height = wh->second;
+  }
+  // An empty path would quietly mean the default (or nothing): say so instead.
+  for (const auto& [option, value] :
+       {std::pair{"--store", &o.storePath}, std::pair{"--dump-state", &o.dumpPath},
+        std::pair{"--screenshot", &o.screenshotPath}, std::pair{"--content", &o.contentDir}}) {
+    if (cli.count(option) > 0 && value->empty()) return bad(option, "", "a file name");
   }
   if (o.load && o.scene != "Level") {
     std::cerr << "--load: only with --scene Level\n";

@@ -1,5 +1,6 @@
 #include "app/script.h"
 
+#include <cmath>
 #include <sstream>
 #include <string_view>
 
@@ -24,6 +25,16 @@ std::optional<TouchPhase> PhaseFromName(const std::string& s) {
   return std::nullopt;
 }
 
+constexpr float kLongestWait = 1e6f;  // seconds; a longer wait is a mistake, not a plan
+constexpr float kFarthest = 1e6f;     // world units or pixels
+
+// A finite number from lo to hi.
+std::optional<float> NumberIn(const std::string& text, float lo, float hi) {
+  const auto v = ParseFloat(text);
+  if (!v || !std::isfinite(*v) || *v < lo || *v > hi) return std::nullopt;
+  return v;
+}
+
 // Reads "[screen] X Y" starting at word i; the point must end the line.
 bool ReadPoint(const std::vector<std::string>& w, size_t i, ScriptCommand& c, std::string& err) {
   if (i < w.size() && w[i] == "screen") {
@@ -34,10 +45,10 @@ bool ReadPoint(const std::vector<std::string>& w, size_t i, ScriptCommand& c, st
     err = "expected X Y";
     return false;
   }
-  auto x = ParseFloat(w[i]);
-  auto y = ParseFloat(w[i + 1]);
+  auto x = NumberIn(w[i], -kFarthest, kFarthest);
+  auto y = NumberIn(w[i + 1], -kFarthest, kFarthest);
   if (!x || !y) {
-    err = "X and Y must be numbers";
+    err = "X and Y must be numbers from -1000000 to 1000000";
     return false;
   }
   c.point = {*x, *y};
@@ -63,9 +74,9 @@ ScriptParseResult ParseScript(const std::string& text) {
     const std::string& verb = w[0];
     if (verb == "wait") {
       c.kind = ScriptCommand::Kind::Wait;
-      auto s = w.size() == 2 ? ParseFloat(w[1]) : std::nullopt;
-      if (!s || *s < 0)
-        err = "wait needs a number of seconds, 0 or more";
+      auto s = w.size() == 2 ? NumberIn(w[1], 0, kLongestWait) : std::nullopt;
+      if (!s)
+        err = "wait needs a number of seconds from 0 to 1000000";
       else
         c.seconds = *s;
     } else if (verb == "key") {
@@ -112,9 +123,9 @@ ScriptParseResult ParseScript(const std::string& text) {
       if (verb == "gamepad" && w.size() == 2 && w[1] == "jump") {
         c.kind = ScriptCommand::Kind::GamepadJump;
       } else {
-        auto h = w.size() == 3 ? ParseFloat(w[1]) : std::nullopt;
-        auto v = w.size() == 3 ? ParseFloat(w[2]) : std::nullopt;
-        if (!h || !v || *h < -1 || *h > 1 || *v < -1 || *v > 1) {
+        auto h = w.size() == 3 ? NumberIn(w[1], -1, 1) : std::nullopt;
+        auto v = w.size() == 3 ? NumberIn(w[2], -1, 1) : std::nullopt;
+        if (!h || !v) {
           err = "expected " + verb + " H V with each in [-1, 1]";
         } else {
           c.point = {*h, *v};

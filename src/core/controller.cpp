@@ -245,6 +245,11 @@ void Controller::RefreshTime() {
 }
 
 void Controller::PushNotification(const std::string& message, int32_t fontSize) {
+  // A long game autosaves without end: the oldest tenth goes once the history is full.
+  if (notifications_.size() >= kMaxNotifications) {
+    notifications_.erase(notifications_.begin(),
+                         notifications_.begin() + std::ptrdiff_t{kMaxNotifications / 10});
+  }
   notifications_.push_back({engine().frameCount(), message, fontSize});
   Object* banner = errorNotificationUI.get();
   if (!REQUIRE(banner)) return;

@@ -141,7 +141,9 @@ class Controller : public Behaviour {
   Object* CopyForRecord(const Object& templ, std::optional<Kind> kind, float x, float y,
                         int32_t flag, float facing);
 
-  // The notifications shown so far, with their frame numbers (state dump).
+  // The notifications shown so far, with their frame numbers (state dump); beyond
+  // kMaxNotifications the oldest tenth is dropped.
+  static constexpr size_t kMaxNotifications = 1000;
   struct Notification {
     uint64_t frame;
     std::string message;

@@ -48,7 +48,22 @@ std::optional<StoreType> TypeFromName(std::string_view name) {
 }
 
 // Errors that say the file itself cannot be used, as opposed to the moment (locked, full disk).
+// A failed write, sync or resize (a full disk, a file size limit) is the moment's: the file may
+// be whole, so it is never set aside for that.
 bool IsDamageCode(int rc) {
+  switch (rc) {
+    case SQLITE_IOERR_WRITE:
+    case SQLITE_IOERR_FSYNC:
+    case SQLITE_IOERR_DIR_FSYNC:
+    case SQLITE_IOERR_TRUNCATE:
+    case SQLITE_IOERR_SHMOPEN:
+    case SQLITE_IOERR_SHMSIZE:
+    case SQLITE_IOERR_SHMMAP:
+    case SQLITE_IOERR_NOMEM:
+      return false;
+    default:
+      break;
+  }
   switch (rc & 0xff) {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:

@@ -1,7 +1,10 @@
 #include "scenes/content.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <sstream>
 
 #include "core/kinds.h"
@@ -11,6 +14,14 @@ namespace {
 using nlohmann::json;
 
 // Reading with a path for messages; the first problem is kept and stops the load.
+// A JSON number as a float, or none when it is no number or lies outside the float range.
+std::optional<float> AsFloat(const json& v) {
+  if (!v.is_number()) return std::nullopt;
+  const double d = v.get<double>();
+  if (!(std::fabs(d) <= std::numeric_limits<float>::max())) return std::nullopt;
+  return static_cast<float>(d);
+}
+
 struct Reader {
   std::string file;
   std::string error;
@@ -28,8 +39,9 @@ struct Reader {
   }
   bool Number(const json& j, const std::string& key, float& out, const std::string& where) {
     if (!j.contains(key)) return true;
-    if (!j[key].is_number()) return Fail(where + "." + key, "expected a number");
-    out = j[key].get<float>();
+    const auto v = AsFloat(j[key]);
+    if (!v) return Fail(where + "." + key, "expected a number within the float range");
+    out = *v;
     return true;
   }
   bool Int(const json& j, const std::string& key, int32_t& out, const std::string& where,
@@ -37,6 +49,9 @@ struct Reader {
     if (!j.contains(key)) return required ? Fail(where + "." + key, "missing") : true;
     const json& v = j[key];
     if (!v.is_number_integer()) return Fail(where + "." + key, "expected a whole number");
+    if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t{INT32_MAX}) {
+      return Fail(where + "." + key, "out of range");
+    }
     const auto wide = v.get<int64_t>();
     if (wide < INT32_MIN || wide > INT32_MAX) return Fail(where + "." + key, "out of range");
     out = static_cast<int32_t>(wide);
@@ -51,10 +66,10 @@ struct Reader {
   bool Pair(const json& j, const std::string& key, Vec2& out, const std::string& where) {
     if (!j.contains(key)) return true;
     const json& v = j[key];
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
+    if (!v.is_array() || v.size() != 2 || !AsFloat(v[0]) || !AsFloat(v[1])) {
       return Fail(where + "." + key, "expected two numbers");
     }
-    out = {v[0].get<float>(), v[1].get<float>()};
+    out = {*AsFloat(v[0]), *AsFloat(v[1])};
     return true;
   }
 
@@ -95,8 +110,9 @@ struct Reader {
       if (!v.is_array() || v.size() != 4) return Fail(where + ".tint", "expected [r, g, b, a]");
       float c[4];
       for (int i = 0; i < 4; ++i) {
-        if (!v[i].is_number()) return Fail(where + ".tint", "expected [r, g, b, a]");
-        c[i] = v[i].get<float>();
+        const auto channel = AsFloat(v[i]);
+        if (!channel) return Fail(where + ".tint", "expected [r, g, b, a]");
+        c[i] = *channel;
       }
       t.tint = {c[0], c[1], c[2], c[3]};
     }
@@ -229,10 +245,10 @@ struct Reader {
             return Fail(tw + ".keys", "expected a non-empty list of [time, value]");
           }
           for (const json& key : t["keys"]) {
-            if (!key.is_array() || key.size() != 2 || !key[0].is_number() || !key[1].is_number()) {
+            if (!key.is_array() || key.size() != 2 || !AsFloat(key[0]) || !AsFloat(key[1])) {
               return Fail(tw + ".keys", "expected [time, value] pairs");
             }
-            const Keyframe f{key[0].get<float>(), key[1].get<float>()};
+            const Keyframe f{*AsFloat(key[0]), *AsFloat(key[1])};
             if (!track.keys.empty() && f.time < track.keys.back().time) {
               return Fail(tw + ".keys", "times must not go back");
             }
@@ -289,7 +305,7 @@ struct Reader {
 bool ParseJson(const std::string& text, const std::string& file, json& out, std::string* error) {
   try {
     out = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // bad syntax, and numbers too large for a double
     if (error) *error = file + ": not valid JSON (" + e.what() + ")";
     return false;
   }

@@ -9,6 +9,7 @@
 #include "scenes/content.h"
 #include "scenes/level_scene.h"
 #include "scenes/menu_scene.h"
+#include "scenes/scene_art.h"
 #include "scenes/template_builder.h"
 
 namespace {
@@ -43,7 +44,7 @@ bool RegisterScenes(Engine& engine, const SceneSetup& setup, std::string* error)
   if (!content) return Fail(error, contentError);
   for (const std::string& message :
        {CheckKinds(*content), CheckRecipes(*content), CheckComponentTypes(*content),
-        ShapeSprites(sprites, content->sprites)}) {
+        CheckSprites(*content, sprites), ShapeSprites(sprites, content->sprites)}) {
     if (!message.empty()) return Fail(error, (dir / message).string());
   }
   auto shared = std::make_shared<const Content>(std::move(*content));

@@ -17,6 +17,7 @@
 #include "platform/ui_image.h"
 #include "platform/ui_text.h"
 #include "scenes/content.h"
+#include "scenes/scene_art.h"
 
 Object* MakeCanvas(Engine& e, const std::string& name) {
   Object* canvas = e.CreateObject(name);
@@ -70,6 +71,7 @@ Object* MakeButton(Engine& e, Object* parent, const std::string& name, const std
 }
 
 Sprite Art(Engine& e, const std::string& name) {
+  static_cast<void>(REQUIRE(IsSceneArt(name)));  // so that loading the content checks it exists
   return e.renderWorld().sprites().Get(name);
 }
 

@@ -1,6 +1,7 @@
 // The program from outside: headless scripted runs, state dumps, screenshots, the store tool, and
 // bad input stopping with a message.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cmath>
@@ -23,8 +24,11 @@ struct RunResult {
   std::string output;  // stdout and stderr together
 };
 
-RunResult RunGame(const std::string& args) {
-  const std::string cmd = std::string(BLOCKYARD_BINARY) + " " + args + " 2>&1";
+// Runs a shell command line; `{game}` in it stands for the program.
+RunResult RunShell(std::string cmd) {
+  for (size_t at; (at = cmd.find("{game}")) != std::string::npos;)
+    cmd.replace(at, 6, BLOCKYARD_BINARY);
+  cmd += " 2>&1";
   RunResult r;
   FILE* pipe = popen(cmd.c_str(), "r");
   if (!pipe) return r;
@@ -34,6 +38,10 @@ RunResult RunGame(const std::string& args) {
   const int raw = pclose(pipe);
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return r;
+}
+
+RunResult RunGame(const std::string& args) {
+  return RunShell("{game} " + args);
 }
 
 class HeadlessRun : public ::testing::Test {
@@ -421,6 +429,98 @@ TEST_F(HeadlessRun, BadInputStopsWithAMessageNamingIt) {
     EXPECT_NE(r.status, 0) << c.args;
     EXPECT_NE(r.output.find(c.mentions), std::string::npos) << c.args << " said: " << r.output;
   }
+}
+
+// Every number and path from outside is checked, every write is checked, and what is not ours is
+// never touched: each line stops with a message naming the bad value and a non-zero exit. (A pipe
+// and a file size limit stand in for devices and a full disk: a test never hands over a device.)
+TEST_F(HeadlessRun, BadValuesAndFailedWritesStopWithAMessage) {
+  const std::string store = "--store " + Path("s.db");
+  const std::string game = "{game} --headless " + store + " --scene Level ";
+  ASSERT_EQ(RunGame("store " + store + " set kept int 1").status, 0);
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+  fs::create_directory(Path("folder"));
+  Write("earlier.json", "earlier");
+  for (const char* line : {"wait nan", "wait inf", "wait 1e7", "joystick NaN NaN", "gamepad 0 nan",
+                           "mouse move 2e6 0"})
+    Write(std::string(line).substr(0, 4) + std::to_string(std::hash<std::string>{}(line)) + ".txt",
+          std::string("wait 0.1\n") + line + "\n");
+  auto script = [&](const char* line) {
+    return "--script " + Path(std::string(line).substr(0, 4) +
+                              std::to_string(std::hash<std::string>{}(line)) + ".txt");
+  };
+  fs::copy(BLOCKYARD_CONTENT_DIR, Path("huge"), fs::copy_options::recursive);
+  {
+    std::ifstream in(Path("huge/catalogue.json"));
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string t = text.str();
+    t.replace(t.find("1.58"), 4, "1e999");
+    Write("huge/catalogue.json", t);
+  }
+  fs::copy(BLOCKYARD_CONTENT_DIR, Path("noart"), fs::copy_options::recursive);
+  Write("noart/art/items.art", "");
+  const struct {
+    std::string command;
+    std::string mentions;
+  } cases[] = {
+      {game + "--frame-dt NaN", "--frame-dt"},
+      {game + "--seconds NaN", "--seconds"},
+      {game + "--seconds inf", "--seconds"},
+      {game + script("wait nan"), "line 2"},
+      {game + script("wait inf"), "line 2"},
+      {game + script("wait 1e7"), "line 2"},
+      {game + script("joystick NaN NaN"), "line 2"},
+      {game + script("gamepad 0 nan"), "line 2"},
+      {game + script("mouse move 2e6 0"), "line 2"},
+      {game + "--seed -1", "--seed"},
+      {game + "--seed 18446744073709551616", "--seed"},
+      {game + "--size ' 1280x720'", "--size"},
+      {"{game} --headless --store '' --scene Level", "--store"},
+      {"{game} store --store '' list", "--store"},
+      {game + "--content " + Path("huge"), "catalogue.json"},
+      {game + "--content " + Path("noart"), "no sprite named"},
+      {"{game} --headless --store " + Path("folder") + " --scene Level", Path("folder")},
+      {"{game} --headless --store " + Path("pipe") + " --scene Level", Path("pipe")},
+      {"{game} --headless --store " + Path("none/s.db") + " --scene Level", Path("none")},
+      {"{game} store --store " + Path("folder") + " list", Path("folder")},
+      {game + "--seconds 0.1 --screenshot " + Path("pipe"), Path("pipe")},
+      {game + "--seconds 0.1 --dump-state " + Path("folder"), Path("folder")},
+      {game + "--seconds 0.1 --dump-state " + Path("none/d.json"), Path("none/d.json")},
+      {"{game} store " + store + " export " + Path("pipe"), Path("pipe")},
+      {"{game} store " + store + " export " + Path("s.db"), "the store itself"},
+      {"{game} store " + store + " export " + Path("./s.db-wal"), "the store itself"},
+      {"{game} store " + store + " import " + Path("pipe"), Path("pipe")},
+      {"{game} store " + store + " import " + Path("big.json"), "larger than 256 MB"},
+      {"trap '' XFSZ; ulimit -f 200; " + game + "--seconds 0.1 --dump-state " + Path("earlier.json"),
+       Path("earlier.json")},
+  };
+  // A sparse file: long to read, short on the disk.
+  { std::ofstream(Path("big.json")) << "["; }
+  fs::resize_file(Path("big.json"), (size_t{256} << 20) + 1);
+  // Something must be writing the pipe for an import to read it.
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.command);
+    const bool feedsPipe = k.command.find("import " + Path("pipe")) != std::string::npos;
+    const auto r =
+        RunShell(feedsPipe ? "(printf '[1' > " + Path("pipe") + " &); " + k.command : k.command);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find(k.mentions), std::string::npos) << r.output;
+  }
+  // Nothing was set aside, replaced or left half written.
+  EXPECT_TRUE(fs::is_fifo(Path("pipe")));
+  EXPECT_TRUE(fs::is_directory(Path("folder")));
+  EXPECT_FALSE(fs::exists(Path("none")));
+  std::ifstream earlier(Path("earlier.json"));
+  std::string kept;
+  std::getline(earlier, kept);
+  EXPECT_EQ(kept, "earlier");
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(name.find("damaged"), std::string::npos) << name;
+    EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+  }
+  EXPECT_EQ(RunGame("store " + store + " get kept").output, "1\n");
 }
 
 TEST_F(HeadlessRun, StoreToolWritesReadsExportsAndImports) {

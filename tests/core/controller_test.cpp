@@ -242,6 +242,21 @@ TEST(ControllerClock, ClockTextShowsTheWholeHour) {
   }
 }
 
+// A game left running autosaves without end: the history the dump shows keeps the newest
+// notifications and stays bounded.
+TEST(ControllerNotifications, TheHistoryKeepsTheNewestAndStaysBounded) {
+  ControllerLevel f;
+  const size_t pushed = Controller::kMaxNotifications * 3 + 7;
+  for (size_t i = 0; i < pushed; ++i) f.controller->PushNotification(std::to_string(i), 28);
+  const auto& n = f.controller->notifications();
+  EXPECT_LE(n.size(), Controller::kMaxNotifications);
+  EXPECT_GE(n.size(), Controller::kMaxNotifications * 9 / 10);
+  EXPECT_EQ(n.back().message, std::to_string(pushed - 1));
+  // In order and without gaps up to the newest.
+  const size_t first = std::stoul(n.front().message);
+  for (size_t i = 0; i < n.size(); ++i) ASSERT_EQ(n[i].message, std::to_string(first + i));
+}
+
 // ---------------------------------------------------------------- autosave
 
 TEST(ControllerAutoSave, SavesEveryEightySecondsUntilTheGameEnds) {

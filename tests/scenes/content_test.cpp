@@ -264,6 +264,11 @@ TEST(ContentTest, MalformedContentIsRefusedNamingTheEntry) {
       {"collider size of one number",
        R"({"blocks": [{"name": "dirt", "collider": {"size": [1.5]}}], "items": []})", goodRecipes,
        "catalogue.json: blocks[0].collider.size: expected two numbers"},
+      {"a number too large for a float",
+       R"({"blocks": [{"name": "dirt", "collider": {"size": [1e300, 1.5]}}], "items": []})",
+       goodRecipes, "catalogue.json: blocks[0].collider.size: expected two numbers"},
+      {"a number too large for a double", R"({"blocks": [{"name": "dirt", "z": 1e999}]})",
+       goodRecipes, "catalogue.json: not valid JSON"},
       {"itemIndex out of place",
        R"({"blocks": [)" + block + R"(], "items": [)" + item0 +
            R"(, {"name": "dirtItem", "item": {"itemName": "dirt", "itemIndex": 7}}]})",
