@@ -86,6 +86,7 @@ void Controller::SaveGame() {
   b.SetString("savePlayer", PlayerText(pp.x, pp.y));
   b.SetString("saveData", saveData);
   b.SetString("saveInventory", inv ? InventoryText(*inv) : std::string());
+  b.SetString(kSaveChecksumKey, SaveChecksum(b.TextsSet()));
   lastSaveOk_ = store->Commit(std::move(b));
   // A save that did not reach the disk must not pass for one; the previous save is intact.
   if (!lastSaveOk_) PushNotification("GAME NOT SAVED", 28);
@@ -237,6 +238,20 @@ void Controller::KeepDamagedSave(const SettingsStore& store) {
   keptDamagedSave_ = kept.value_or("");
 }
 
+namespace {
+
+bool SaveMatchesChecksum(const SettingsStore& store) {
+  const auto checksum = store.Get(kSaveChecksumKey);
+  if (!checksum) return true;
+  const auto all = store.List();
+  std::vector<std::pair<std::string_view, std::string_view>> texts;
+  for (const auto& [key, value] : all)
+    if (IsSaveText(key) && value.type == StoreType::Text) texts.emplace_back(key, value.text);
+  return checksum->type == StoreType::Text && checksum->text == SaveChecksum(std::move(texts));
+}
+
+}  // namespace
+
 void Controller::LoadGame() {
   SettingsStore* store = engine().store();
   loadStoppedAt_ = -1;
@@ -245,7 +260,6 @@ void Controller::LoadGame() {
   if (saveData.empty()) return;
   Object* p = player.get();
   Object* world = blocksCreated.get();
-
   dayCount = store->GetInt("day", 1);
   if (UiText* t = dayCountText.get()) {
     t->text = "DAY ";
@@ -277,6 +291,9 @@ void Controller::LoadGame() {
     loadStoppedAt_ = static_cast<int>(record);
     KeepDamagedSave(*store);
   };
+  // A save that does not match its checksum was damaged where SQLite cannot see: it is kept and
+  // none of its records are restored. A save from before checksums has none and loads as it is.
+  if (!SaveMatchesChecksum(*store)) return stop(0);
   for (size_t r = 0; r < saved.records.size(); ++r) {
     if (!RestoreRecord(saved.records[r])) return stop(r);
   }

@@ -1,5 +1,6 @@
 #include "core/saved_game.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/number_text.h"
@@ -212,4 +213,35 @@ std::string ChestKey(size_t chest) {
   std::string key = "chestInventory";
   key += std::to_string(chest);
   return key;
+}
+
+bool IsSaveText(std::string_view key) {
+  if (key == "saveData" || key == "saveInventory" || key == "savePlayer") return true;
+  constexpr std::string_view kChest = "chestInventory";
+  if (!key.starts_with(kChest) || key.size() == kChest.size()) return false;
+  return std::all_of(key.begin() + static_cast<std::ptrdiff_t>(kChest.size()), key.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string SaveChecksum(std::vector<std::pair<std::string_view, std::string_view>> texts) {
+  std::sort(texts.begin(), texts.end());
+  uint64_t h = 14695981039346656037ull;
+  auto byte = [&h](unsigned char b) {
+    h ^= b;
+    h *= 1099511628211ull;
+  };
+  // Each field goes in after its length, so no two ways of cutting the same bytes agree.
+  auto mix = [&byte](std::string_view bytes) {
+    for (int shift = 0; shift < 64; shift += 8)
+      byte(static_cast<unsigned char>(bytes.size() >> shift));
+    for (const char c : bytes) byte(static_cast<unsigned char>(c));
+  };
+  for (const auto& [key, text] : texts) {
+    mix(key);
+    mix(text);
+  }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out = "fnv1a64:";
+  for (int shift = 60; shift >= 0; shift -= 4) out.push_back(kDigits[(h >> shift) & 15]);
+  return out;
 }

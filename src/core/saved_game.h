@@ -9,6 +9,7 @@
 // chestInventory: the N-th chest record's slots, each "name|size|index" followed by "/".
 // saveInventory:  the inventory's slots, "name|size|index" separated by "/".
 // savePlayer:     "x|y".
+// saveChecksum:   SaveChecksum of the texts above, written in the same batch.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -92,3 +93,12 @@ std::string InventoryText(const SlotArrays& inventory);
 std::string PlayerText(float x, float y);
 // The store key of the n-th chest's text: "chestInventory<n>".
 std::string ChestKey(size_t chest);
+
+// The key of the checksum each save writes beside its texts.
+inline constexpr std::string_view kSaveChecksumKey = "saveChecksum";
+// Whether the key is one of the texts a save writes (and the checksum covers).
+bool IsSaveText(std::string_view key);
+// A checksum of the save's texts as (key, text) pairs in any order: "fnv1a64:" and 16 hex digits
+// of FNV-1a over each key and text, sorted by key. It catches the damage SQLite cannot see (a
+// changed byte in a page that still reads).
+std::string SaveChecksum(std::vector<std::pair<std::string_view, std::string_view>> texts);

@@ -769,6 +769,20 @@ std::optional<std::string> SettingsStore::WriteBackupBeside(std::string_view lab
   return std::nullopt;
 }
 
+std::vector<std::pair<std::string_view, std::string_view>> SettingsStore::Batch::TextsSet() const {
+  std::vector<std::pair<std::string_view, std::string_view>> out;
+  for (const Op& op : ops_) {
+    if (op.kind == Kind::DeleteAll) out.clear();
+    if (op.kind == Kind::Delete)
+      std::erase_if(out, [&](const auto& t) { return t.first == op.key; });
+    if (op.kind == Kind::Set && op.value.type == StoreType::Text) {
+      std::erase_if(out, [&](const auto& t) { return t.first == op.key; });
+      out.emplace_back(op.key, op.value.text);
+    }
+  }
+  return out;
+}
+
 bool SettingsStore::ImportJson(std::string_view json, std::string* error) {
   std::string scratch;
   std::string& err = error ? *error : scratch;

@@ -93,6 +93,8 @@ class SettingsStore {
     void DeleteKey(std::string_view key);
     void DeleteAll();
     bool empty() const { return ops_.empty(); }
+    // The texts this batch sets after its last DeleteAll, as (key, text) views into the batch.
+    std::vector<std::pair<std::string_view, std::string_view>> TextsSet() const;
     size_t size() const { return ops_.size(); }
     void clear() { ops_.clear(); }
 

@@ -237,6 +237,52 @@ TEST(LoadGame, AMissingOrZeroFacingFacesRightAndAMissingHealthIsFull) {
 
 // A store in memory has no folder to keep a damaged save in: the player is told so once the
 // loading cover has gone, and a load that runs to the end says nothing.
+// Each save writes a checksum of its texts: damage that still reads (a changed digit, a changed
+// chest slot) is caught at the next load, which keeps the save and restores none of its world;
+// a save from before checksums loads as it is.
+TEST(LoadGame, ASaveThatDoesNotMatchItsChecksumIsKeptAndNotRestored) {
+  const struct {
+    const char* what;
+    void (*damage)(SettingsStore&);
+    int stopsAt;
+  } cases[] = {
+      {"as saved", [](SettingsStore&) {}, -1},
+      {"a digit of the world changed",
+       [](SettingsStore& s) {
+         std::string t = s.GetString("saveData");
+         t[t.find("4.8")] = '7';
+         s.SetString("saveData", t);
+       },
+       0},
+      {"a chest slot changed",
+       [](SettingsStore& s) { s.SetString("chestInventory0", "egg|9|54/"); }, 0},
+      {"the inventory changed", [](SettingsStore& s) { s.SetString("saveInventory", ""); }, 0},
+      {"the checksum changed",
+       [](SettingsStore& s) { s.SetString("saveChecksum", "fnv1a64:0000000000000000"); }, 0},
+      {"the checksum is a number", [](SettingsStore& s) { s.SetInt("saveChecksum", 3); }, 0},
+      {"no checksum: a save from before them",
+       [](SettingsStore& s) { s.DeleteKey("saveChecksum"); }, -1},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    LevelFixture f;
+    WriteHandSave(*f.store);
+    f.controller->LoadGame();
+    f.Frame();
+    f.controller->SaveGame();
+    ASSERT_TRUE(f.store->GetString("saveChecksum").starts_with("fnv1a64:"));
+    k.damage(*f.store);
+    f.controller->LoadGame();
+    f.Frame();
+    EXPECT_EQ(f.controller->lastLoadStoppedAt(), k.stopsAt);
+    if (k.stopsAt < 0) {
+      EXPECT_GT(f.world->childCount(), 0u);
+    } else {
+      EXPECT_EQ(f.world->childCount(), 0u);
+    }
+  }
+}
+
 TEST(LoadGame, ADamagedSaveThatCannotBeKeptIsToldOnceTheCoverHasGone) {
   for (const bool damaged : {true, false}) {
     SCOPED_TRACE(damaged);
