@@ -473,40 +473,59 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path, std:
 
   bool damaged = false;
   std::string reason;
-  std::unique_ptr<SettingsStore> store = TryOpen(path, &damaged, &reason);
-  if (store) {
-    if (sqlite3_db_readonly(store->db_, "main") == 1) {
-      msg = "The settings file " + Quoted(path) + " is read-only: changes will not be saved.";
+  std::unique_ptr<SettingsStore> store;
+  // An empty or missing database beside a write-ahead log that holds something has lost its
+  // pages, not its saves: opening it would start an empty store and drop the log, so both are
+  // kept aside instead.
+  const std::string wal = path + "-wal";
+  const bool walHolds = fs::is_regular_file(wal, ec) && fs::file_size(wal, ec) > 0 && !ec;
+  const bool emptyDb = !existed || (fs::file_size(path, ec) == 0 && !ec);
+  if (walHolds && emptyDb) {
+    reason = "its database is empty but its write-ahead log is not";
+  } else {
+    store = TryOpen(path, &damaged, &reason);
+    if (store) {
+      if (sqlite3_db_readonly(store->db_, "main") == 1) {
+        msg = "The settings file " + Quoted(path) + " is read-only: changes will not be saved.";
+      }
+      return store;
     }
-    return store;
-  }
-  if (!damaged || !existed) {
-    msg = "The settings file " + Quoted(path) + " could not be opened (" + reason +
-          "), so settings cannot be saved.";
-    return nullptr;
+    if (!damaged || !existed) {
+      msg = "The settings file " + Quoted(path) + " could not be opened (" + reason +
+            "), so settings cannot be saved.";
+      return nullptr;
+    }
   }
 
   // The file is unusable: keep it, with its journal, under another name and start afresh.
   const std::string aside = AsideName(path);
-  fs::rename(path, aside, ec);
+  if (existed) fs::rename(path, aside, ec);
   if (ec) {
     msg = "The settings file " + Quoted(path) + " is damaged (" + reason +
           ") and could not be moved aside (" + ec.message() + "), so settings cannot be saved.";
     return nullptr;
   }
   for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-    std::error_code ignored;
-    if (fs::exists(path + suffix, ignored)) fs::rename(path + suffix, aside + suffix, ignored);
+    std::error_code moved;
+    if (fs::exists(path + suffix, moved)) fs::rename(path + suffix, aside + suffix, moved);
+    if (moved) {
+      // A journal left in place would be replayed into, or deleted by, the new store.
+      msg = "The settings file " + Quoted(path) + " is damaged (" + reason + ") and its " +
+            Quoted(path + suffix) + " could not be moved aside (" + moved.message() +
+            "), so settings cannot be saved.";
+      return nullptr;
+    }
   }
   store = TryOpen(path, &damaged, &reason);
   if (!store) {
     msg = "The settings file " + Quoted(path) + " was damaged and has been moved to " +
-          Quoted(aside) + ", but a new one could not be created (" + reason +
+          Quoted(existed ? aside : aside + "-wal") + ", but a new one could not be created (" + reason +
           "), so settings cannot be saved.";
     return nullptr;
   }
+  const std::string kept = existed ? aside : aside + "-wal";
   msg = "The settings file " + Quoted(path) + " could not be used (" + reason +
-        "). It has been kept as " + Quoted(aside) +
+        "). It has been kept as " + Quoted(kept) +
         " and a new settings file was started, so saved settings and progress are reset.";
   return store;
 }

@@ -388,7 +388,31 @@ TEST_F(SettingsStoreTest, DamagedFileIsSetAsideAndFreshStoreStarted) {
     std::function<void(const fs::path& aside)> check_kept;
   };
   const std::string garbage = "this is not a database\x01\x02\x03" + std::string(5000, '\x7f');
+  // A write-ahead log that holds the latest save, taken while its database was open.
+  std::string walBytes;
+  auto liveWal = [&](const std::string& path) {
+    {
+      auto store = OpenClean(path);
+      ASSERT_TRUE(store->SetInt("lives", 3));
+    }
+    RawDb db(path);
+    db.Exec("PRAGMA journal_mode=WAL");
+    db.Exec("PRAGMA wal_autocheckpoint=0");
+    db.Exec("UPDATE settings SET value = 4 WHERE key = 'lives'");
+    walBytes = ReadFile(path + "-wal");
+    ASSERT_FALSE(walBytes.empty());
+  };
   const Case cases[] = {
+      {"an empty database beside a live write-ahead log",
+       [&](const std::string& path) {
+         liveWal(path);  // closing the database checkpoints and removes its log: put both back
+         WriteFile(path, "");
+         WriteFile(path + "-wal", walBytes);
+       },
+       [&](const fs::path& aside) {
+         EXPECT_EQ(ReadFile(aside), "");
+         EXPECT_EQ(ReadFile(aside.string() + "-wal"), walBytes);
+       }},
       {"garbage bytes", [&](const std::string& path) { WriteFile(path, garbage); },
        [&](const fs::path& aside) { EXPECT_EQ(ReadFile(aside), garbage); }},
       {"database of another program",
