@@ -179,7 +179,9 @@ std::vector<std::string> Picture(const Growth& f, Vec2 sapling, int rows) {
     } else if (n == "treeBranch(Clone)" || n == "mushroom(Clone)") {
       ch = 't';
     }
-    char& cell = out[static_cast<size_t>(rows - 1 - j)][static_cast<size_t>(i + 2)];
+    const int line = rows - 1 - j;  // the top row comes first
+    const int column = i + 2;
+    char& cell = out[static_cast<size_t>(line)][static_cast<size_t>(column)];
     EXPECT_EQ(cell, '-') << "two objects at " << i << ", " << j;
     cell = ch;
   }
