@@ -3,9 +3,12 @@
 //   (a) plain;
 //   (b) with 10,000 routines waiting far into the future (on one component);
 //   (c) with 10,000 more blocks placed below the ground, out of view;
-//   (d) with those 10,000 blocks each carrying a component that acts only at creation.
-// Goals: (b) / (a) <= 1.05 and (d) / (c) <= 1.05 — a frame touches only the routines that are due
-// and the components that have a per-frame step. The program ends by printing both ratios.
+//   (d) with those 10,000 blocks each carrying a component that acts only at creation;
+//   (e) with those 10,000 blocks each carrying a component that acts only in its first frame
+//       (as leaves and crops do: they start their routines there).
+// Goals: (b) / (a) <= 1.05, (d) / (c) <= 1.05 and (e) / (c) <= 1.05 — a frame touches only the
+// routines that are due and the components that have a per-frame step. The program ends by
+// printing the three ratios.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -39,7 +42,21 @@ class CreationOnly : public Behaviour {
   static inline long awoken = 0;
 };
 
-enum Variant : int { kPlain = 0, kRoutines = 1, kBlocks = 2, kBlocksWithComponent = 3 };
+// A component whose only step is its first frame's.
+class FirstFrameOnly : public Behaviour {
+ public:
+  COMPONENT_CLONE(FirstFrameOnly)
+  void Start() override { ++started; }
+  static inline long started = 0;
+};
+
+enum Variant : int {
+  kPlain = 0,
+  kRoutines = 1,
+  kBlocks = 2,
+  kBlocksWithComponent = 3,
+  kBlocksWithFirstFrameStep = 4
+};
 
 class IdleWorld {
  public:
@@ -50,12 +67,13 @@ class IdleWorld {
       for (int col = 0; col < kCols; ++col)
         level_.Place(kind, (col - kCols / 2) * kCell, -row * kCell);
     }
-    if (v == kBlocks || v == kBlocksWithComponent) {
+    if (v == kBlocks || v == kBlocksWithComponent || v == kBlocksWithFirstFrameStep) {
       // 100 x 100 blocks well below the ground and out of the camera's view.
       for (int i = 0; i < kIdle; ++i) {
         Object* b =
             level_.Place(Kind::Stone, (i % 100 - 50) * kCell, -(kRows + 20 + i / 100) * kCell);
         if (v == kBlocksWithComponent) b->AddComponent<CreationOnly>();
+        if (v == kBlocksWithFirstFrameStep) b->AddComponent<FirstFrameOnly>();
       }
     }
     level_.StandOnGround(kRows + 130, 0);
@@ -91,6 +109,7 @@ BENCHMARK(BM_IdleFrame)
     ->Arg(kRoutines)
     ->Arg(kBlocks)
     ->Arg(kBlocksWithComponent)
+    ->Arg(kBlocksWithFirstFrameStep)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
@@ -106,5 +125,6 @@ int main(int argc, char** argv) {
   };
   ratio(kRoutines, kPlain, "10,000 waiting routines");
   ratio(kBlocksWithComponent, kBlocks, "10,000 blocks with a creation-only component");
+  ratio(kBlocksWithFirstFrameStep, kBlocks, "10,000 blocks with a first-frame-only component");
   return 0;
 }

@@ -48,8 +48,11 @@ void Controller::SaveGame() {
   std::string saveData;
   size_t chests = 0;
   const std::vector<Object*> children = world ? world->children() : std::vector<Object*>{};
-  for (size_t i = 0; i < children.size(); ++i) {
-    const Object* o = children[i];
+  bool first = true;
+  for (const Object* o : children) {
+    // An object destroyed this frame is gone from the world the player will load: a sapling that
+    // grew this frame would otherwise come back under its own trunk and never grow again.
+    if (o->destroyPending()) continue;
     const RecordKind kind = RecordKindOf(o->name);
     const Vec3 pos = o->position();
     SavedRecord record;
@@ -78,8 +81,9 @@ void Controller::SaveGame() {
       case RecordForm::Plain:
         break;
     }
+    if (!first) saveData += '/';
+    first = false;
     AppendRecord(saveData, record);
-    if (i + 1 < children.size()) saveData += '/';
   }
   const Inventory* inv = p ? p->GetComponent<Inventory>() : nullptr;
   const Vec3 pp = p ? p->position() : Vec3{};

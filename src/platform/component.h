@@ -37,6 +37,9 @@ struct PointerEvent {
   }                                                   \
   bool HasFrameSteps() const override {               \
     return DeclaresFrameSteps<T>();                   \
+  }                                                   \
+  bool HasUpdateSteps() const override {              \
+    return DeclaresUpdateSteps<T>();                  \
   }
 
 class Component {
@@ -57,6 +60,8 @@ class Component {
   virtual bool IsBehaviour() const { return false; }
   // Whether the engine visits this component every frame (COMPONENT_CLONE answers it).
   virtual bool HasFrameSteps() const { return false; }
+  // Whether it still needs the visits once its Start has run: it declares Update or LateUpdate.
+  virtual bool HasUpdateSteps() const { return false; }
 
   virtual void Awake() {}
   virtual void OnEnable() {}
@@ -105,25 +110,38 @@ class Component {
 };
 
 // A component with per-frame steps. Only a behaviour whose class declares one of them is visited
-// every frame; one that acts only at creation, on contacts or on pointer events is not.
+// every frame; one that acts only at creation, on contacts or on pointer events is not, and one
+// that declares only Start is visited until it has started.
 class Behaviour : public Component {
  public:
   bool IsBehaviour() const override { return true; }
   bool HasFrameSteps() const override { return true; }  // a class without COMPONENT_CLONE
+  bool HasUpdateSteps() const override { return true; }
   virtual void Start() {}
   virtual void Update() {}
   virtual void LateUpdate() {}
 };
 
-// Whether T, or a base between it and Behaviour, declares Start, Update or LateUpdate: `&T::Update`
+// Whether T, or a base between it and Behaviour, declares Update or LateUpdate: `&T::Update`
 // names Behaviour's own member unless a class below it declares one.
+template <class T>
+constexpr bool DeclaresUpdateSteps() {
+  if constexpr (std::is_base_of_v<Behaviour, T>) {
+    using Step = void (Behaviour::*)();
+    return !std::is_same_v<decltype(&T::Update), Step> ||
+           !std::is_same_v<decltype(&T::LateUpdate), Step>;
+  } else {
+    return false;
+  }
+}
+
+// Whether T declares Start, Update or LateUpdate. One that declares only Start is visited until
+// its Start has run.
 template <class T>
 constexpr bool DeclaresFrameSteps() {
   if constexpr (std::is_base_of_v<Behaviour, T>) {
     using Step = void (Behaviour::*)();
-    return !std::is_same_v<decltype(&T::Start), Step> ||
-           !std::is_same_v<decltype(&T::Update), Step> ||
-           !std::is_same_v<decltype(&T::LateUpdate), Step>;
+    return !std::is_same_v<decltype(&T::Start), Step> || DeclaresUpdateSteps<T>();
   } else {
     return false;
   }

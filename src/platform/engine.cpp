@@ -404,6 +404,11 @@ void Engine::RunUpdates(bool late) {
       if (b && !b->started_ && b->awoken_ && b->isActiveAndEnabled()) {
         b->started_ = true;
         b->Start();
+        // One with nothing but Start is done with frames (a Start that added a behaviour may have
+        // moved it).
+        if (!b->HasUpdateSteps() && i < behaviours_.size() && behaviours_[i].get() == b) {
+          behaviours_[i] = Ref<Behaviour>();
+        }
       }
     }
   }

@@ -14,7 +14,10 @@
 #include "platform/sprite_renderer.h"
 #include "world/door.h"
 #include "world/grow_item.h"
+#include "world/leaves.h"
+#include "world/mushroom.h"
 #include "world/piston.h"
+#include "world/tree.h"
 
 namespace {
 
@@ -26,6 +29,9 @@ const std::map<std::string, Adder>& Adders() {
       {"GrowItem", [](Object& o, const ComponentDef&) { o.AddComponent<GrowItem>(); }},
       {"Door", [](Object& o, const ComponentDef&) { o.AddComponent<Door>(); }},
       {"Piston", [](Object& o, const ComponentDef&) { o.AddComponent<Piston>(); }},
+      {"Tree", [](Object& o, const ComponentDef&) { o.AddComponent<Tree>(); }},
+      {"Mushroom", [](Object& o, const ComponentDef&) { o.AddComponent<Mushroom>(); }},
+      {"Leaves", [](Object& o, const ComponentDef&) { o.AddComponent<Leaves>(); }},
   };
   return adders;
 }

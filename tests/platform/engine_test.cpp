@@ -869,6 +869,44 @@ TEST(Behaviours, OnlyThoseWithAPerFrameStepAreVisitedEveryFrame) {
   EXPECT_EQ(o->GetComponent<LateOnly>()->lates, 2);
 }
 
+// A behaviour with an early execution order, added while the frame's first steps run, lands before
+// the one that added it.
+class EarlyCounter : public Behaviour {
+ public:
+  COMPONENT_CLONE(EarlyCounter)
+  int ExecutionOrder() const override { return -10; }
+  void Update() override { ++updates; }
+  int updates = 0;
+};
+
+class AddsEarlyCounterAtStart : public Behaviour {
+ public:
+  COMPONENT_CLONE(AddsEarlyCounterAtStart)
+  void Start() override { object().AddComponent<EarlyCounter>(); }
+};
+
+// A behaviour with only a first-frame step leaves the frame list once it has started; one that its
+// Start added, and that took its place in the list, keeps its frames.
+TEST(Behaviours, OneWithOnlyAStartLeavesTheFrameListWithoutTakingAnotherWithIt) {
+  Engine e;
+  Object* o = e.CreateObject("o");
+  o->AddComponent<AddsEarlyCounterAtStart>();
+  auto* plain = o->AddComponent<StartOnly>();
+  e.Frame(kDt);
+  auto* counter = o->GetComponent<EarlyCounter>();
+  ASSERT_NE(counter, nullptr);
+  e.Frame(kDt);
+  e.Frame(kDt);
+  EXPECT_GE(counter->updates, 2);
+  EXPECT_EQ(plain->starts, 1);
+  // Shown again, neither starts a second time.
+  o->SetActive(false);
+  o->SetActive(true);
+  e.Frame(kDt);
+  EXPECT_EQ(plain->starts, 1);
+  EXPECT_EQ(o->GetComponents<EarlyCounter>().size(), 1u);
+}
+
 TEST(Behaviours, OneWithoutAPerFrameStepKeepsItsLifecycle) {
   std::vector<std::string> log;
   Engine e;

@@ -167,9 +167,9 @@ TEST(ContentTest, BlocksCarryTheirTagsCollidersAndBehaviour) {
     const char* component;  // "" for none (yet: behaviours join the catalogue with their code)
   };
   const Kind kinds[] = {
-      {0, false, ""},         {2, false, ""},        {4, false, ""},         {9, false, "Chest"},
+      {0, false, ""},         {2, false, ""},        {4, false, "Leaves"},   {9, false, "Chest"},
       {16, true, ""},         {17, true, ""},        {18, true, ""},         {27, true, ""},
-      {28, true, ""},         {34, true, ""},        {35, false, ""},        {36, true, ""},
+      {28, true, "Mushroom"}, {34, true, ""},        {35, false, ""},        {36, true, "Tree"},
       {37, true, "GrowItem"}, {38, false, "Door"},   {39, false, ""},        {40, true, ""},
       {41, false, ""},        {43, false, ""},       {50, true, "GrowItem"}, {56, true, "GrowItem"},
       {59, false, ""},        {60, false, "Piston"},
