@@ -387,16 +387,21 @@ TEST(ControllerColorizeStick, TintsTheFigurePartsInTheChosenColour) {
     }
     l.controller->stickColors = colors;
   };
+  // A stored colour outside 0-3 is read as the nearest of them; colour 3 is missing from this
+  // scene's three colours, so the figure keeps its own.
   struct Case {
+    int stored;
     int color;
     bool tinted;
   };
-  for (const Case c : {Case{2, true}, Case{0, true}, Case{3, false}, Case{-1, false}}) {
-    SCOPED_TRACE(c.color);
+  for (const Case c : {Case{2, 2, true}, Case{0, 0, true}, Case{3, 3, false}, Case{-1, 0, true},
+                       Case{7, 3, false}}) {
+    SCOPED_TRACE(c.stored);
     ControllerLevel f([&](ControllerLevel& l) {
-      l.store->SetInt("globalColor", c.color);
+      l.store->SetInt("globalColor", c.stored);
       build(l);
     });
+    EXPECT_EQ(Controller::globalColor, c.color);
     const Color expected = c.tinted ? colors[static_cast<size_t>(c.color)] : Color{};
     for (const auto& path : parts) {
       EXPECT_EQ(at(f.player, path)->GetComponent<SpriteRenderer>()->color, expected)
