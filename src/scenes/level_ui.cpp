@@ -352,7 +352,11 @@ void BuildCovers(Engine& e, Controller& c, Object* canvas) {
   bg->AddComponent<PauseButton>();
   Object* panel = MakePanel(e, pause, "PausePanel", {0, 0}, {480, 320});
   MakeTitle(e, panel, "PauseTitle", "PAUSED");
-  MakeText(e, panel, "PauseHint", "TAP OUTSIDE TO PLAY ON", 20, {0.5f, 1}, {0, -30}, {440, 30});
+  // A phone has no Escape key; elsewhere a click, or Escape, plays on.
+  MakeText(
+      e, panel, "PauseHint",
+      IsPhone(e.platform()) ? "TAP OUTSIDE TO PLAY ON" : "CLICK OUTSIDE OR PRESS ESC TO PLAY ON",
+      18, {0.5f, 1}, {0, -30}, {460, 30});
   Bind(MakeButton(e, panel, "BackButton", "MENU", Sprite{}, {0.5f, 0.5f}, {0, 10}, {240, 80}),
        &PauseButton::BackPauseButton);
   pause->SetActive(false);

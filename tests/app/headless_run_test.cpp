@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -585,7 +585,7 @@ TEST_F(HeadlessRun, PausingFreezesTheClockHealthAndEveryRoutineUntilItEnds) {
     EXPECT_EQ(b["gameTime"], a["gameTime"]);
     EXPECT_EQ(b["game"]["time"], a["game"]["time"]);
     EXPECT_EQ(b["texts"]["TimeText"], a["texts"]["TimeText"]);
-    EXPECT_EQ(b["game"]["player"]["health"], 100);  // 21 s in, past the 15 s drain
+    EXPECT_EQ(b["game"]["player"]["health"], 100);      // 21 s in, past the 15 s drain
     EXPECT_EQ(b["game"]["world"], a["game"]["world"]);  // the chickens too
     EXPECT_EQ(b["game"]["player"], a["game"]["player"]);
     EXPECT_EQ(c["speedFactor"], 1);
@@ -650,8 +650,8 @@ TEST_F(HeadlessRun, TheSaveButtonSaysGameSavedOnlyForASaveThatReachedTheStore) {
       ASSERT_EQ(RunGame("store" + store + " import " + Path("save.json")).status, 0);
       args += " --load";
     }
-    Write("play.txt", std::string(k.dies ? "wait 15.3" : "wait 1.2") +
-                          "\npress SaveButton\nwait 1\n");
+    Write("play.txt",
+          std::string(k.dies ? "wait 15.3" : "wait 1.2") + "\npress SaveButton\nwait 1\n");
     RunResult r;
     {
       std::optional<WriteLock> lock;
@@ -689,9 +689,9 @@ TEST_F(HeadlessRun, ClosingOrGoingToTheBackgroundSavesFirstOnlyWithAutosaveOn) {
     SCOPED_TRACE(testing::Message() << k.event << ", autosave " << k.autoSave);
     fs::remove(Path("s.db"));
     const std::string store = " --store " + Path("s.db");
-    ASSERT_EQ(RunGame("store" + store + " set globalAutoSave int " + std::to_string(k.autoSave))
-                  .status,
-              0);
+    ASSERT_EQ(
+        RunGame("store" + store + " set globalAutoSave int " + std::to_string(k.autoSave)).status,
+        0);
     Write("play.txt", "wait 1.2\n" + std::string(k.event) + "\nwait 1\n");
     const auto r = RunGame("--headless" + store + " --seed 7 --scene Level --script " +
                            Path("play.txt") + " --dump-state " + Path("d.json"));

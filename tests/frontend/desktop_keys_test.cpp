@@ -21,8 +21,7 @@ TEST(DesktopKeys, TheDigitKeysSelectTheShortBarSlotsAndMoveTheFrame) {
     f.PressKey(k.key);
     EXPECT_EQ(Controller::globalInvSelect, k.slot);
     const auto* frame = f.c->shortInvFrame->GetComponent<RectTransform>();
-    const auto* slot =
-        f.c->invButtons[static_cast<size_t>(k.slot)]->GetComponent<RectTransform>();
+    const auto* slot = f.c->invButtons[static_cast<size_t>(k.slot)]->GetComponent<RectTransform>();
     EXPECT_EQ(frame->offset, slot->offset) << k.slot;
   }
 }
@@ -91,8 +90,7 @@ TEST(DesktopKeys, SpaceJumpsLikeUpFromTheGround) {
     f.Frames(2);
     f.in().SetKey(k.key, true);
     f.Frames(1);
-    EXPECT_FLOAT_EQ(f.player()->GetComponent<Rigidbody>()->velocity().y, k.rise)
-        << KeyName(k.key);
+    EXPECT_FLOAT_EQ(f.player()->GetComponent<Rigidbody>()->velocity().y, k.rise) << KeyName(k.key);
   }
 }
 
