@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -16,6 +17,7 @@
 #include "platform/rect_transform.h"
 #include "platform/renderer.h"
 #include "platform/settings_store.h"
+#include "platform/ui.h"
 #include "scenes/scenes.h"
 
 namespace {
@@ -35,6 +37,20 @@ std::optional<Key> KeyFromSdl(SDL_Keycode k) {
       return Key::Down;
     case SDLK_d:
       return Key::D;
+    case SDLK_e:
+      return Key::E;
+    case SDLK_1:
+      return Key::Num1;
+    case SDLK_2:
+      return Key::Num2;
+    case SDLK_3:
+      return Key::Num3;
+    case SDLK_4:
+      return Key::Num4;
+    case SDLK_5:
+      return Key::Num5;
+    case SDLK_6:
+      return Key::Num6;
     case SDLK_SPACE:
       return Key::Space;
     case SDLK_ESCAPE:
@@ -56,6 +72,37 @@ std::string ReadFile(const std::string& path, bool& ok) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// Set by SIGTERM in a headless run: the run ends as if its window had closed.
+volatile std::sig_atomic_t terminateRequested = 0;
+
+extern "C" void OnTerminate(int) {
+  terminateRequested = 1;
+}
+
+bool Within(const Object* o, const Object& root) {
+  for (; o; o = o->parent()) {
+    if (o == &root) return true;
+  }
+  return false;
+}
+
+// Where a tap meets the object: the centre of its rectangle, or, when something covers the
+// centre (the pause panel over "BG"), the first point of a grid over the rectangle, row by row
+// from the top, where a tap meets the object or one of its parts. The centre when none does.
+Vec2 TapPoint(const Ui& ui, const Object& o, const Rect& r) {
+  const Vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
+  if (Within(ui.ObjectAt(centre), o)) return centre;
+  constexpr int kSteps = 16;
+  for (int row = 0; row < kSteps; ++row) {
+    for (int col = 0; col < kSteps; ++col) {
+      const Vec2 p{r.x + r.w * (static_cast<float>(col) + 0.5f) / kSteps,
+                   r.y + r.h * (static_cast<float>(row) + 0.5f) / kSteps};
+      if (Within(ui.ObjectAt(p), o)) return p;
+    }
+  }
+  return centre;
 }
 
 uint64_t FreshSeed() {
@@ -146,7 +193,13 @@ int GameApp::RunHeadless() {
   } else if (script_.empty()) {
     limit = 1.0;
   }
+  terminateRequested = 0;
+  std::signal(SIGTERM, OnTerminate);
   while (true) {
+    if (terminateRequested) {
+      engine_->SendApplicationQuit();
+      break;
+    }
     if (!StepScript()) return 1;
     if (scriptQuit_ || engine_->quitRequested()) break;
     // A trailing wait counts: the script ends when its last wait has passed.
@@ -217,6 +270,17 @@ bool GameApp::RunCommand(const ScriptCommand& c) {
     case K::GamepadJump:
       in.SetGamepadSouthDown(true);
       return true;
+    case K::GamepadStart:
+      in.SetGamepadStartDown(true);
+      return true;
+    case K::WindowClose:
+      engine_->SendApplicationQuit();
+      scriptQuit_ = true;
+      return true;
+    case K::AppBackground:
+    case K::AppForeground:
+      engine_->SendApplicationPause(c.kind == K::AppBackground);
+      return true;
     case K::Press:
       if (!PointerAtObject(c.text, true, c.line)) return false;
       pressName_ = c.text;
@@ -247,8 +311,7 @@ bool GameApp::PointerAtObject(const std::string& name, bool down, int line) {
   }
   Vec2 p;
   if (const auto* rt = o->GetComponent<RectTransform>()) {
-    const Rect r = rt->ScreenRect();
-    p = {r.x + r.w / 2, r.y + r.h / 2};
+    p = TapPoint(engine_->ui(), *o, rt->ScreenRect());
   } else {
     p = engine_->WorldToScreen(o->position().xy());
   }
@@ -318,8 +381,16 @@ int GameApp::RunWindowed() {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
       switch (ev.type) {
-        case SDL_QUIT:
+        case SDL_QUIT:  // the window's close button, and SIGTERM (SDL turns it into this)
+        case SDL_APP_TERMINATING:
+          engine_->SendApplicationQuit();
           running = false;
+          break;
+        case SDL_APP_WILLENTERBACKGROUND:
+          engine_->SendApplicationPause(true);
+          break;
+        case SDL_APP_DIDENTERFOREGROUND:
+          engine_->SendApplicationPause(false);
           break;
         case SDL_WINDOWEVENT:
           if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -379,6 +450,7 @@ int GameApp::RunWindowed() {
           break;
         case SDL_CONTROLLERBUTTONDOWN:
           if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_A) in.SetGamepadSouthDown(true);
+          if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_START) in.SetGamepadStartDown(true);
           break;
         case SDL_CONTROLLERAXISMOTION: {
           if (!pad) break;

@@ -122,6 +122,8 @@ ScriptParseResult ParseScript(const std::string& text) {
       c.kind = verb == "joystick" ? ScriptCommand::Kind::Joystick : ScriptCommand::Kind::Gamepad;
       if (verb == "gamepad" && w.size() == 2 && w[1] == "jump") {
         c.kind = ScriptCommand::Kind::GamepadJump;
+      } else if (verb == "gamepad" && w.size() == 2 && w[1] == "start") {
+        c.kind = ScriptCommand::Kind::GamepadStart;
       } else {
         auto h = w.size() == 3 ? NumberIn(w[1], -1, 1) : std::nullopt;
         auto v = w.size() == 3 ? NumberIn(w[2], -1, 1) : std::nullopt;
@@ -145,6 +147,14 @@ ScriptParseResult ParseScript(const std::string& text) {
         err = "expected " + verb + " FILE";
       else
         c.text = w[1];
+    } else if (verb == "window") {
+      c.kind = ScriptCommand::Kind::WindowClose;
+      if (w.size() != 2 || w[1] != "close") err = "expected window close";
+    } else if (verb == "app") {
+      const bool background = w.size() == 2 && w[1] == "background";
+      c.kind = background ? ScriptCommand::Kind::AppBackground : ScriptCommand::Kind::AppForeground;
+      if (w.size() != 2 || (!background && w[1] != "foreground"))
+        err = "expected app background|foreground";
     } else if (verb == "quit") {
       c.kind = ScriptCommand::Kind::Quit;
       if (w.size() != 1) err = "quit takes nothing after it";

@@ -3,12 +3,19 @@
 //
 //   wait S                              let S seconds of frame time pass
 //   key down|up NAME                    NAME: left right up down d space escape enter f11 f12
+//                                       1 2 3 4 5 6 e
 //   mouse down|up|move [screen] X Y     world coordinates, or pixels with "screen"
 //   click [screen] X Y                  left button down and up in one frame
 //   touch began|moved|stationary|ended|cancelled ID [screen] X Y
 //   joystick H V                        the virtual joystick's axes, each in [-1, 1]
-//   gamepad H V                         the gamepad's left stick; "gamepad jump" presses south
+//   gamepad H V                         the gamepad's left stick; "gamepad jump" presses south,
+//                                       "gamepad start" presses Start
 //   press NAME | hold NAME | release NAME   a real pointer on the centre of a named UI object
+//                                       (or, when something covers the centre, on a part of it
+//                                       that shows)
+//   window close                        the window closes (as the close button or SIGTERM): the
+//                                       game is told, then the run ends
+//   app background|foreground           the app goes to the background or comes back (phones)
 //   screenshot FILE | dump FILE | quit
 #include <optional>
 #include <string>
@@ -27,6 +34,10 @@ struct ScriptCommand {
     Joystick,
     Gamepad,
     GamepadJump,
+    GamepadStart,
+    WindowClose,
+    AppBackground,
+    AppForeground,
     Press,
     Hold,
     Release,

@@ -1,5 +1,6 @@
 #include "core/controller.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -109,7 +110,8 @@ void Controller::Awake() {
   globalSound = readInt("globalSound", 1) == 1;
   globalAutoSave = readInt("globalAutoSave", 1) == 1;
   globalCoins = readInt("globalCoins", 0);
-  globalColor = readInt("globalColor", 0);
+  // A stored colour out of range (an older or edited store) is read as the nearest one.
+  globalColor = std::clamp(readInt("globalColor", 0), 0, kLastColor);
   globalInvSelect = 0;
   globalFinish = false;
   globalStarted = false;
@@ -141,7 +143,8 @@ void Controller::Awake() {
       if (auto* pl = p->GetComponent<Player>()) pl->health = 100;
     }
     time = 12;
-    if (globalAutoSave) StartRoutine(AutoSave());
+    autoSaving_ = globalAutoSave;
+    if (autoSaving_) StartRoutine(AutoSave());
   }
   dayCount = 1;
   StartRoutine(ClockTick());
@@ -190,11 +193,22 @@ void Controller::Update() {
 Routine Controller::AutoSave() {
   while (true) {
     co_await Wait{80};
-    if (!globalFinish) {
-      PushNotification("GAME SAVED", 46);
-      SaveGame();
-    }
+    AutoSaveNow();
   }
+}
+
+void Controller::AutoSaveNow() {
+  if (globalFinish) return;
+  PushNotification("GAME SAVED", 46);
+  SaveGame();
+}
+
+void Controller::OnApplicationQuit() {
+  if (autoSaving_) AutoSaveNow();
+}
+
+void Controller::OnApplicationPause(bool paused) {
+  if (paused && autoSaving_) AutoSaveNow();
 }
 
 Routine Controller::LoadingTimer() {
@@ -266,6 +280,9 @@ void Controller::GameEnd() {
   if (globalFinish) return;
   PlaySound(Source::GameEnd, Sound::Hurt2);  // plays whatever the sound setting
   globalFinish = true;
+  // Hiding the figure ends its contacts silently: forget them, or a revived figure would still
+  // "touch" the stations it died beside.
+  if (Player* pl = playerComponent()) pl->ForgetContacts();
   if (Object* p = player.get()) p->SetActive(false);
   DeleteSaved();
   StartRoutine(CallShowGameEnd());

@@ -71,6 +71,7 @@ class Controller : public Behaviour {
   static inline int32_t globalCoins = 0;
   static inline int32_t globalScore = 0;
   static inline int32_t globalColor = 0;
+  static constexpr int32_t kLastColor = 3;  // skin colours are 0 to 3
   static inline bool globalLoaded = false;
   static inline bool globalFinish = false;
   static inline bool globalStarted = false;
@@ -119,6 +120,10 @@ class Controller : public Behaviour {
 
   void Awake() override;
   void Update() override;
+  // Closing the window, or the app going to the background, during a "Level" whose autosave runs
+  // saves first, as the autosave would; without autosave nothing is saved.
+  void OnApplicationQuit() override;
+  void OnApplicationPause(bool paused) override;
 
   void PushNotification(const std::string& message, int32_t fontSize);
   void GameEnd();
@@ -167,6 +172,8 @@ class Controller : public Behaviour {
 
  private:
   Routine AutoSave();
+  // One autosave: "GAME SAVED" and the save, unless the game has ended.
+  void AutoSaveNow();
   Routine LoadingTimer();
   Routine ClockTick();
   Routine WaitAndGlobalTimer();
@@ -190,4 +197,5 @@ class Controller : public Behaviour {
   std::string keptDamagedSave_;
   int loadStoppedAt_ = -1;
   bool lastSaveOk_ = true;
+  bool autoSaving_ = false;  // this "Level" started its autosave
 };

@@ -30,7 +30,10 @@ void Controller::SaveGame() {
   SettingsStore* store = engine().store();
   Object* world = blocksCreated.get();
   Object* p = player.get();
-  if (!store) return;
+  if (!store) {
+    lastSaveOk_ = false;
+    return;
+  }
   // The whole save is one atomic batch: a crash midway leaves the previous save and settings.
   SettingsStore::Batch b;
   b.DeleteAll();

@@ -150,20 +150,7 @@ void TouchControl::DropItemOnButton(Object* button) {
   if (button->tag == "invButton") {
     if (!SlotOf<InventoryButton>(button, inv, d)) return;
     if (source == button) {
-      // A tap on a short-bar slot selects it; the frame is a sibling of the bar's buttons, so the
-      // button's layout placed on the frame puts the frame over it.
-      if (!button->GetComponent<InventoryButton>()->shortInv) return;
-      Controller* c = controller();
-      Object* frame = c ? c->shortInvFrame.get() : nullptr;
-      auto* frameRect = frame ? frame->GetComponent<RectTransform>() : nullptr;
-      if (auto* rect = button->GetComponent<RectTransform>(); REQUIRE(frameRect && rect)) {
-        frameRect->anchorMin = rect->anchorMin;
-        frameRect->anchorMax = rect->anchorMax;
-        frameRect->pivot = rect->pivot;
-        frameRect->offset = rect->offset;
-      }
-      Controller::globalInvSelect = Int(d);
-      inv->SetSelectedForButtonUI();
+      SelectSlot(*button);  // a tap on a short-bar slot
       return;
     }
     const Carried from = CarriedStack();
@@ -186,6 +173,26 @@ void TouchControl::DropItemOnButton(Object* button) {
     chest->RefreshItem(Int(d), chest->invIndex[d]);
     inv->SetSelectedForButtonUI();
   }
+}
+
+void TouchControl::SelectSlot(Object& button) {
+  Inventory* inv = inventory();
+  size_t d = 0;
+  if (!inv || !SlotOf<InventoryButton>(&button, inv, d)) return;
+  if (!button.GetComponent<InventoryButton>()->shortInv) return;
+  // The frame is a sibling of the bar's buttons, so the button's layout placed on the frame puts
+  // the frame over it.
+  Controller* c = controller();
+  Object* frame = c ? c->shortInvFrame.get() : nullptr;
+  auto* frameRect = frame ? frame->GetComponent<RectTransform>() : nullptr;
+  if (auto* rect = button.GetComponent<RectTransform>(); REQUIRE(frameRect && rect)) {
+    frameRect->anchorMin = rect->anchorMin;
+    frameRect->anchorMax = rect->anchorMax;
+    frameRect->pivot = rect->pivot;
+    frameRect->offset = rect->offset;
+  }
+  Controller::globalInvSelect = Int(d);
+  inv->SetSelectedForButtonUI();
 }
 
 void TouchControl::ClearMover() {

@@ -7,7 +7,7 @@
 //   touch_control.cpp   the per-frame dispatch of presses and releases
 //   block_placement.cpp CreateBlock: the placement rules of each kind
 //   block_breaking.cpp  DestroyBlock: what each kind yields when broken
-//   slot_drag.cpp       PickItemFromButton, DropItemOnButton, ClearMover
+//   slot_drag.cpp       PickItemFromButton, DropItemOnButton, SelectSlot, ClearMover
 #include <optional>
 #include <string>
 
@@ -48,6 +48,9 @@ class TouchControl : public Behaviour {
   void PickItemFromButton(Object* button, const Pointer& pointer);
   // Ends a drag over a slot button: merge, swap, or select the short-bar slot.
   void DropItemOnButton(Object* button);
+  // Selects the short-bar slot a slot button shows and puts the frame over it, as a tap on it
+  // does; a long-page slot is not selected.
+  void SelectSlot(Object& button);
   // Forgets the drag after every release.
   void ClearMover();
 

@@ -69,6 +69,11 @@ class Component {
   virtual void OnDestroy() {}
   // The world transform of the object (or of an ancestor) was changed by code.
   virtual void OnTransformChanged() {}
+  // The application is about to close (the window closed, SIGTERM), or went to the background
+  // (paused true) or came back (false), as a phone app does. Sent to every enabled component of
+  // every active object.
+  virtual void OnApplicationQuit() {}
+  virtual void OnApplicationPause(bool /*paused*/) {}
 
   virtual void OnTriggerEnter(Collider&) {}
   virtual void OnTriggerStay(Collider&) {}

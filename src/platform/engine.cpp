@@ -201,6 +201,37 @@ std::vector<Object*> Engine::FindObjectsWithTag(std::string_view tag) const {
   return out;
 }
 
+namespace {
+
+// Every enabled component of every active object, as weak handles taken before any is called: a
+// handler may create, hide or destroy objects.
+std::vector<Ref<Component>> ActiveComponents(const std::vector<Object*>& roots) {
+  std::vector<Ref<Component>> out;
+  std::vector<Object*> stack(roots.rbegin(), roots.rend());
+  while (!stack.empty()) {
+    Object* o = stack.back();
+    stack.pop_back();
+    if (!o->activeInHierarchy()) continue;
+    for (const auto& c : o->components()) out.emplace_back(c.get());
+    for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(*it);
+  }
+  return out;
+}
+
+}  // namespace
+
+void Engine::SendApplicationQuit() {
+  for (const Ref<Component>& r : ActiveComponents(Roots())) {
+    if (Component* c = r.get(); c && c->isActiveAndEnabled()) c->OnApplicationQuit();
+  }
+}
+
+void Engine::SendApplicationPause(bool paused) {
+  for (const Ref<Component>& r : ActiveComponents(Roots())) {
+    if (Component* c = r.get(); c && c->isActiveAndEnabled()) c->OnApplicationPause(paused);
+  }
+}
+
 Object* Engine::FindWithTag(std::string_view tag) const {
   auto all = FindObjectsWithTag(tag);
   return all.empty() ? nullptr : all.front();

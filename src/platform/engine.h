@@ -125,6 +125,10 @@ class Engine {
   void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
   int targetFrameRate() const { return targetFrameRate_; }
   void Quit() { quitRequested_ = true; }
+  // Tells every enabled component of every active object that the application closes, or goes
+  // to the background or comes back (the program calls these; components decide what to keep).
+  void SendApplicationQuit();
+  void SendApplicationPause(bool paused);
   bool quitRequested() const { return quitRequested_; }
   // Called between LateUpdate and destruction when set (drawing).
   std::function<void()> onRender;

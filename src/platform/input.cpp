@@ -4,7 +4,8 @@
 
 namespace {
 constexpr std::array<std::string_view, static_cast<size_t>(Key::Count)> kKeyNames = {
-    "left", "right", "up", "down", "d", "space", "escape", "enter", "f11", "f12"};
+    "left", "right", "up", "down", "d", "space", "escape", "enter", "f11",
+    "f12",  "1",     "2",  "3",    "4", "5",     "6",      "e"};
 }
 
 std::optional<Key> KeyFromName(std::string_view name) {
@@ -51,6 +52,7 @@ void Input::EndFrame() {
   down_.fill(false);
   up_.fill(false);
   gamepadSouthDown_ = false;
+  gamepadStartDown_ = false;
   std::erase_if(touches_, [](const Touch& t) {
     return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
   });

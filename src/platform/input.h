@@ -16,10 +16,29 @@ struct Touch {
   Vec2 position;  // screen pixels
 };
 
-enum class Key { Left, Right, Up, Down, D, Space, Escape, Enter, F11, F12, Count };
+enum class Key {
+  Left,
+  Right,
+  Up,
+  Down,
+  D,
+  Space,
+  Escape,
+  Enter,
+  F11,
+  F12,
+  Num1,  // the digit keys of the main block: the short bar's slots
+  Num2,
+  Num3,
+  Num4,
+  Num5,
+  Num6,
+  E,
+  Count
+};
 
 // Script and dump names of keys: "left", "right", "up", "down", "d", "space", "escape", "enter",
-// "f11", "f12".
+// "f11", "f12", "1" ... "6", "e".
 std::optional<Key> KeyFromName(std::string_view name);
 std::string_view KeyName(Key key);
 
@@ -37,6 +56,7 @@ class Input {
   // The virtual joystick: the on-screen stick while a pointer drags it, else the gamepad stick.
   Vec2 joystick() const;
   bool gamepadSouthDown() const { return gamepadSouthDown_; }
+  bool gamepadStartDown() const { return gamepadStartDown_; }  // Start went down this frame
 
   // --- written by the program ---
   void SetMousePosition(Vec2 p) { mousePosition_ = p; }
@@ -47,6 +67,7 @@ class Input {
   void SetScreenJoystick(std::optional<Vec2> axes) { screenJoystick_ = axes; }
   void SetGamepadStick(Vec2 axes) { gamepadStick_ = axes; }
   void SetGamepadSouthDown(bool v) { gamepadSouthDown_ = v; }
+  void SetGamepadStartDown(bool v) { gamepadStartDown_ = v; }
   // Clears the "this frame" flags and ended touches; touches still held become stationary.
   void EndFrame();
 
@@ -59,4 +80,5 @@ class Input {
   std::optional<Vec2> screenJoystick_;
   Vec2 gamepadStick_;
   bool gamepadSouthDown_ = false;
+  bool gamepadStartDown_ = false;
 };

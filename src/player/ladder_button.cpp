@@ -2,6 +2,7 @@
 
 #include "core/controller.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/require.h"
 #include "platform/rigidbody.h"
 #include "player/player.h"
@@ -14,7 +15,8 @@ void LadderButton::OnPointerUp(const PointerEvent&) {
 }
 
 void LadderButton::Update() {
-  if (!canGo) return;
+  // The up key held climbs like the button held.
+  if (!canGo && !engine().input().GetKey(Key::Up)) return;
   Controller* c = Controller::Of(engine());
   Object* p = c ? c->player.get() : nullptr;
   auto* player = p ? p->GetComponent<Player>() : nullptr;

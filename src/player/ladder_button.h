@@ -1,6 +1,6 @@
 #pragma once
-// The on-screen ladder button: while it is held and the figure touches a ladder, the figure
-// climbs at a steady speed.
+// The on-screen ladder button: while it (or the up key) is held and the figure touches a ladder,
+// the figure climbs at a steady speed.
 #include "platform/component.h"
 
 class LadderButton : public Behaviour {

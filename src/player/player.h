@@ -71,6 +71,10 @@ class Player : public Behaviour {
   void OnTriggerStay(Collider& other) override;
   void OnTriggerExit(Collider& other) override;
   void OnCollisionEnter(const Collision& collision) override;
+  // Forgets every station, the ladder and the standing state, hides the sleep button and closes
+  // the station panels, as if every contact had ended (the game end hides the figure, which ends
+  // its contacts without telling it).
+  void ForgetContacts();
 
  private:
   Controller* controller() const;

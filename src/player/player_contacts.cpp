@@ -117,6 +117,18 @@ void Player::OnTriggerExit(Collider& other) {
   }
 }
 
+void Player::ForgetContacts() {
+  chestCol = craftingCol = furnaceCol = bedCol = ladderCol = nullptr;
+  grounded = false;
+  groundedCounter = 0;
+  Controller* c = controller();
+  if (!c) return;
+  ShowSleepButton(c, false);
+  // Closed without the chest's sound: the game-end sound is playing.
+  for (const ObjRef* panel : {&c->chestInventory, &c->craftingInventory, &c->furnaceInventory})
+    MoreButton::CloseStationPanel(*panel);
+}
+
 void Player::OnCollisionEnter(const Collision& collision) {
   Object* o = collision.gameObject();
   if (!o) return;

@@ -112,7 +112,7 @@ void Player::Update() {
     if (in.GetKeyUp(Key::Left)) StopGo("left");
     if (in.GetKeyDown(Key::Right)) GoRight();
     if (in.GetKeyUp(Key::Right)) StopGo("right");
-    if (in.GetKeyDown(Key::Up)) Jump();
+    if (in.GetKeyDown(Key::Up) || in.GetKeyDown(Key::Space)) Jump();  // Space jumps like Up
     if (in.gamepadSouthDown()) Jump();  // a gamepad's south button jumps like the up key
     if (in.GetKeyDown(Key::D)) {
       if (auto* inv = object().GetComponent<Inventory>()) inv->DropItem();

@@ -5,6 +5,10 @@
 #include "core/controller.h"
 #include "core/layout.h"
 #include "core/sleep_button.h"
+#include "frontend/desktop_keys.h"
+#include "frontend/next_button.h"
+#include "frontend/pause_button.h"
+#include "frontend/save_button.h"
 #include "inventory/chest_inventory_button.h"
 #include "inventory/craft_inventory_info.h"
 #include "inventory/drop_button.h"
@@ -269,8 +273,12 @@ void BuildControls(Engine& e, Controller& c, Object* canvas) {
   sleep->SetActive(false);
   c.buttonsUI[Index(ContextButton::Sleep)] = sleep;
 
-  MakeButton(e, canvas, "PauseButton", "", Art(e, "iconPause"), {1, 0}, {-60, 56}, {80, 80});
-  MakeButton(e, canvas, "SaveButton", "", Art(e, "iconSave"), {1, 0}, {-150, 56}, {80, 80});
+  Bind(MakeButton(e, canvas, "PauseButton", "", Art(e, "iconPause"), {1, 0}, {-60, 56}, {80, 80}),
+       &PauseButton::ButtonPause);
+  Bind(MakeButton(e, canvas, "SaveButton", "", Art(e, "iconSave"), {1, 0}, {-150, 56}, {80, 80}),
+       &SaveButton::ButtonSave);
+  // The keys for these buttons, the slots and the more button.
+  e.CreateObject("DesktopKeys")->AddComponent<DesktopKeys>();
 }
 
 void BuildClockTexts(Engine& e, Controller& c, Object* canvas) {
@@ -308,7 +316,8 @@ void BuildGameEnd(Engine& e, Controller& c, Object* canvas) {
   screen->AddComponent<BoxCollider>();  // takes the taps meant for the world behind it
   MakePanel(e, screen, "GameEndPanel", {0, 0}, {620, 430});
   MakeText(e, screen, "GameOverText", "GAME OVER", 64, {0.5f, 0.5f}, {0, -140}, {600, 80});
-  MakeButton(e, screen, "NextButton", "NEXT", Sprite{}, {0.5f, 0.5f}, {0, 130}, {260, 80});
+  Bind(MakeButton(e, screen, "NextButton", "NEXT", Sprite{}, {0.5f, 0.5f}, {0, 130}, {260, 80}),
+       &NextButton::ButtonNext);
   Object* shadow =
       Placed(MakeText(e, screen, "ScoreShadow", "SCORE: 0", 44, {0.5f, 0.5f}, {3, -27}, {560, 60}),
              layout::game_end::kScoreShadow);
@@ -340,10 +349,16 @@ void BuildCovers(Engine& e, Controller& c, Object* canvas) {
   Object* bg = MakeFullScreen(e, pause, "BG");
   bg->AddComponent<UiImage>(Sprite{}, Color{0, 0, 0, 0.55f});
   bg->AddComponent<BoxCollider>();
+  bg->AddComponent<PauseButton>();
   Object* panel = MakePanel(e, pause, "PausePanel", {0, 0}, {480, 320});
   MakeTitle(e, panel, "PauseTitle", "PAUSED");
-  MakeText(e, panel, "PauseHint", "TAP OUTSIDE TO PLAY ON", 20, {0.5f, 1}, {0, -30}, {440, 30});
-  MakeButton(e, panel, "BackButton", "MENU", Sprite{}, {0.5f, 0.5f}, {0, 10}, {240, 80});
+  // A phone has no Escape key; elsewhere a click, or Escape, plays on.
+  MakeText(
+      e, panel, "PauseHint",
+      IsPhone(e.platform()) ? "TAP OUTSIDE TO PLAY ON" : "CLICK OUTSIDE OR PRESS ESC TO PLAY ON",
+      18, {0.5f, 1}, {0, -30}, {460, 30});
+  Bind(MakeButton(e, panel, "BackButton", "MENU", Sprite{}, {0.5f, 0.5f}, {0, 10}, {240, 80}),
+       &PauseButton::BackPauseButton);
   pause->SetActive(false);
   c.pauseUI = pause;
 

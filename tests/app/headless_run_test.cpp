@@ -1,6 +1,7 @@
 // The program from outside: headless scripted runs, state dumps, screenshots, the store tool, and
 // bad input stopping with a message.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -236,7 +238,7 @@ TEST_F(HeadlessRun, PressingARecipeAtAStationMakesItAndTheNextAutosaveKeepsIt) {
 
 // A small saved world: a grass row, a dirt block on it, a ripe wheat on the grass at x 1.6, and
 // 30 grass in long-page slot 8; the figure stands at x 0.
-void WriteEditingSave(const std::string& path) {
+void WriteEditingSave(const std::string& path, float health = 100) {
   std::string inventory;
   for (int k = 0; k < 29; ++k)
     inventory += std::string(k ? "/" : "") + (k == 8 ? "grass|30|0" : "|0|0");
@@ -247,7 +249,7 @@ void WriteEditingSave(const std::string& path) {
         "0|-4.8|0/0|-3.2|0/0|-1.6|0/0|0|0/0|1.6|0/0|3.2|0/0|4.8|0/1|-3.2|1.6/37|1.6|1.6|1"}},
       {{"key", "saveInventory"}, {"type", "text"}, {"value", inventory}},
       {{"key", "savePlayer"}, {"type", "text"}, {"value", "0|2.4"}},
-      {{"key", "playerHealth"}, {"type", "float"}, {"value", 100}},
+      {{"key", "playerHealth"}, {"type", "float"}, {"value", health}},
       {{"key", "playerSide"}, {"type", "float"}, {"value", 1}},
       {{"key", "time"}, {"type", "float"}, {"value", 12}}};
   std::ofstream(path) << keys.dump();
@@ -492,7 +494,8 @@ TEST_F(HeadlessRun, BadValuesAndFailedWritesStopWithAMessage) {
       {"{game} store " + store + " export " + Path("./s.db-wal"), "the store itself"},
       {"{game} store " + store + " import " + Path("pipe"), Path("pipe")},
       {"{game} store " + store + " import " + Path("big.json"), "larger than 256 MB"},
-      {"trap '' XFSZ; ulimit -f 200; " + game + "--seconds 0.1 --dump-state " + Path("earlier.json"),
+      {"trap '' XFSZ; ulimit -f 200; " + game + "--seconds 0.1 --dump-state " +
+           Path("earlier.json"),
        Path("earlier.json")},
   };
   // A sparse file: long to read, short on the disk.
@@ -627,6 +630,206 @@ TEST_F(HeadlessRun, ADamagedSaveIsKeptWholeBeforeTheNextAutosave) {
   ASSERT_EQ(RunGame("store" + store + " import " + kept[0].string()).status, 0);
   EXPECT_EQ(RunGame("store" + store + " get saveData").output, saveData + "\n");
   EXPECT_EQ(RunGame("store" + store + " get chestInventory0").output, "egg|3|54/\n");
+}
+
+// ---------------------------------------------------------------- pause, save, leaving
+
+// While it lives, another connection holds the store file's write lock: the game reads the
+// store, and every write it tries fails after the store's wait for the lock, as on a read-only
+// file (root, who runs these tests, may write any file whatever its mode).
+class WriteLock {
+ public:
+  explicit WriteLock(const std::string& storePath) {
+    EXPECT_EQ(sqlite3_open(storePath.c_str(), &db_), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  ~WriteLock() {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+  }
+  WriteLock(const WriteLock&) = delete;
+  WriteLock& operator=(const WriteLock&) = delete;
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+std::vector<std::string> Messages(const nlohmann::json& game) {
+  std::vector<std::string> out;
+  for (const auto& n : game["notifications"]) out.push_back(n["message"]);
+  return out;
+}
+
+// Paused by the button, by Escape or by a gamepad's Start: the clock, the health drain, the
+// chickens and every other routine stand still until the pause ends.
+TEST_F(HeadlessRun, PausingFreezesTheClockHealthAndEveryRoutineUntilItEnds) {
+  const struct {
+    const char* how;
+    const char* pause;
+    const char* resume;
+  } cases[] = {
+      {"buttons", "press PauseButton", "press BG"},
+      {"keys", "key down escape\nkey up escape", "key down escape\nkey up escape"},
+      {"gamepad", "gamepad start", "gamepad start"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.how);
+    fs::remove(Path("s.db"));
+    Write("play.txt", "wait 1.2\n" + std::string(k.pause) + "\nwait 0.1\ndump " + Path("a.json") +
+                          "\nwait 20\ndump " + Path("b.json") + "\n" + k.resume + "\nwait 15\n");
+    const auto r = RunGame(Common() + " --scene Level --script " + Path("play.txt") +
+                           " --dump-state " + Path("c.json"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const auto a = ReadJson("a.json"), b = ReadJson("b.json"), c = ReadJson("c.json");
+    EXPECT_EQ(a["speedFactor"], 0);
+    EXPECT_EQ(a["game"]["panels"]["pauseUI"], true);
+    EXPECT_EQ(b["gameTime"], a["gameTime"]);
+    EXPECT_EQ(b["game"]["time"], a["game"]["time"]);
+    EXPECT_EQ(b["texts"]["TimeText"], a["texts"]["TimeText"]);
+    EXPECT_EQ(b["game"]["player"]["health"], 100);      // 21 s in, past the 15 s drain
+    EXPECT_EQ(b["game"]["world"], a["game"]["world"]);  // the chickens too
+    EXPECT_EQ(b["game"]["player"], a["game"]["player"]);
+    EXPECT_EQ(c["speedFactor"], 1);
+    EXPECT_EQ(c["game"]["panels"]["pauseUI"], false);
+    EXPECT_EQ(c["game"]["player"]["health"], 99);
+    EXPECT_GT(c["game"]["time"].get<double>(), a["game"]["time"].get<double>());
+  }
+}
+
+// Saved by the button, changed, left through the pause panel: the menu loads the game as saved.
+TEST_F(HeadlessRun, BackGoesToTheMenuAndLoadingThereReturnsTheLastSave) {
+  WriteEditingSave(Path("save.json"));
+  const std::string store = " --store " + Path("s.db");
+  ASSERT_EQ(RunGame("store" + store + " import " + Path("save.json")).status, 0);
+  Write("play.txt", "wait 1.2\npress SaveButton\nwait 0.1\ndump " + Path("saved.json") +
+                        "\nclick 1.6 0\nwait 0.3\nkey down right\nwait 0.3\nkey up right\n"
+                        "wait 0.3\ndump " +
+                        Path("changed.json") +
+                        "\npress PauseButton\nwait 0.1\npress BackButton\nwait 1.1\ndump " +
+                        Path("menu.json") + "\npress LoadButton\nwait 1.5\n");
+  const auto r = RunGame("--headless" + store + " --seed 7 --scene Level --load --script " +
+                         Path("play.txt") + " --dump-state " + Path("loaded.json"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  const auto saved = ReadJson("saved.json")["game"];
+  const auto changed = ReadJson("changed.json")["game"];
+  const auto menu = ReadJson("menu.json");
+  const auto loaded = ReadJson("loaded.json");
+  EXPECT_EQ(Messages(saved), std::vector<std::string>{"GAME SAVED"});
+  ASSERT_NE(changed["world"], saved["world"]);
+  ASSERT_GT(std::fabs(changed["player"]["x"].get<double>() - saved["player"]["x"].get<double>()),
+            1);
+  EXPECT_EQ(menu["scene"], "Menu");
+  EXPECT_EQ(menu["speedFactor"], 1);
+  EXPECT_EQ(loaded["scene"], "Level");
+  EXPECT_EQ(loaded["game"]["world"], saved["world"]);
+  EXPECT_EQ(loaded["game"]["inventory"], saved["inventory"]);
+  EXPECT_NEAR(loaded["game"]["player"]["x"].get<double>(), saved["player"]["x"].get<double>(),
+              0.01);
+  EXPECT_NEAR(loaded["game"]["player"]["y"].get<double>(), saved["player"]["y"].get<double>(),
+              0.05);
+}
+
+TEST_F(HeadlessRun, TheSaveButtonSaysGameSavedOnlyForASaveThatReachedTheStore) {
+  const struct {
+    const char* what;
+    bool readOnly, dies;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"playing", false, false, {"GAME SAVED"}},
+      {"read-only store", true, false, {"GAME NOT SAVED"}},
+      {"pressed 0.3 s after dying", false, true, {}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    fs::remove(Path("s.db"));
+    const std::string store = " --store " + Path("s.db");
+    ASSERT_EQ(RunGame("store" + store + " set globalAutoSave int 1").status, 0);
+    std::string args = "--headless" + store + " --seed 7 --scene Level";
+    if (k.dies) {
+      // Health 1: the drain at 15 s ends the game.
+      WriteEditingSave(Path("save.json"), 1);
+      ASSERT_EQ(RunGame("store" + store + " import " + Path("save.json")).status, 0);
+      args += " --load";
+    }
+    Write("play.txt",
+          std::string(k.dies ? "wait 15.3" : "wait 1.2") + "\npress SaveButton\nwait 1\n");
+    RunResult r;
+    {
+      std::optional<WriteLock> lock;
+      if (k.readOnly) lock.emplace(Path("s.db"));
+      r = RunGame(args + " --script " + Path("play.txt") + " --dump-state " + Path("d.json"));
+    }
+    ASSERT_EQ(r.status, 0) << r.output;
+    const auto d = ReadJson("d.json");
+    EXPECT_EQ(Messages(d["game"]), k.messages);
+    const bool written = !k.readOnly && !k.dies;
+    EXPECT_EQ(RunGame("store" + store + " get saveData").status == 0, written);
+    if (!k.messages.empty()) {
+      EXPECT_EQ(d["texts"]["ErrorNotificationText"], k.messages.back());
+    }
+    if (k.dies) {
+      EXPECT_EQ(d["game"]["globalFinish"], true);
+      EXPECT_EQ(d["game"]["panels"]["gameEndUI"], true);
+    }
+  }
+}
+
+// Closing the window or going to the background in a "Level" saves first when autosave is on.
+TEST_F(HeadlessRun, ClosingOrGoingToTheBackgroundSavesFirstOnlyWithAutosaveOn) {
+  const struct {
+    const char* event;
+    int autoSave;
+    bool saves, endsRun;
+  } cases[] = {
+      {"window close", 1, true, true},
+      {"app background", 1, true, false},
+      {"window close", 0, false, true},
+      {"app background", 0, false, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.event << ", autosave " << k.autoSave);
+    fs::remove(Path("s.db"));
+    const std::string store = " --store " + Path("s.db");
+    ASSERT_EQ(
+        RunGame("store" + store + " set globalAutoSave int " + std::to_string(k.autoSave)).status,
+        0);
+    Write("play.txt", "wait 1.2\n" + std::string(k.event) + "\nwait 1\n");
+    const auto r = RunGame("--headless" + store + " --seed 7 --scene Level --script " +
+                           Path("play.txt") + " --dump-state " + Path("d.json"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const auto d = ReadJson("d.json");
+    EXPECT_EQ(RunGame("store" + store + " get saveData").status == 0, k.saves);
+    EXPECT_EQ(Messages(d["game"]),
+              k.saves ? std::vector<std::string>{"GAME SAVED"} : std::vector<std::string>{});
+    EXPECT_EQ(d["frame"], k.endsRun ? 73 : 133);  // the close ends the run in its frame
+  }
+}
+
+// SIGTERM ends a headless run as a closed window does: saved first, the dump still written.
+TEST_F(HeadlessRun, SigtermSavesFirstWithAutosaveOn) {
+  const std::string store = " --store " + Path("s.db");
+  ASSERT_EQ(RunGame("store" + store + " set globalAutoSave int 1").status, 0);
+  // Paused, so no autosave can come first; the run would last for days.
+  Write("play.txt",
+        "wait 1.2\npress PauseButton\nwait 0.1\ndump " + Path("ready.json") + "\nwait 1e6\n");
+  const std::string game = std::string(BLOCKYARD_BINARY) + " --headless" + store +
+                           " --seed 7 --scene Level --script " + Path("play.txt") +
+                           " --dump-state " + Path("d.json");
+  const std::string ready = Path("ready.json");
+  const std::string cmd = "sh -c '" + game + " & pid=$!; i=0; while [ ! -s " + ready +
+                          " ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done; "
+                          "kill -TERM $pid; wait $pid' 2>&1";
+  FILE* pipe = popen(cmd.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::array<char, 4096> buf{};
+  std::string output;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) output.append(buf.data(), n);
+  const int raw = pclose(pipe);
+  ASSERT_TRUE(WIFEXITED(raw)) << output;
+  EXPECT_EQ(WEXITSTATUS(raw), 0) << output;
+  EXPECT_EQ(RunGame("store" + store + " get saveData").status, 0);
+  EXPECT_EQ(Messages(ReadJson("d.json")["game"]), std::vector<std::string>{"GAME SAVED"});
 }
 
 }  // namespace

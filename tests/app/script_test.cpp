@@ -19,6 +19,12 @@ TEST(Script, ReadsEveryCommand) {
       "touch cancelled 2 screen 10 20\n"
       "joystick 0.5 -1\n"
       "gamepad jump\n"
+      "gamepad start\n"
+      "key down 6\n"
+      "key up e\n"
+      "window close\n"
+      "app background\n"
+      "app foreground\n"
       "press PlayButton\n"
       "hold JumpButton\n"
       "release JumpButton\n"
@@ -27,7 +33,7 @@ TEST(Script, ReadsEveryCommand) {
       "dump out.json\n"
       "quit\n");
   ASSERT_EQ(r.error, "");
-  ASSERT_EQ(r.commands.size(), 15u);
+  ASSERT_EQ(r.commands.size(), 21u);
   EXPECT_EQ(r.commands[0].kind, K::Wait);
   EXPECT_DOUBLE_EQ(r.commands[0].seconds, 0.5);
   EXPECT_EQ(r.commands[0].line, 2);
@@ -42,11 +48,18 @@ TEST(Script, ReadsEveryCommand) {
   EXPECT_TRUE(r.commands[6].screen);
   EXPECT_EQ(r.commands[7].kind, K::Joystick);
   EXPECT_EQ(r.commands[8].kind, K::GamepadJump);
-  EXPECT_EQ(r.commands[9].kind, K::Press);
-  EXPECT_EQ(r.commands[9].text, "PlayButton");
-  EXPECT_EQ(r.commands[12].kind, K::Screenshot);
-  EXPECT_EQ(r.commands[14].kind, K::Quit);
-  EXPECT_EQ(r.commands[14].line, 17);
+  EXPECT_EQ(r.commands[9].kind, K::GamepadStart);
+  EXPECT_EQ(r.commands[10].key, Key::Num6);
+  EXPECT_EQ(r.commands[11].key, Key::E);
+  EXPECT_EQ(r.commands[11].action, ScriptCommand::Action::Up);
+  EXPECT_EQ(r.commands[12].kind, K::WindowClose);
+  EXPECT_EQ(r.commands[13].kind, K::AppBackground);
+  EXPECT_EQ(r.commands[14].kind, K::AppForeground);
+  EXPECT_EQ(r.commands[15].kind, K::Press);
+  EXPECT_EQ(r.commands[15].text, "PlayButton");
+  EXPECT_EQ(r.commands[18].kind, K::Screenshot);
+  EXPECT_EQ(r.commands[20].kind, K::Quit);
+  EXPECT_EQ(r.commands[20].line, 23);
 }
 
 TEST(Script, BadLinesAreNamedAndNothingRuns) {
@@ -68,6 +81,10 @@ TEST(Script, BadLinesAreNamedAndNothingRuns) {
       {"press\n", "line 1: "},
       {"\n\n# fine\njump\n", "line 4: unknown command 'jump'"},
       {"quit now\n", "line 1: "},
+      {"key down 7\n", "line 1: unknown key"},
+      {"window open\n", "line 1: expected window close"},
+      {"app\n", "line 1: expected app background|foreground"},
+      {"gamepad select\n", "line 1: "},
   };
   for (const Case& c : cases) {
     const auto r = ParseScript(c.text);

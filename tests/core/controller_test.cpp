@@ -291,6 +291,40 @@ TEST(ControllerAutoSave, OffInTheSettingsNeverSaves) {
   EXPECT_FALSE(f.store->HasKey("saveData"));
 }
 
+// Closing the window or going to the background saves, as the autosave would, only while the
+// autosave runs and the game goes on.
+TEST(ControllerAutoSave, LeavingTheAppSavesFirstWhileTheAutosaveRuns) {
+  enum Event { kQuit, kBackground, kForeground };
+  const struct {
+    const char* what;
+    int autoSave;
+    bool ended;
+    Event event;
+    bool saves;
+  } cases[] = {
+      {"window closed", 1, false, kQuit, true},
+      {"to the background", 1, false, kBackground, true},
+      {"back from the background", 1, false, kForeground, false},
+      {"window closed without autosave", 0, false, kQuit, false},
+      {"to the background without autosave", 0, false, kBackground, false},
+      {"window closed after the game end", 1, true, kQuit, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ControllerLevel f([&](ControllerLevel& l) { l.store->SetInt("globalAutoSave", k.autoSave); });
+    f.Place(0, 0, 0);
+    f.Run(60);
+    if (k.ended) f.controller->GameEnd();
+    if (k.event == kQuit) {
+      f.engine.SendApplicationQuit();
+    } else {
+      f.engine.SendApplicationPause(k.event == kBackground);
+    }
+    EXPECT_EQ(f.store->GetString("saveData"), k.saves ? "0|0|0" : "");
+    EXPECT_EQ(f.Saves(), k.saves ? 1 : 0);
+  }
+}
+
 // ---------------------------------------------------------------- game end
 
 TEST(ControllerGameEnd, EndsOnceWithTheSoundAndShowsTheScoreLater) {
@@ -402,16 +436,21 @@ TEST(ControllerColorizeStick, TintsTheFigurePartsInTheChosenColour) {
     }
     l.controller->stickColors = colors;
   };
+  // A stored colour outside 0-3 is read as the nearest of them; colour 3 is missing from this
+  // scene's three colours, so the figure keeps its own.
   struct Case {
+    int stored;
     int color;
     bool tinted;
   };
-  for (const Case c : {Case{2, true}, Case{0, true}, Case{3, false}, Case{-1, false}}) {
-    SCOPED_TRACE(c.color);
+  for (const Case c : {Case{2, 2, true}, Case{0, 0, true}, Case{3, 3, false}, Case{-1, 0, true},
+                       Case{7, 3, false}}) {
+    SCOPED_TRACE(c.stored);
     ControllerLevel f([&](ControllerLevel& l) {
-      l.store->SetInt("globalColor", c.color);
+      l.store->SetInt("globalColor", c.stored);
       build(l);
     });
+    EXPECT_EQ(Controller::globalColor, c.color);
     const Color expected = c.tinted ? colors[static_cast<size_t>(c.color)] : Color{};
     for (const auto& path : parts) {
       EXPECT_EQ(at(f.player, path)->GetComponent<SpriteRenderer>()->color, expected)

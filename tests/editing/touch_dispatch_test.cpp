@@ -79,7 +79,7 @@ TEST(TouchDispatch, AClickOnEmptySpacePlacesOnlyWithAStackSelectedAndNoPanelShow
   f.Click({1.6f, 1.6f});
   f.c->longInventory->SetActive(false);
   f.c->pauseUI->SetActive(true);
-  f.Click({1.6f, 1.6f});
+  f.Click({-1.6f, 3.2f});  // on the pause panel, clear of its button back to the menu
   f.c->pauseUI->SetActive(false);
   EXPECT_EQ(f.c->blocksCreated->childCount(), 0u);
   f.Click({1.6f, 1.6f});

@@ -186,6 +186,49 @@ TEST(PlayerStations, TheFigureRemembersTheStationItTouchesUntilItLeaves) {
   }
 }
 
+// Hiding the figure at the game end ends its contacts without telling it; the game end forgets
+// them, so a figure set down far away (the revive) touches nothing it died beside.
+TEST(PlayerStations, TheGameEndForgetsTheStationAndTheGroundUnderTheFigure) {
+  const struct {
+    int index;
+    ObjRef Player::*field;
+    ObjRef Controller::*panel;  // shown while there, or none
+  } cases[] = {{9, &Player::chestCol, &Controller::chestInventory},
+               {10, &Player::craftingCol, &Controller::craftingInventory},
+               {19, &Player::furnaceCol, &Controller::furnaceInventory},
+               {27, &Player::ladderCol, nullptr},
+               {59, &Player::bedCol, nullptr}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.index);
+    Contacts f;
+    Player& p = f.playerState();
+    f.UnderFeet(k.index);
+    f.Frames(3);
+    ASSERT_TRUE(p.*k.field);
+    if (k.panel) (f.c->*k.panel)->SetActive(true);
+
+    f.c->GameEnd();
+    EXPECT_FALSE(p.*k.field);
+    EXPECT_FALSE(p.grounded);
+    EXPECT_EQ(p.groundedCounter, 0);
+    EXPECT_FALSE(f.sleepButton()->activeSelf());
+    if (k.panel) {
+      EXPECT_FALSE((f.c->*k.panel)->activeSelf());
+    }
+    EXPECT_EQ(f.ClipsOn("Main Camera"), std::vector<std::string>{"hurt2"});  // no chest sound
+
+    // Set down on grass far away and shown again, it stands on that one block alone.
+    f.SetPlayer({40, 0});
+    f.UnderFeet(0, 40);
+    f.player()->SetActive(true);
+    Controller::globalFinish = false;
+    f.Frames(3);
+    EXPECT_FALSE(p.*k.field);
+    EXPECT_EQ(p.groundedCounter, 1);
+    EXPECT_FALSE(f.sleepButton()->activeSelf());
+  }
+}
+
 TEST(PlayerStations, TheSleepButtonShowsBesideABedOnceAndHidesAwayFromIt) {
   Contacts f;
   Player& p = f.playerState();

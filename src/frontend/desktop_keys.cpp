@@ -1,0 +1,56 @@
+#include "frontend/desktop_keys.h"
+
+#include <array>
+#include <string>
+
+#include "editing/touch_control.h"
+#include "frontend/pause_button.h"
+#include "inventory/more_button.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/number_text.h"
+#include "platform/object.h"
+#include "platform/ui.h"
+
+namespace {
+
+constexpr std::array<Key, 6> kSlotKeys = {Key::Num1, Key::Num2, Key::Num3,
+                                          Key::Num4, Key::Num5, Key::Num6};
+
+}  // namespace
+
+Object* DesktopKeys::Reachable(const char* name) const {
+  Ui& ui = engine().ui();
+  Object* button = ui.FindByName(name);
+  if (!button || !button->activeInHierarchy()) return nullptr;
+  // What a tap at its centre would meet: the button or one of its parts (icon, label).
+  for (Object* o = ui.ObjectAt(ui.ScreenCenterOf(*button)); o; o = o->parent()) {
+    if (o == button) return button;
+  }
+  return nullptr;
+}
+
+void DesktopKeys::Update() {
+  const Input& in = engine().input();
+  if (in.GetKeyDown(Key::Escape) || in.gamepadStartDown()) {
+    if (PauseButton::Paused(engine())) {
+      PauseButton::Resume(engine());
+    } else if (Object* button = Reachable("PauseButton")) {
+      if (auto* pause = button->GetComponent<PauseButton>()) pause->ButtonPause();
+    }
+    return;  // the panel just shown or hidden decides what the other keys reach next frame
+  }
+  if (in.GetKeyDown(Key::E)) {
+    if (Object* button = Reachable("MoreItemButton")) {
+      if (auto* more = button->GetComponent<MoreButton>()) more->ButtonMore();
+    }
+  }
+  for (size_t i = 0; i < kSlotKeys.size(); ++i) {
+    if (!in.GetKeyDown(kSlotKeys[i])) continue;
+    const std::string name = "InvSlot" + FormatInt(static_cast<int32_t>(i));
+    Object* slot = Reachable(name.c_str());
+    Object* dispatcher = engine().FindByName("TouchControl");
+    auto* touch = dispatcher ? dispatcher->GetComponent<TouchControl>() : nullptr;
+    if (slot && touch) touch->SelectSlot(*slot);
+  }
+}

@@ -1,0 +1,36 @@
+#include "frontend/pause_button.h"
+
+#include "core/controller.h"
+#include "platform/engine.h"
+#include "platform/object.h"
+#include "platform/require.h"
+
+void PauseButton::ButtonPause() {
+  // (The ads controller's interstitial offer joins here later.)
+  Controller* c = Controller::Of(engine());
+  Object* panel = c ? c->pauseUI.get() : nullptr;
+  if (!REQUIRE(panel)) return;
+  panel->SetActive(true);
+  engine().SetTimeScale(0);
+}
+
+void PauseButton::BackPauseButton() {
+  engine().SetTimeScale(1);
+  engine().LoadScene("Menu");
+}
+
+void PauseButton::OnPointerUp(const PointerEvent&) {
+  if (object().name == "BG") Resume(engine());
+}
+
+void PauseButton::Resume(Engine& engine) {
+  Controller* c = Controller::Of(engine);
+  if (Object* panel = c ? c->pauseUI.get() : nullptr) panel->SetActive(false);
+  engine.SetTimeScale(1);
+}
+
+bool PauseButton::Paused(Engine& engine) {
+  const Controller* c = Controller::Of(engine);
+  const Object* panel = c ? c->pauseUI.get() : nullptr;
+  return panel && panel->activeSelf();
+}

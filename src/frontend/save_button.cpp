@@ -1,0 +1,13 @@
+#include "frontend/save_button.h"
+
+#include "core/controller.h"
+#include "platform/engine.h"
+#include "platform/require.h"
+
+void SaveButton::ButtonSave() {
+  if (Controller::globalFinish) return;
+  Controller* c = Controller::Of(engine());
+  if (!REQUIRE(c)) return;
+  c->SaveGame();
+  if (c->lastSaveOk()) c->PushNotification("GAME SAVED", 46);
+}
