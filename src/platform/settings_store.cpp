@@ -519,8 +519,8 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path, std:
   store = TryOpen(path, &damaged, &reason);
   if (!store) {
     msg = "The settings file " + Quoted(path) + " was damaged and has been moved to " +
-          Quoted(existed ? aside : aside + "-wal") + ", but a new one could not be created (" + reason +
-          "), so settings cannot be saved.";
+          Quoted(existed ? aside : aside + "-wal") + ", but a new one could not be created (" +
+          reason + "), so settings cannot be saved.";
     return nullptr;
   }
   const std::string kept = existed ? aside : aside + "-wal";
