@@ -51,6 +51,16 @@ uint16 CategoryBits(int layer) {
   return layer >= 0 && layer < 16 ? static_cast<uint16>(1u << layer) : uint16{0x8000};
 }
 
+// The filter row of a category: layers 0..15, where the layers above 15 share the last.
+size_t CategoryRow(int layer) {
+  return layer >= 0 && layer < 16 ? static_cast<size_t>(layer) : 15;
+}
+size_t CategoryRowOfBits(uint16 bits) {
+  for (size_t i = 0; i < 16; ++i)
+    if (bits == (1u << i)) return i;
+  return 15;
+}
+
 int64_t ChunkIndex(float v) {
   double chunk =
       std::floor(std::floor(double(v) / Physics::kCellSize + 0.5) / Physics::kChunkCells);
@@ -311,6 +321,14 @@ struct Physics::Impl final : b2ContactListener {
   Removal removal = Removal::None;
   b2Body* removingBody = nullptr;  // the body whose fixture or type is changing
   std::vector<b2Body*> toWake;
+  // Which categories each category collides with (Physics::IgnoreLayerCollision).
+  std::array<uint16, 16> collidesWith = MeetAll();
+
+  static std::array<uint16, 16> MeetAll() {
+    std::array<uint16, 16> all{};
+    all.fill(0xFFFF);
+    return all;
+  }
 };
 
 void Physics::Impl::BeginContact(b2Contact* contact) {
@@ -482,7 +500,7 @@ b2Fixture* Physics::Impl::MakeFixture(b2Body* body, Collider& c) {
   fd.restitution = std::max(0.0f, c.bounciness_);
   fd.density = c.isTrigger_ ? 0.0f : std::max(0.0f, c.density_);
   fd.filter.categoryBits = CategoryBits(c.object().layer);
-  fd.filter.maskBits = 0xFFFF;
+  fd.filter.maskBits = collidesWith[CategoryRow(c.object().layer)];
   fd.userData.pointer = reinterpret_cast<uintptr_t>(&c);
   return body->CreateFixture(&fd);
 }
@@ -795,6 +813,33 @@ void Physics::SetGravity(Vec2 gravity) {
   impl_->world.SetGravity(B2(gravity));
 }
 
+void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
+  Impl& m = *impl_;
+  const size_t a = CategoryRow(layerA), b = CategoryRow(layerB);
+  const auto bitA = static_cast<uint16>(1u << a), bitB = static_cast<uint16>(1u << b);
+  if (ignore) {
+    m.collidesWith[a] = static_cast<uint16>(m.collidesWith[a] & ~bitB);
+    m.collidesWith[b] = static_cast<uint16>(m.collidesWith[b] & ~bitA);
+  } else {
+    m.collidesWith[a] = static_cast<uint16>(m.collidesWith[a] | bitB);
+    m.collidesWith[b] = static_cast<uint16>(m.collidesWith[b] | bitA);
+  }
+  // Fixtures that exist take the new rows; Box2D drops or finds their contacts in the next step.
+  for (b2Body* body = m.world.GetBodyList(); body; body = body->GetNext()) {
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+      b2Filter filter = f->GetFilterData();
+      const uint16 mask = m.collidesWith[CategoryRowOfBits(filter.categoryBits)];
+      if (filter.maskBits == mask) continue;
+      filter.maskBits = mask;
+      f->SetFilterData(filter);
+    }
+  }
+}
+
+bool Physics::LayersCollide(int layerA, int layerB) const {
+  return (impl_->collidesWith[CategoryRow(layerA)] & CategoryBits(layerB)) != 0;
+}
+
 void Physics::FixedStep(float dt) {
   Impl& m = *impl_;
   if (dt <= 0) return;
@@ -808,6 +853,10 @@ void Physics::FixedStep(float dt) {
   for (Rigidbody* rb : m.bodies) {
     b2Body* b = rb->body_;
     if (b->GetType() == b2_staticBody) continue;
+    // A sleeping body does not move: its pose was written in the step it fell asleep.
+    const bool awake = b->IsAwake();
+    if (!awake && !rb->poseAwake_) continue;
+    rb->poseAwake_ = awake;
     const float angle = b->GetAngle();
     const float degrees = angle == rb->syncedRad_ ? rb->syncedDeg_ : angle / kDegToRad;
     rb->syncedRad_ = angle;
@@ -902,6 +951,7 @@ void Physics::AddBody(Rigidbody& rb) {
   def.gravityScale = rb.gravityScale_;
   def.userData.pointer = reinterpret_cast<uintptr_t>(&rb);
   rb.body_ = m.world.CreateBody(&def);
+  rb.poseAwake_ = true;
   m.bodies.push_back(&rb);
 
   // Take the enabled colliders of the object and its descendants, down to the next Rigidbody.

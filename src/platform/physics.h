@@ -43,6 +43,11 @@
 // contact has ended, or once a collider of its only pair was switched off or rebuilt after the
 // step; an end event is delivered while both colliders exist.
 //
+// Sleeping. A body that has been at rest for half a second falls asleep (unless its Rigidbody
+// forbids it): Box2D no longer integrates it or updates its contacts with static or sleeping
+// bodies, and its pose is not written back until it wakes. A body is woken by code that moves it
+// or sets its velocity or a force, by an awake body touching it, and as below.
+//
 // A collider that goes (destroyed, switched off, hidden, its body switched off) wakes the bodies it
 // held up: Box2D wakes both bodies of a solid pair whose contact is destroyed. Boxes carry a thin
 // skin (Box2D's polygon radius); where two boxes meet only by their skins beyond the end of the
@@ -85,6 +90,13 @@ class Physics {
 
   Vec2 gravity() const;
   void SetGravity(Vec2 gravity);
+
+  // --- collision filtering ---
+  // Colliders of the two layers do not collide (solid or trigger) while ignored; every layer meets
+  // every other by default. Queries are not affected. Layers above 15 share one row (as they share
+  // a category bit). Existing colliders take the change in the next step.
+  void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
+  bool LayersCollide(int layerA, int layerB) const;
 
   // --- queries ---
   // Every collider containing the world point: the point query of the game (a ray cast from the

@@ -89,4 +89,6 @@ class Rigidbody : public Component {
   // The rotation last exchanged with the body, so an unturned body writes back the exact degrees.
   float syncedRad_ = 0;
   float syncedDeg_ = 0;
+  // The body was awake when its pose was last written to the object.
+  bool poseAwake_ = true;
 };

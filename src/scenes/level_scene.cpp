@@ -17,6 +17,7 @@
 #include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/object.h"
+#include "platform/physics.h"
 #include "platform/random.h"
 #include "platform/render_world.h"
 #include "platform/rigidbody.h"
@@ -28,6 +29,7 @@
 #include "scenes/template_builder.h"
 #include "scenes/ui_factory.h"
 #include "scenes/world_generator.h"
+#include "world/delete_area.h"
 
 namespace {
 
@@ -107,9 +109,16 @@ Object* BuildPlayer(Engine& e, Vec2 at, const Content& content) {
   return man;
 }
 
-Object* BuildContainer(Engine& e, const std::string& name, const std::vector<TemplateDef>& defs) {
+// The templates under one container; a template with animations of its own name in the content
+// gets its animator (the chicken's walk and stand, the TNT's fuse).
+Object* BuildContainer(Engine& e, const std::string& name, const std::vector<TemplateDef>& defs,
+                       const Content& content) {
   Object* container = e.CreateObject(name);
-  for (const TemplateDef& def : defs) BuildTemplate(e, def, container);
+  for (const TemplateDef& def : defs) {
+    Object* templ = BuildTemplate(e, def, container);
+    if (content.animations.count(def.name) != 0)
+      ApplyAnimations(*templ->AddComponent<Animator>(), content, def.name);
+  }
   return container;
 }
 
@@ -146,9 +155,11 @@ void BuildLevel(Engine& e, const Content& content, const LevelSetup& setup) {
   Object* cam = BuildCamera(e, world.playerStart);
   auto* c = cam->AddComponent<Controller>();
   c->stickColors = StickColors();
-  c->blocksOri = BuildContainer(e, "blocksOri", content.blocks);
-  c->itemsOri = BuildContainer(e, "itemsOri", content.items);
-  c->animalsFolder = BuildContainer(e, "animalsFolder", content.animals);
+  c->blocksOri = BuildContainer(e, "blocksOri", content.blocks, content);
+  c->itemsOri = BuildContainer(e, "itemsOri", content.items, content);
+  for (Object* item : c->itemsOri->children()) item->layer = kinds::kItemLayer;
+  e.physics().IgnoreLayerCollision(kinds::kItemLayer, kinds::kItemLayer);
+  c->animalsFolder = BuildContainer(e, "animalsFolder", content.animals, content);
   c->blocksCreated = e.CreateObject("blocksCreated");
   c->wheatSprite = Looks(e, "wheat0", "wheat1");
   c->carrotSprite = Looks(e, "carrot0", "carrot1");
@@ -170,6 +181,7 @@ void BuildLevel(Engine& e, const Content& content, const LevelSetup& setup) {
   Object* kill = e.CreateObject("DeleteArea");
   kill->SetPosition({0, world.killZoneY - 1, 0});
   kill->AddComponent<BoxCollider>(Vec2{480, 2});
+  kill->AddComponent<DeleteArea>();
 
   // World-space helpers: the block cursor, the drag icon, the recipe tooltip, the explosion.
   // The cursor object stays active; its sprite shows only while a press near the figure lasts.
@@ -197,8 +209,12 @@ void BuildLevel(Engine& e, const Content& content, const LevelSetup& setup) {
   tipBack->GetComponent<SpriteRenderer>()->color = {0.1f, 0.1f, 0.12f, 0.85f};
   tooltip->SetActive(false);
   c->tutorialCraft = tooltip;
+  // The explosion: three frames of a fireball that grows and fades (its animator plays them).
   Object* blast = e.CreateObject("explosion");
   Sprited(e, blast, "ExplosionArt", "explosion0", {0, 0, 0}, 0, 30);
+  Sprited(e, blast, "ExplosionArt1", "explosion1", {0, 0, 0}, 0, 30);
+  Sprited(e, blast, "ExplosionArt2", "explosion2", {0, 0, 0}, 0, 30);
+  ApplyAnimations(*blast->AddComponent<Animator>(), content, "explosion");
   blast->SetActive(false);
   c->explosion = blast;
 

@@ -12,9 +12,17 @@
 #include "platform/render_world.h"
 #include "platform/rigidbody.h"
 #include "platform/sprite_renderer.h"
+#include "core/sounds.h"
+#include "platform/audio.h"
+#include "platform/audio_source.h"
+#include "world/chicken.h"
 #include "world/door.h"
+#include "world/egg.h"
 #include "world/grow_item.h"
+#include "world/lava.h"
 #include "world/piston.h"
+#include "world/tnt.h"
+#include "world/water.h"
 
 namespace {
 
@@ -26,6 +34,17 @@ const std::map<std::string, Adder>& Adders() {
       {"GrowItem", [](Object& o, const ComponentDef&) { o.AddComponent<GrowItem>(); }},
       {"Door", [](Object& o, const ComponentDef&) { o.AddComponent<Door>(); }},
       {"Piston", [](Object& o, const ComponentDef&) { o.AddComponent<Piston>(); }},
+      {"Chicken", [](Object& o, const ComponentDef&) { o.AddComponent<Chicken>(); }},
+      {"Egg", [](Object& o, const ComponentDef&) { o.AddComponent<Egg>(); }},
+      {"Water", [](Object& o, const ComponentDef&) { o.AddComponent<Water>(); }},
+      {"Lava", [](Object& o, const ComponentDef&) { o.AddComponent<Lava>(); }},
+      // The TNT carries its own sound source, holding the explosion.
+      {"Tnt",
+       [](Object& o, const ComponentDef&) {
+         o.AddComponent<Tnt>();
+         o.AddComponent<AudioSource>()->clip =
+             o.engine().audio().FindClip(std::string(kSoundClips[Index(Sound::Explosion)]));
+       }},
   };
   return adders;
 }
