@@ -19,6 +19,7 @@
 #include "median_collector.h"
 #include "platform/engine.h"
 #include "platform/object.h"
+#include "platform/rigidbody.h"
 
 namespace {
 
@@ -53,6 +54,15 @@ class HeapWorld {
     for (Object* o : level_.engine().FindObjectsWithTag("item")) n += o->parent() ? 0 : 1;
     return n;
   }
+  // Loose items whose bodies are awake.
+  size_t awakeItems() {
+    size_t n = 0;
+    for (Object* o : level_.engine().FindObjectsWithTag("item")) {
+      const auto* body = o->parent() ? nullptr : o->GetComponent<Rigidbody>();
+      n += body && body->isAwake() ? 1 : 0;
+    }
+    return n;
+  }
 
  private:
   BenchLevel level_;
@@ -69,6 +79,7 @@ void BM_LooseItems(benchmark::State& state) {
   HeapWorld& w = WorldOf(static_cast<int>(state.range(0)));
   for ([[maybe_unused]] auto _ : state) w.Step();
   state.counters["items"] = static_cast<double>(w.looseItems());
+  state.counters["awake"] = static_cast<double>(w.awakeItems());
 }
 
 BENCHMARK(BM_LooseItems)->Arg(0)->Arg(2000)->Unit(benchmark::kMicrosecond);
