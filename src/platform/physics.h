@@ -48,6 +48,15 @@
 // bodies, and its pose is not written back until it wakes. A body is woken by code that moves it
 // or sets its velocity or a force, by an awake body touching it, and as below.
 //
+// Parking. A body whose Rigidbody is parked while asleep leaves Box2D's world when it falls asleep:
+// its colliders become static fixtures on the chunk bodies, where they cost nothing per step
+// (Box2D walks every body and every contact each step, asleep or not), and its touching pairs are
+// kept as they were. It comes back (a body again, awake, where it lay) when code moves it, sets its
+// velocity or a force, wakes it or changes it; when a moving body touches it (after that step);
+// and when a static collider comes or goes where it lies (at the next step). Its pairs then go on
+// if they touch again in that step, as a rebuilt fixture's do; with a static collider that went,
+// they end with it. Queries find a parked body's colliders as before; isAwake() is false.
+//
 // A collider that goes (destroyed, switched off, hidden, its body switched off) wakes the bodies it
 // held up: Box2D wakes both bodies of a solid pair whose contact is destroyed. Boxes carry a thin
 // skin (Box2D's polygon radius); where two boxes meet only by their skins beyond the end of the
@@ -158,6 +167,7 @@ class Physics {
   void AddBody(Rigidbody& rb);
   void RemoveBody(Rigidbody& rb);
   void TeleportBody(Rigidbody& rb);
+  void UnparkBody(Rigidbody& rb);
   void ChangeBodyType(Rigidbody& rb);
   void ApplyMass(Rigidbody& rb);
   Rect ColliderBounds(const Collider& c) const;

@@ -157,7 +157,11 @@ void BuildLevel(Engine& e, const Content& content, const LevelSetup& setup) {
   c->stickColors = StickColors();
   c->blocksOri = BuildContainer(e, "blocksOri", content.blocks, content);
   c->itemsOri = BuildContainer(e, "itemsOri", content.items, content);
-  for (Object* item : c->itemsOri->children()) item->layer = kinds::kItemLayer;
+  // Loose items lie in heaps without touching each other, and leave the simulation while at rest.
+  for (Object* item : c->itemsOri->children()) {
+    item->layer = kinds::kItemLayer;
+    if (auto* body = item->GetComponent<Rigidbody>()) body->SetParkedWhileAsleep(true);
+  }
   e.physics().IgnoreLayerCollision(kinds::kItemLayer, kinds::kItemLayer);
   c->animalsFolder = BuildContainer(e, "animalsFolder", content.animals, content);
   c->blocksCreated = e.CreateObject("blocksCreated");
