@@ -4,17 +4,17 @@
 #include <functional>
 #include <map>
 
+#include "core/sounds.h"
 #include "inventory/chest.h"
 #include "inventory/item_info.h"
+#include "platform/audio.h"
+#include "platform/audio_source.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/object.h"
 #include "platform/render_world.h"
 #include "platform/rigidbody.h"
 #include "platform/sprite_renderer.h"
-#include "core/sounds.h"
-#include "platform/audio.h"
-#include "platform/audio_source.h"
 #include "world/chicken.h"
 #include "world/door.h"
 #include "world/egg.h"

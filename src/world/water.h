@@ -7,8 +7,8 @@
 class Water : public Component {
  public:
   COMPONENT_CLONE(Water)
-  static constexpr float kLavaReach = 2.5f;    // radius in which a new water block finds lava
-  static constexpr float kStoneEvery = 3;      // seconds between checks of the midpoint
+  static constexpr float kLavaReach = 2.5f;  // radius in which a new water block finds lava
+  static constexpr float kStoneEvery = 3;    // seconds between checks of the midpoint
   static constexpr float kMidpointProbe = 0.1f;
 
   void Awake() override;  // finds the lava around it

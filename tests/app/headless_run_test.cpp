@@ -1,5 +1,7 @@
 // The program from outside: headless scripted runs, state dumps, screenshots, the store tool, and
 // bad input stopping with a message.
+#include "support/headless_run.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,12 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "support/headless_run.h"
-
 namespace {
 
 namespace fs = std::filesystem;
-
 
 TEST_F(HeadlessRun, NewLevelHasTheSeedsWorldAFigureOnTheGroundAndTheClockRunning) {
   const auto r = RunGame(Common() + " --scene Level --seconds 3 --dump-state " + Path("d.json"));

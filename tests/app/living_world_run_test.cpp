@@ -62,7 +62,8 @@ struct LivingWorldRun : HeadlessRun {
   }
   static bool Has(const nlohmann::json& dump, const std::string& name, float x, float y) {
     for (const auto& rec : Named(dump, name)) {
-      if (std::fabs(rec["x"].get<float>() - x) < 0.01f && std::fabs(rec["y"].get<float>() - y) < 0.01f)
+      if (std::fabs(rec["x"].get<float>() - x) < 0.01f &&
+          std::fabs(rec["y"].get<float>() - y) < 0.01f)
         return true;
     }
     return false;
@@ -86,7 +87,7 @@ TEST_F(LivingWorldRun, WaterAndLavaMakeStoneBetweenThemAgainAfterItIsBroken) {
   EXPECT_TRUE(Has(ReadJson("b.json"), "stone(Clone)", 1.6f, 1.6f));
   EXPECT_TRUE(Named(ReadJson("c.json"), "stone(Clone)").empty());  // broken by the click
   EXPECT_TRUE(Named(ReadJson("d.json"), "stone(Clone)").empty());  // 5.9 s
-  const auto e = ReadJson("e.json");                                // 6.1 s
+  const auto e = ReadJson("e.json");                               // 6.1 s
   EXPECT_EQ(Named(e, "stone(Clone)").size(), 1u);
   EXPECT_TRUE(Has(e, "stone(Clone)", 1.6f, 1.6f));
   EXPECT_EQ(Played(e, "break"), 1);
@@ -97,8 +98,7 @@ TEST_F(LivingWorldRun, WaterAndLavaMakeStoneBetweenThemAgainAfterItIsBroken) {
 // away and the sound played. The autosave at 80 s, a second after the blast, holds no TNT: the
 // game loaded from it has no second blast.
 TEST_F(LivingWorldRun, ATntBlastAndASaveJustAfterItLoadedWithoutASecondBlast) {
-  ImportSave(12,
-             "6|1.6|1.6/9|-1.6|1.6/38|0|3.2/-1|3.2|1.6/6|4.8|1.6/6|4.8|3.2", -3.2f, 2.4f,
+  ImportSave(12, "6|1.6|1.6/9|-1.6|1.6/38|0|3.2/-1|3.2|1.6/6|4.8|1.6/6|4.8|3.2", -3.2f, 2.4f,
              "tnt|1|35");
   ASSERT_TRUE(Play("wait 75.5\nclick 0 1.6\nwait 3.45\ndump " + Path("a.json") + "\nwait 0.15\n" +
                    "dump " + Path("b.json") + "\nwait 1.5\n"));

@@ -483,48 +483,48 @@ TEST_F(PhysicsTest, RemovingAColliderWakesTheBodiesThatRestedOnIt) {
       {"body's Rigidbody switched off", Act::SwitchOffBody, true},
   };
   for (const auto& k : cases) {
-   for (const bool park : {false, true}) {  // the resting box asleep, or parked
-    SCOPED_TRACE(testing::Message() << k.name << (park ? ", parked" : ""));
-    Engine e{EngineOptions{}};
-    Object* floor = e.CreateObject("floor");
-    floor->SetPosition({0, -5, 0});
-    floor->AddComponent<BoxCollider>(Vec2{20, 1});
-    Object* support = e.CreateObject("support");
-    support->SetPosition({0, k.supportIsBody ? -3.7f : 0, 0});
-    if (k.supportIsBody) support->AddComponent<Rigidbody>()->SetFixedRotation(true);
-    support->AddComponent<BoxCollider>(Vec2{1.6f, 1.6f});
-    Object* box = e.CreateObject("box");
-    box->SetPosition({0, support->position().y + 1.2f, 0});
-    auto* rb = box->AddComponent<Rigidbody>();
-    rb->SetFixedRotation(true);
-    rb->SetParkedWhileAsleep(park);
-    box->AddComponent<BoxCollider>(Vec2{0.8f, 0.8f});
-    for (int i = 0; i < 150; ++i) e.Frame(0.02);
-    ASSERT_FALSE(rb->isAwake());
-    ASSERT_EQ(rb->parked(), park);
-    const float restY = box->position().y;
+    for (const bool park : {false, true}) {  // the resting box asleep, or parked
+      SCOPED_TRACE(testing::Message() << k.name << (park ? ", parked" : ""));
+      Engine e{EngineOptions{}};
+      Object* floor = e.CreateObject("floor");
+      floor->SetPosition({0, -5, 0});
+      floor->AddComponent<BoxCollider>(Vec2{20, 1});
+      Object* support = e.CreateObject("support");
+      support->SetPosition({0, k.supportIsBody ? -3.7f : 0, 0});
+      if (k.supportIsBody) support->AddComponent<Rigidbody>()->SetFixedRotation(true);
+      support->AddComponent<BoxCollider>(Vec2{1.6f, 1.6f});
+      Object* box = e.CreateObject("box");
+      box->SetPosition({0, support->position().y + 1.2f, 0});
+      auto* rb = box->AddComponent<Rigidbody>();
+      rb->SetFixedRotation(true);
+      rb->SetParkedWhileAsleep(park);
+      box->AddComponent<BoxCollider>(Vec2{0.8f, 0.8f});
+      for (int i = 0; i < 150; ++i) e.Frame(0.02);
+      ASSERT_FALSE(rb->isAwake());
+      ASSERT_EQ(rb->parked(), park);
+      const float restY = box->position().y;
 
-    switch (k.act) {
-      case Act::Destroy:
-        e.Destroy(support);
-        break;
-      case Act::DestroyNow:
-        e.DestroyImmediate(support);
-        break;
-      case Act::SwitchOff:
-        support->GetComponent<BoxCollider>()->SetEnabled(false);
-        break;
-      case Act::Hide:
-        support->SetActive(false);
-        break;
-      case Act::SwitchOffBody:
-        support->GetComponent<Rigidbody>()->SetEnabled(false);
-        break;
+      switch (k.act) {
+        case Act::Destroy:
+          e.Destroy(support);
+          break;
+        case Act::DestroyNow:
+          e.DestroyImmediate(support);
+          break;
+        case Act::SwitchOff:
+          support->GetComponent<BoxCollider>()->SetEnabled(false);
+          break;
+        case Act::Hide:
+          support->SetActive(false);
+          break;
+        case Act::SwitchOffBody:
+          support->GetComponent<Rigidbody>()->SetEnabled(false);
+          break;
+      }
+      for (int i = 0; i < 25; ++i) e.Frame(0.02);
+      EXPECT_LT(box->position().y, restY - 1);
+      EXPECT_FALSE(rb->parked());
     }
-    for (int i = 0; i < 25; ++i) e.Frame(0.02);
-    EXPECT_LT(box->position().y, restY - 1);
-    EXPECT_FALSE(rb->parked());
-   }
   }
 }
 
@@ -554,7 +554,8 @@ TEST_F(PhysicsTest, IgnoredLayersPassThroughEachOtherAndMeetTheRest) {
     bool stacks;
   } cases[] = {{8, 8, true, false}, {0, 8, true, true}, {8, 0, true, true}, {8, 8, false, true}};
   for (const auto& k : cases) {
-    SCOPED_TRACE(testing::Message() << k.lower << " under " << k.upper << (k.ignored ? "" : ", not ignored"));
+    SCOPED_TRACE(testing::Message()
+                 << k.lower << " under " << k.upper << (k.ignored ? "" : ", not ignored"));
     Engine e{EngineOptions{}};
     if (k.ignored) e.physics().IgnoreLayerCollision(8, 8);
     EXPECT_EQ(e.physics().LayersCollide(8, 8), !k.ignored);
@@ -630,8 +631,8 @@ TEST_F(PhysicsTest, AParkedBodyKeepsItsContactsAndComesBackWhenMoved) {
   Run(2.5);
   EXPECT_NEAR(box->position().y, 1.2f, 0.03f);
   EXPECT_TRUE(rb->parked());
-  EXPECT_THAT(Story(log, "box"),
-              ElementsAre("collision enter ground", "collision exit ground", "collision enter ground"));
+  EXPECT_THAT(Story(log, "box"), ElementsAre("collision enter ground", "collision exit ground",
+                                             "collision enter ground"));
   // Moved by code, it comes back where it was put.
   box->SetPosition({3, 5, 0});
   EXPECT_FALSE(rb->parked());
@@ -655,7 +656,8 @@ TEST_F(PhysicsTest, AMovingBodyBringsBackAParkedOneItTouches) {
   EXPECT_FALSE(rb->parked());
   Run(0.3);
   EXPECT_GT(resting->position().x, 0.2f);
-  EXPECT_THAT(Story(log, "resting"), ElementsAre("collision enter ground", "collision enter pusher"));
+  EXPECT_THAT(Story(log, "resting"),
+              ElementsAre("collision enter ground", "collision enter pusher"));
 }
 
 // Boxes carry a thin skin; where two boxes meet only by their skins beyond the end of a face (a

@@ -176,7 +176,7 @@ TEST(ContentTest, BlocksCarryTheirTagsCollidersAndBehaviour) {
   const Kind kinds[] = {
       {0, false, ""},         {2, false, ""},        {4, false, ""},         {9, false, "Chest"},
       {16, true, ""},         {17, true, ""},        {18, true, ""},         {27, true, ""},
-      {28, true, ""},         {34, true, ""},        {35, false, "Tnt"},        {36, true, ""},
+      {28, true, ""},         {34, true, ""},        {35, false, "Tnt"},     {36, true, ""},
       {37, true, "GrowItem"}, {38, false, "Door"},   {39, false, "Lava"},    {40, true, "Water"},
       {41, false, ""},        {43, false, ""},       {50, true, "GrowItem"}, {56, true, "GrowItem"},
       {59, false, ""},        {60, false, "Piston"},

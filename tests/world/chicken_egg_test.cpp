@@ -239,7 +239,7 @@ TEST(EggImpact, AThrownEggThatHitsTheFigureFirstCracksOnTheGroundAfterwards) {
 // the egg either goes into the inventory or cracks, never both.
 TEST(EggImpact, AnEggPickedUpInTheStepItCracksIsNotCrackedAndACrackedOneIsNotPickedUp) {
   Farm f;
-  f.SetPlayer({0, kCell / 2 + 1.55f});  // standing on the grass
+  f.SetPlayer({0, kCell / 2 + 1.55f});               // standing on the grass
   const int32_t before = f.inventory().invSize[18];  // the starting eggs
   ASSERT_EQ(f.inventory().invName[18], "egg");
   // On the grass, inside the figure's body.

@@ -63,11 +63,18 @@ TEST(WaterAndLava, MakeStoneHalfwayWhenTheCellBetweenThemIsFree) {
     std::optional<Vec2> stone;
   } cases[] = {
       {"lava to the right, placed first", {0, kCell}, {2 * kCell, kCell}, true, Vec2{kCell, kCell}},
-      {"lava to the right, placed second", {0, kCell}, {2 * kCell, kCell}, false, Vec2{kCell, kCell}},
+      {"lava to the right, placed second",
+       {0, kCell},
+       {2 * kCell, kCell},
+       false,
+       Vec2{kCell, kCell}},
       {"lava to the left", {0, kCell}, {-2 * kCell, kCell}, false, Vec2{-kCell, kCell}},
       {"touching", {0, kCell}, {kCell, kCell}, false, std::nullopt},
       {"touching, lava first", {0, kCell}, {kCell, kCell}, true, std::nullopt},
-      {"lava up a row and right, placed second", {0, kCell}, {kCell, 2 * kCell}, false,
+      {"lava up a row and right, placed second",
+       {0, kCell},
+       {kCell, 2 * kCell},
+       false,
        std::nullopt},
       {"lava up a row and right, placed first", {0, kCell}, {kCell, 2 * kCell}, true, std::nullopt},
       {"lava up a row, two cells right", {0, kCell}, {2 * kCell, 2 * kCell}, true, std::nullopt},
@@ -115,7 +122,8 @@ TEST(WaterAndLava, TheStoneComesBackEveryThreeSecondsWhenTheCellIsFree) {
 
   f.engine->Destroy(stone);
   f.Frames(1);
-  Object* item = f.engine->Instantiate(*f.c->itemsOri->child(Index(Kind::Dirt)), Vec3{kCell, kCell, 0});
+  Object* item =
+      f.engine->Instantiate(*f.c->itemsOri->child(Index(Kind::Dirt)), Vec3{kCell, kCell, 0});
   item->SetActive(true);
   item->GetComponent<Rigidbody>()->SetGravityScale(0);
   f.Frames(178);  // the check at 9 s finds the item
@@ -187,7 +195,7 @@ TEST(TntBlast, ExplodesAfterThreeAndAHalfSecondsRemovingAllAroundAndHurtingTheFi
   f.Frames(7);  // 3.6 s
   EXPECT_FALSE(f.stone || f.chest || f.door || f.chicken);
   EXPECT_TRUE(f.wall);
-  EXPECT_TRUE(f.LooseItems().empty());  // nothing dropped
+  EXPECT_TRUE(f.LooseItems().empty());        // nothing dropped
   EXPECT_EQ(f.Count(Kind::Grass), 13u - 5u);  // the ground within 4 units went too
   EXPECT_FLOAT_EQ(f.playerState().health, health - 35);
   EXPECT_LT(f.player()->GetComponent<Rigidbody>()->velocity().x, -1);  // thrown away, to the left
