@@ -873,11 +873,22 @@ void Physics::Impl::Represent(uint32_t slot) {
   for (const Lost& l : lost) {
     if (take(l.a, l.b, l.in)) return;
   }
+  // Parked pairs sit in a hash map: take the one of the oldest objects, so runs agree.
+  const Lost* best = nullptr;
+  auto age = [](const Lost& l) {
+    const Collider* a = l.a.get();
+    const Collider* b = l.b.get();
+    return std::pair{a ? a->object().creationOrder() : UINT64_MAX,
+                     b ? b->object().creationOrder() : UINT64_MAX};
+  };
   for (const auto& [collider, pairs] : parkedPairs) {
     for (const Lost& l : pairs) {
-      if (take(l.a, l.b, l.in)) return;
+      bool member = false;
+      for (uint8_t k = 0; k < l.in.count; ++k) member = member || l.in.group[k] == slot;
+      if (member && (!best || age(l) < age(*best))) best = &l;
     }
   }
+  if (best) take(best->a, best->b, best->in);
 }
 
 // The rebuilt pairs of a collider switched off or destroyed end now: silently, or heard at once by
