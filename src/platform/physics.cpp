@@ -362,9 +362,11 @@ void Physics::Impl::BeginContact(b2Contact* contact) {
   Collider* a = ColliderOf(fa);
   Collider* b = ColliderOf(fb);
   const bool trigger = fa->IsSensor() || fb->IsSensor();
-  // A moving body meeting a parked one brings it back into the simulation after the step.
+  // A moving body meeting a parked one solidly brings it back into the simulation after the step
+  // (a trigger passing over it does not move it).
   for (const auto& [side, other] : {std::pair{a, fb}, std::pair{b, fa}}) {
-    if (side->host_ && side->host_->parked_ && other->GetBody()->GetType() != b2_staticBody)
+    if (!trigger && side->host_ && side->host_->parked_ &&
+        other->GetBody()->GetType() != b2_staticBody)
       toUnpark.emplace_back(side->host_);
   }
   Touch t{contact, a, b, trigger, {}};

@@ -17,6 +17,7 @@
 #include "platform/rigidbody.h"
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAreArray;
 
@@ -639,6 +640,30 @@ TEST_F(PhysicsTest, AParkedBodyKeepsItsContactsAndComesBackWhenMoved) {
   Run(0.1);
   EXPECT_LT(box->position().y, 5);
   EXPECT_NEAR(box->position().x, 3, 1e-4f);
+}
+
+// A trigger passing over a parked body meets it (enter, stay, exit) and leaves it parked.
+TEST_F(PhysicsTest, ATriggerPassingOverAParkedBodyLeavesItParked) {
+  Block("ground", {0, 0}, {20, 1.6f});
+  Object* resting = Body("resting", {0, 1.2f});
+  auto* rb = resting->GetComponent<Rigidbody>();
+  rb->SetParkedWhileAsleep(true);
+  Run(2);
+  ASSERT_TRUE(rb->parked());
+  Object* ghost = Body("ghost", {-3, 1.2f}, {0.8f, 0.8f}, /*trigger=*/true, /*gravityScale=*/0);
+  Listen(ghost);
+  for (int i = 0; i < 90; ++i) {
+    ghost->GetComponent<Rigidbody>()->SetVelocity({5, 0});
+    engine.Frame(kFrame);
+    EXPECT_TRUE(rb->parked()) << i;
+  }
+  EXPECT_GT(ghost->position().x, 3);
+  std::vector<std::string> withResting;
+  for (const std::string& line : Story(log, "ghost"))
+    if (line.find("resting") != std::string::npos) withResting.push_back(line);
+  EXPECT_THAT(Folded(withResting),
+              ElementsAre("trigger enter resting", HasSubstr("trigger stay resting x"),
+                          "trigger exit resting"));
 }
 
 // A moving body that touches a parked one brings it back after that step, and pushes it.
