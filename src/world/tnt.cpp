@@ -57,7 +57,7 @@ void Tnt::Explode() {
   Object& self = object();
   const Vec3 at = self.position();
   const std::vector<Collider*> hits = engine().physics().OverlapCircle({at.x, at.y}, kRadius);
-  // Destroying may not change what the handles below point at: take them first.
+  // Held by handle: hurting the figure may end the game, which hides it.
   std::vector<Ref<Collider>> found(hits.begin(), hits.end());
   bool hurt = false;
   for (const Ref<Collider>& ref : found) {
