@@ -117,6 +117,9 @@ inline constexpr std::string_view kChickenClone = "chicken(Clone)";
 inline constexpr int32_t kChickenCode = -1;
 // The code of a saved record that the loader skips (a fence connector, an unknown object).
 inline constexpr int32_t kSkippedCode = -10;
+// The physics layer of loose items (copies of the item templates). It does not collide with
+// itself: items lying in a heap each touch the ground only, not every other item.
+inline constexpr int kItemLayer = 8;
 
 }  // namespace kinds
 

@@ -19,8 +19,11 @@
 #include "platform/engine.h"
 #include "platform/rigidbody.h"
 #include "player/player.h"
+#include "world/chicken.h"
 #include "world/door.h"
+#include "world/egg.h"
 #include "world/grow_item.h"
+#include "world/tnt.h"
 
 namespace {
 
@@ -146,6 +149,11 @@ void AddGameStateSections(Engine& engine) {
                               {"trigger", col && col->isTrigger()}};
         if (const GrowItem* g = o->GetComponent<GrowItem>()) rec["ripe"] = g->grow;
         if (const Door* d = o->GetComponent<Door>()) rec["open"] = d->openned;
+        if (const Chicken* ch = o->GetComponent<Chicken>()) {
+          rec["go"] = ch->go;
+          rec["dir"] = ch->dir;
+        }
+        if (const Tnt* t = o->GetComponent<Tnt>()) rec["lit"] = t->lit;
         if (const Chest* ch = o->GetComponent<Chest>()) {
           rec["chest"] = chestNumber++;
           rec["slots"] = Slots(*ch);
@@ -159,12 +167,17 @@ void AddGameStateSections(Engine& engine) {
       if (o->parent()) continue;  // templates sit under the template container
       const ItemInfo* info = o->GetComponent<ItemInfo>();
       const Vec3 pos = o->position();
-      items.push_back({{"name", o->name},
-                       {"itemName", info ? info->itemName : ""},
-                       {"itemIndex", info ? info->itemIndex : 0},
-                       {"itemCount", info ? info->itemCount : 1},  // a chest's stack: all of it
-                       {"x", JsonFloat(pos.x)},
-                       {"y", JsonFloat(pos.y)}});
+      nlohmann::json item = {{"name", o->name},
+                             {"itemName", info ? info->itemName : ""},
+                             {"itemIndex", info ? info->itemIndex : 0},
+                             {"itemCount", info ? info->itemCount : 1},  // a chest's stack: all
+                             {"x", JsonFloat(pos.x)},
+                             {"y", JsonFloat(pos.y)}};
+      if (const Egg* egg = o->GetComponent<Egg>()) {
+        item["dropped"] = egg->dropped;
+        item["triedCrack"] = egg->triedCrack;
+      }
+      items.push_back(std::move(item));
     }
     out["looseItems"] = std::move(items);
   });

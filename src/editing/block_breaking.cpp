@@ -182,16 +182,20 @@ void TouchControl::GroundYield(Object& ground) {
   Drop(Kind::Dirt, at, true);
 }
 
-void TouchControl::RemoveConnectors(Object& post, Kind connector, float boxWidth) {
+void TouchControl::RemoveConnectors(Engine& engine, Object& post, Kind postKind) {
+  if (!IsFencePost(postKind)) return;
+  const Kind connector = ConnectorOf(postKind);
+  // The probe reaches the connector on either side of the post.
+  const float boxWidth = postKind == Kind::WoodFence ? 0.8f : 1.4f;
   const Vec3 at = post.position();
   const std::vector<Collider*> hits =
-      engine().physics().OverlapBox({at.x, at.y}, {boxWidth, kConnectorProbeHeight});
+      engine.physics().OverlapBox({at.x, at.y}, {boxWidth, kConnectorProbeHeight});
   std::vector<ObjRef> found;
   found.reserve(hits.size());
   for (const Collider* col : hits) found.emplace_back(col->gameObject());
   for (const ObjRef& ref : found) {
     Object* o = ref.get();
-    if (o && !o->destroyPending() && IsCopyOf(o->name, connector)) engine().Destroy(o);
+    if (o && !o->destroyPending() && IsCopyOf(o->name, connector)) engine.Destroy(o);
   }
 }
 
@@ -223,11 +227,11 @@ void TouchControl::DestroyBlock(Vec2, Object* item) {
       CropYield(row->item, *item);
       break;
     case Yield::WoodFence:
-      RemoveConnectors(*item, Kind::WoodFence2, 0.8f);
+      RemoveConnectors(engine(), *item, Kind::WoodFence);
       Drop(row->item, at, true);
       break;
     case Yield::StoneFence:
-      RemoveConnectors(*item, Kind::StoneFence2, 1.4f);
+      RemoveConnectors(engine(), *item, Kind::StoneFence);
       Drop(row->item, at, true);
       break;
     case Yield::Chicken: {

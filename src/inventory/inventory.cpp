@@ -18,6 +18,7 @@
 #include "platform/sprite_renderer.h"
 #include "platform/ui_image.h"
 #include "platform/ui_text.h"
+#include "world/egg.h"
 
 namespace {
 
@@ -203,7 +204,8 @@ void Inventory::DropItem() {
   Object* copy = engine().Instantiate(*templ, Vec3{p.x + (right ? 0.8f : -0.8f), p.y + 0.5f, 0});
   copy->SetLocalRotation(0);
   copy->SetActive(true);
-  // (Eggs thrown this way are marked by the chickens' egg component once it exists.)
+  // A thrown egg cracks on the first block it meets (a laid one does not).
+  if (auto* egg = copy->GetComponent<Egg>()) egg->dropped = true;
   if (auto* body = copy->GetComponent<Rigidbody>()) body->AddForce({right ? 170.0f : -170.0f, 300});
   MinusItemInInventory(1);
   SetSelectedForButtonUI();

@@ -15,7 +15,8 @@
 // The object's scale scales the shape (absolute values: a mirrored object keeps its size; a circle
 // takes the larger of the two scales); its rotation turns a box. The fixture's filter category is
 // bit 1 << layer (layers above 15 share bit 15), taken when the fixture is made; every category
-// meets every other, and queries read the object's layer when they run. A fixture exists while the
+// meets every other unless Physics::IgnoreLayerCollision parts them, and queries read the object's
+// layer when they run. A fixture exists while the
 // component is enabled on an active object; changing the shape, the trigger flag or the transform
 // rebuilds it.
 #include <cstdint>

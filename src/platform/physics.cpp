@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <set>
 #include <unordered_map>
 #include <utility>
 
@@ -49,6 +50,16 @@ bool Accepts(const Collider& c, int layerMask) {
 
 uint16 CategoryBits(int layer) {
   return layer >= 0 && layer < 16 ? static_cast<uint16>(1u << layer) : uint16{0x8000};
+}
+
+// The filter row of a category: layers 0..15, where the layers above 15 share the last.
+size_t CategoryRow(int layer) {
+  return layer >= 0 && layer < 16 ? static_cast<size_t>(layer) : 15;
+}
+size_t CategoryRowOfBits(uint16 bits) {
+  for (size_t i = 0; i < 16; ++i)
+    if (bits == (1u << i)) return i;
+  return 15;
 }
 
 int64_t ChunkIndex(float v) {
@@ -190,9 +201,14 @@ struct CastCallback final : b2QueryCallback {
 };
 
 struct WakeCallback final : b2QueryCallback {
+  std::vector<b2Fixture*> statics;  // static fixtures found (those of parked bodies among them)
   bool ReportFixture(b2Fixture* f) override {
     b2Body* b = f->GetBody();
-    if (b->GetType() != b2_staticBody) b->SetAwake(true);
+    if (b->GetType() != b2_staticBody) {
+      b->SetAwake(true);
+    } else {
+      statics.push_back(f);
+    }
     return true;
   }
 };
@@ -205,7 +221,8 @@ struct Physics::Impl final : b2ContactListener {
   // off or hidden) ends its pairs silently; Gone (its object is being destroyed) tells the other
   // side at once, while the dying object can still be looked at; Rebuild keeps them if the new
   // fixture touches again.
-  enum class Removal { None, Drop, Gone, Rebuild };
+  // Park: its body is going to rest out of the simulation (Physics::Park); its pairs are kept.
+  enum class Removal { None, Drop, Gone, Rebuild, Park };
   enum class Kind : uint8_t { Enter, Exit, Stay };
   // A contact as components hear it: of one hearing object with one other object, trigger or
   // solid, however many collider pairs make it up. It begins with its first pair and ends with
@@ -288,6 +305,14 @@ struct Physics::Impl final : b2ContactListener {
              std::vector<Event>* exits);
   void Represent(uint32_t slot);
   void DropLost(const Collider& c, Removal why);
+  void Park(Rigidbody& rb);
+  void Unpark(Rigidbody& rb);
+  void UnparkPending();
+  // Parked colliders whose shapes may touch the box: their bodies go back into the simulation at
+  // the next chance. `gone`, when set, is a collider going away now: the parked pairs with it end
+  // at once (or wait to touch again, for a rebuilt one). With `partnersOnly`, only the bodies that
+  // had such a pair come back (a body went; a block that comes or goes brings back all around).
+  void UnparkAround(const b2AABB& box, const Collider* gone, Removal why, bool partnersOnly);
   void Dispatch();
   void Deliver(const Event& e);
 
@@ -310,7 +335,25 @@ struct Physics::Impl final : b2ContactListener {
   std::vector<Event> goneExits;  // end events of a fixture whose object is being destroyed
   Removal removal = Removal::None;
   b2Body* removingBody = nullptr;  // the body whose fixture or type is changing
+  // Parked bodies (Rigidbody::SetParkedWhileAsleep): their colliders' touching pairs, by the
+  // parked collider, kept as they were until the body comes back; and the bodies to park or bring
+  // back at the next chance.
+  std::unordered_map<const Collider*, std::vector<Lost>> parkedPairs;
+  Rigidbody* parking = nullptr;    // the body leaving the simulation now
+  Rigidbody* unparking = nullptr;  // the body coming back now
+  std::vector<Ref<Rigidbody>> toUnpark;
+  std::vector<Ref<Rigidbody>> toPark;
+  // Trigger contacts, by slot, so the step's "continues" events visit only those, in slot order.
+  std::set<uint32_t> triggerGroups;
   std::vector<b2Body*> toWake;
+  // Which categories each category collides with (Physics::IgnoreLayerCollision).
+  std::array<uint16, 16> collidesWith = MeetAll();
+
+  static std::array<uint16, 16> MeetAll() {
+    std::array<uint16, 16> all{};
+    all.fill(0xFFFF);
+    return all;
+  }
 };
 
 void Physics::Impl::BeginContact(b2Contact* contact) {
@@ -319,6 +362,13 @@ void Physics::Impl::BeginContact(b2Contact* contact) {
   Collider* a = ColliderOf(fa);
   Collider* b = ColliderOf(fb);
   const bool trigger = fa->IsSensor() || fb->IsSensor();
+  // A moving body meeting a parked one solidly brings it back into the simulation after the step
+  // (a trigger passing over it does not move it).
+  for (const auto& [side, other] : {std::pair{a, fb}, std::pair{b, fa}}) {
+    if (!trigger && side->host_ && side->host_->parked_ &&
+        other->GetBody()->GetType() != b2_staticBody)
+      toUnpark.emplace_back(side->host_);
+  }
   Touch t{contact, a, b, trigger, {}};
   bool goesOn = false;
   for (size_t i = 0; i < lost.size(); ++i) {
@@ -370,6 +420,12 @@ void Physics::Impl::EndContact(b2Contact* contact) {
     case Removal::Gone:
       Leave(t.a, t.b, t.in, &goneExits);
       break;
+    case Removal::Park: {
+      // Kept as it is while the body rests out of the simulation.
+      const bool aParks = contact->GetFixtureA()->GetBody() == removingBody;
+      parkedPairs[aParks ? t.a.get() : t.b.get()].push_back({t.a, t.b, t.trigger, t.in});
+      break;
+    }
     case Removal::Rebuild: {
       lost.push_back({t.a, t.b, t.trigger, t.in});
       // Wake the other side, so the pair is looked at in the next step.
@@ -386,6 +442,15 @@ void Physics::Impl::EndContact(b2Contact* contact) {
 // block, or beside a wall of stacked blocks, would rest on the corner or catch on each seam. Such
 // a contact holds nothing: the boxes slide past each other. (The contact still counts as touching.)
 void Physics::Impl::PreSolve(b2Contact* contact, const b2Manifold* /*oldManifold*/) {
+  // A parked body met by a moving one holds nothing in that step: it is a body again in the next
+  // (BeginContact asked for it), instead of standing in the way like a wall for one step.
+  for (b2Fixture* f : {contact->GetFixtureA(), contact->GetFixtureB()}) {
+    const Collider* c = ColliderOf(f);
+    if (c && c->host_ && c->host_->parked_) {
+      contact->SetEnabled(false);
+      return;
+    }
+  }
   const b2Manifold* m = contact->GetManifold();
   if (m->pointCount == 0 || m->type == b2Manifold::e_circles) return;
   b2Fixture* fa = contact->GetFixtureA();
@@ -482,7 +547,7 @@ b2Fixture* Physics::Impl::MakeFixture(b2Body* body, Collider& c) {
   fd.restitution = std::max(0.0f, c.bounciness_);
   fd.density = c.isTrigger_ ? 0.0f : std::max(0.0f, c.density_);
   fd.filter.categoryBits = CategoryBits(c.object().layer);
-  fd.filter.maskBits = 0xFFFF;
+  fd.filter.maskBits = collidesWith[CategoryRow(c.object().layer)];
   fd.userData.pointer = reinterpret_cast<uintptr_t>(&c);
   return body->CreateFixture(&fd);
 }
@@ -495,8 +560,14 @@ void Physics::Impl::Attach(Collider& c) {
     return;
   }
   Rigidbody* rb = c.attachedRigidbody();
+  if (rb && rb->parked_ && parking != rb) {
+    // A collider joining a parked body brings the body back; that may have made this fixture.
+    Unpark(*rb);
+    if (c.fixture_) return;
+  }
+  const bool parked = rb && parking == rb;  // laid out as a static collider while parked
   b2Body* body = nullptr;
-  if (rb) {
+  if (rb && !parked) {
     if (!rb->body_) return;  // dormant until the body exists
     body = rb->body_;
     c.placed_ = Place(c, rb);
@@ -516,15 +587,109 @@ void Physics::Impl::Attach(Collider& c) {
   c.fixture_ = MakeFixture(body, c);
   c.serial_ = nextSerial++;
   ++fixtures;
-  if (rb) {
+  if (parked) {
+    c.host_ = rb;
+    rb->colliders_.push_back(&c);
+  } else if (rb) {
     c.host_ = rb;
     rb->colliders_.push_back(&c);
     ApplyMass(*rb);
     body->SetAwake(true);
-  } else if (!bodies.empty()) {
-    // Box2D looks at contacts only of awake bodies: wake those the new shape may touch.
-    WakeCallback wake;
-    world.QueryAABB(&wake, c.fixture_->GetAABB(0));
+  } else {
+    // Box2D looks at contacts only of awake bodies: wake those the new shape may touch, and bring
+    // back parked ones it lands on.
+    UnparkAround(c.fixture_->GetAABB(0), nullptr, Removal::None, false);
+  }
+}
+
+void Physics::Impl::UnparkAround(const b2AABB& box, const Collider* gone, Removal why,
+                                 bool partnersOnly) {
+  if (bodies.empty() && parkedPairs.empty()) return;
+  b2AABB wide = box;
+  const b2Vec2 margin(0.1f, 0.1f);
+  wide.lowerBound -= margin;
+  wide.upperBound += margin;
+  WakeCallback wake;
+  world.QueryAABB(&wake, wide);
+  for (b2Fixture* f : wake.statics) {
+    Collider* p = ColliderOf(f);
+    if (!p || !p->host_) continue;  // a block
+    if (!partnersOnly) toUnpark.emplace_back(p->host_);
+    if (!gone) continue;
+    auto it = parkedPairs.find(p);
+    if (it == parkedPairs.end()) continue;
+    std::vector<Lost>& pairs = it->second;
+    for (size_t i = 0; i < pairs.size();) {
+      if (pairs[i].a.get() != gone && pairs[i].b.get() != gone) {
+        ++i;
+        continue;
+      }
+      const Lost l = pairs[i];
+      pairs.erase(pairs.begin() + static_cast<std::ptrdiff_t>(i));
+      if (partnersOnly) toUnpark.emplace_back(p->host_);
+      if (why == Removal::Rebuild) {
+        lost.push_back(l);  // goes on if the rebuilt fixture touches again
+      } else {
+        Leave(l.a, l.b, l.in, why == Removal::Gone ? &goneExits : nullptr);
+      }
+    }
+    if (pairs.empty()) parkedPairs.erase(it);
+  }
+}
+
+void Physics::Impl::Park(Rigidbody& rb) {
+  b2Body* b = rb.body_;
+  if (!b || rb.parked_) return;
+  rb.velocity_ = {};
+  rb.angularVelocity_ = 0;
+  // Box2D wakes both bodies of a solid contact it destroys; the sleeping bodies this one rests
+  // against (it sleeps, so they do) must not wake, or they would touch it and bring it back.
+  std::vector<b2Body*> sleepers;
+  for (b2ContactEdge* e = b->GetContactList(); e; e = e->next) {
+    if (e->other->GetType() != b2_staticBody && !e->other->IsAwake()) sleepers.push_back(e->other);
+  }
+  parking = &rb;
+  const std::vector<Collider*> colliders = rb.colliders_;
+  for (Collider* c : colliders) Detach(*c, Removal::Park, false);
+  removal = Removal::Park;
+  removingBody = b;
+  world.DestroyBody(b);  // without fixtures now, so without contacts
+  removal = Removal::None;
+  removingBody = nullptr;
+  rb.body_ = nullptr;
+  std::erase(bodies, &rb);
+  rb.parked_ = true;
+  for (Collider* c : colliders) {
+    if (c->live_ && !c->fixture_) Attach(*c);
+  }
+  parking = nullptr;
+  for (b2Body* other : sleepers) other->SetAwake(false);
+}
+
+void Physics::Impl::Unpark(Rigidbody& rb) {
+  if (!rb.parked_) return;
+  rb.parked_ = false;
+  Rigidbody* outer = std::exchange(unparking, &rb);
+  const std::vector<Collider*> colliders = rb.colliders_;
+  for (Collider* c : colliders) {
+    // Its pairs go on if they touch again in the next step, as a rebuilt fixture's do.
+    Detach(*c, Removal::Rebuild, false);
+    auto it = parkedPairs.find(c);
+    if (it == parkedPairs.end()) continue;
+    for (const Lost& l : it->second) lost.push_back(l);
+    parkedPairs.erase(it);
+  }
+  WakeOthers();
+  unparking = outer;
+  engine.physics().AddBody(rb);  // makes the body and lays its colliders on it
+}
+
+void Physics::Impl::UnparkPending() {
+  while (!toUnpark.empty()) {
+    const std::vector<Ref<Rigidbody>> pending = std::exchange(toUnpark, {});
+    for (const Ref<Rigidbody>& r : pending) {
+      if (Rigidbody* rb = r.get(); rb && rb->parked_ && rb->isActiveAndEnabled()) Unpark(*rb);
+    }
   }
 }
 
@@ -538,6 +703,11 @@ void Physics::Impl::Detach(Collider& c, Removal why, bool applyMass) {
   c.serial_ = 0;
   if (why == Removal::Drop || why == Removal::Gone) DropLost(c, why);
   const bool hadFixture = c.fixture_ != nullptr;
+  // What rested on a block that goes comes back; a body that goes ends its parked partners' pairs
+  // with it (and brings them back). A body leaving or coming back is none of that.
+  const bool ownMove = c.host_ && (c.host_ == parking || c.host_ == unparking || c.host_->parked_);
+  if (hadFixture && !ownMove && !parkedPairs.empty())
+    UnparkAround(c.fixture_->GetAABB(0), &c, why, !c.inChunk_);
   if (hadFixture) {
     b2Body* body = c.fixture_->GetBody();
     removal = why;
@@ -648,6 +818,7 @@ void Physics::Impl::Join(const Ref<Collider>& a, const Ref<Collider>& b, bool tr
       Group& g = groups[slot];
       g.key = h.key;
       g.hearer = h.hearer;
+      if (trigger) triggerGroups.insert(slot);
     }
     const uint32_t slot = it->second;
     Group& g = groups[slot];
@@ -678,6 +849,7 @@ void Physics::Impl::Leave(const Ref<Collider>& a, const Ref<Collider>& b, const 
       continue;
     }
     if (exits) exits->push_back({Kind::Exit, g.key.trigger, g.hearer, g.own, g.other});
+    if (g.key.trigger) triggerGroups.erase(slot);
     groupIndex.erase(g.key);
     g.hearer = {};
     g.own = g.other = {};
@@ -703,6 +875,22 @@ void Physics::Impl::Represent(uint32_t slot) {
   for (const Lost& l : lost) {
     if (take(l.a, l.b, l.in)) return;
   }
+  // Parked pairs sit in a hash map: take the one of the oldest objects, so runs agree.
+  const Lost* best = nullptr;
+  auto age = [](const Lost& l) {
+    const Collider* a = l.a.get();
+    const Collider* b = l.b.get();
+    return std::pair{a ? a->object().creationOrder() : UINT64_MAX,
+                     b ? b->object().creationOrder() : UINT64_MAX};
+  };
+  for (const auto& [collider, pairs] : parkedPairs) {
+    for (const Lost& l : pairs) {
+      bool member = false;
+      for (uint8_t k = 0; k < l.in.count; ++k) member = member || l.in.group[k] == slot;
+      if (member && (!best || age(l) < age(*best))) best = &l;
+    }
+  }
+  if (best) take(best->a, best->b, best->in);
 }
 
 // The rebuilt pairs of a collider switched off or destroyed end now: silently, or heard at once by
@@ -717,6 +905,11 @@ void Physics::Impl::DropLost(const Collider& c, Removal why) {
     lost.erase(lost.begin() + static_cast<std::ptrdiff_t>(i));
     Leave(l.a, l.b, l.in, why == Removal::Gone ? &goneExits : nullptr);
   }
+  auto it = parkedPairs.find(&c);
+  if (it == parkedPairs.end()) return;
+  const std::vector<Lost> pairs = std::move(it->second);
+  parkedPairs.erase(it);
+  for (const Lost& l : pairs) Leave(l.a, l.b, l.in, why == Removal::Gone ? &goneExits : nullptr);
 }
 
 void Physics::Impl::Dispatch() {
@@ -795,9 +988,37 @@ void Physics::SetGravity(Vec2 gravity) {
   impl_->world.SetGravity(B2(gravity));
 }
 
+void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
+  Impl& m = *impl_;
+  const size_t a = CategoryRow(layerA), b = CategoryRow(layerB);
+  const auto bitA = static_cast<uint16>(1u << a), bitB = static_cast<uint16>(1u << b);
+  if (ignore) {
+    m.collidesWith[a] = static_cast<uint16>(m.collidesWith[a] & ~bitB);
+    m.collidesWith[b] = static_cast<uint16>(m.collidesWith[b] & ~bitA);
+  } else {
+    m.collidesWith[a] = static_cast<uint16>(m.collidesWith[a] | bitB);
+    m.collidesWith[b] = static_cast<uint16>(m.collidesWith[b] | bitA);
+  }
+  // Fixtures that exist take the new rows; Box2D drops or finds their contacts in the next step.
+  for (b2Body* body = m.world.GetBodyList(); body; body = body->GetNext()) {
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+      b2Filter filter = f->GetFilterData();
+      const uint16 mask = m.collidesWith[CategoryRowOfBits(filter.categoryBits)];
+      if (filter.maskBits == mask) continue;
+      filter.maskBits = mask;
+      f->SetFilterData(filter);
+    }
+  }
+}
+
+bool Physics::LayersCollide(int layerA, int layerB) const {
+  return (impl_->collidesWith[CategoryRow(layerA)] & CategoryBits(layerB)) != 0;
+}
+
 void Physics::FixedStep(float dt) {
   Impl& m = *impl_;
   if (dt <= 0) return;
+  m.UnparkPending();
   m.world.Step(dt, kVelocityIterations, kPositionIterations);
   // Rebuilt pairs that did not touch again in this step have ended.
   while (!m.lost.empty()) {
@@ -808,15 +1029,21 @@ void Physics::FixedStep(float dt) {
   for (Rigidbody* rb : m.bodies) {
     b2Body* b = rb->body_;
     if (b->GetType() == b2_staticBody) continue;
+    // A sleeping body does not move: its pose was written in the step it fell asleep.
+    const bool awake = b->IsAwake();
+    if (!awake && !rb->poseAwake_) continue;
+    rb->poseAwake_ = awake;
+    if (!awake && rb->parkedWhileAsleep_ && b->GetType() == b2_dynamicBody)
+      m.toPark.emplace_back(rb);
     const float angle = b->GetAngle();
     const float degrees = angle == rb->syncedRad_ ? rb->syncedDeg_ : angle / kDegToRad;
     rb->syncedRad_ = angle;
     rb->syncedDeg_ = degrees;
     rb->object().SetPoseFromPhysics(V2(b->GetPosition()), degrees);
   }
-  for (uint32_t slot = 0; slot < m.groups.size(); ++slot) {
+  for (const uint32_t slot : m.triggerGroups) {
     const Impl::Group& g = m.groups[slot];
-    if (g.pairs == 0 || !g.key.trigger) continue;
+    if (g.pairs == 0) continue;
     const Collider* own = g.own.get();
     const Collider* other = g.other.get();
     if (own && other) {
@@ -825,6 +1052,18 @@ void Physics::FixedStep(float dt) {
     }
   }
   m.Dispatch();
+  // Bodies met by moving ones this step come back; those that fell asleep (and were not woken by
+  // a handler) leave the simulation.
+  m.UnparkPending();
+  const std::vector<Ref<Rigidbody>> resting = std::exchange(m.toPark, {});
+  for (const Ref<Rigidbody>& r : resting) {
+    Rigidbody* rb = r.get();
+    if (rb && rb->body_ && !rb->body_->IsAwake() && rb->isActiveAndEnabled()) m.Park(*rb);
+  }
+}
+
+void Physics::UnparkBody(Rigidbody& rb) {
+  impl_->Unpark(rb);
 }
 
 // --- components
@@ -849,6 +1088,10 @@ void Physics::RefreshCollider(Collider& c) {
     return;  // a hit box is measured when queried
   }
   Rigidbody* rb = c.attachedRigidbody();
+  if (rb && rb->parked_) {
+    m.Unpark(*rb);  // a parked body that moves is back in the simulation, laid out anew
+    return;
+  }
   if (rb != c.host_ || !c.fixture_) {
     m.Rebuild(c);  // moved under another body, or dormant
     return;
@@ -902,6 +1145,7 @@ void Physics::AddBody(Rigidbody& rb) {
   def.gravityScale = rb.gravityScale_;
   def.userData.pointer = reinterpret_cast<uintptr_t>(&rb);
   rb.body_ = m.world.CreateBody(&def);
+  rb.poseAwake_ = true;
   m.bodies.push_back(&rb);
 
   // Take the enabled colliders of the object and its descendants, down to the next Rigidbody.
@@ -925,6 +1169,16 @@ void Physics::AddBody(Rigidbody& rb) {
 
 void Physics::RemoveBody(Rigidbody& rb) {
   Impl& m = *impl_;
+  if (rb.parked_) {
+    // Its colliders go as it goes: their pairs end, nothing around them is disturbed.
+    const std::vector<Collider*> colliders = rb.colliders_;
+    for (Collider* c : colliders) {
+      m.Detach(*c, c->object().destroying() ? Impl::Removal::Gone : Impl::Removal::Drop, false);
+    }
+    rb.colliders_.clear();
+    rb.parked_ = false;
+    return;
+  }
   if (!rb.body_) return;
   rb.velocity_ = V2(rb.body_->GetLinearVelocity());
   rb.angularVelocity_ = rb.body_->GetAngularVelocity() / kDegToRad;
@@ -941,6 +1195,10 @@ void Physics::RemoveBody(Rigidbody& rb) {
 }
 
 void Physics::TeleportBody(Rigidbody& rb) {
+  if (rb.parked_) {
+    impl_->Unpark(rb);  // made again where the object is now
+    return;
+  }
   b2Body* b = rb.body_;
   if (!b) return;
   const Object& o = rb.object();
@@ -955,6 +1213,10 @@ void Physics::TeleportBody(Rigidbody& rb) {
 
 void Physics::ChangeBodyType(Rigidbody& rb) {
   Impl& m = *impl_;
+  if (rb.parked_) {
+    m.Unpark(rb);  // made again with its new type
+    return;
+  }
   b2Body* b = rb.body_;
   if (!b) return;
   const b2BodyType type = rb.type_ == BodyType::Dynamic     ? b2_dynamicBody

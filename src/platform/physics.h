@@ -43,6 +43,20 @@
 // contact has ended, or once a collider of its only pair was switched off or rebuilt after the
 // step; an end event is delivered while both colliders exist.
 //
+// Sleeping. A body that has been at rest for half a second falls asleep (unless its Rigidbody
+// forbids it): Box2D no longer integrates it or updates its contacts with static or sleeping
+// bodies, and its pose is not written back until it wakes. A body is woken by code that moves it
+// or sets its velocity or a force, by an awake body touching it, and as below.
+//
+// Parking. A body whose Rigidbody is parked while asleep leaves Box2D's world when it falls asleep:
+// its colliders become static fixtures on the chunk bodies, where they cost nothing per step
+// (Box2D walks every body and every contact each step, asleep or not), and its touching pairs are
+// kept as they were. It comes back (a body again, awake, where it lay) when code moves it, sets its
+// velocity or a force, wakes it or changes it; when a moving body touches it (after that step);
+// and when a static collider comes or goes where it lies (at the next step). Its pairs then go on
+// if they touch again in that step, as a rebuilt fixture's do; with a static collider that went,
+// they end with it. Queries find a parked body's colliders as before; isAwake() is false.
+//
 // A collider that goes (destroyed, switched off, hidden, its body switched off) wakes the bodies it
 // held up: Box2D wakes both bodies of a solid pair whose contact is destroyed. Boxes carry a thin
 // skin (Box2D's polygon radius); where two boxes meet only by their skins beyond the end of the
@@ -85,6 +99,13 @@ class Physics {
 
   Vec2 gravity() const;
   void SetGravity(Vec2 gravity);
+
+  // --- collision filtering ---
+  // Colliders of the two layers do not collide (solid or trigger) while ignored; every layer meets
+  // every other by default. Queries are not affected. Layers above 15 share one row (as they share
+  // a category bit). Existing colliders take the change in the next step.
+  void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
+  bool LayersCollide(int layerA, int layerB) const;
 
   // --- queries ---
   // Every collider containing the world point: the point query of the game (a ray cast from the
@@ -146,6 +167,7 @@ class Physics {
   void AddBody(Rigidbody& rb);
   void RemoveBody(Rigidbody& rb);
   void TeleportBody(Rigidbody& rb);
+  void UnparkBody(Rigidbody& rb);
   void ChangeBodyType(Rigidbody& rb);
   void ApplyMass(Rigidbody& rb);
   Rect ColliderBounds(const Collider& c) const;

@@ -23,7 +23,8 @@ Rigidbody::Rigidbody(const Rigidbody& other)
       mass_(other.mass_),
       linearDamping_(other.linearDamping_),
       angularDamping_(other.angularDamping_),
-      sleepingAllowed_(other.sleepingAllowed_) {}
+      sleepingAllowed_(other.sleepingAllowed_),
+      parkedWhileAsleep_(other.parkedWhileAsleep_) {}
 
 void Rigidbody::SetBodyType(BodyType type) {
   if (type_ == type) return;
@@ -39,6 +40,7 @@ Vec2 Rigidbody::velocity() const {
 
 void Rigidbody::SetVelocity(Vec2 velocity) {
   velocity_ = velocity;
+  if (parked_) engine().physics().UnparkBody(*this);
   if (!body_) return;
   body_->SetAwake(true);
   body_->SetLinearVelocity({velocity.x, velocity.y});
@@ -50,12 +52,14 @@ float Rigidbody::angularVelocity() const {
 
 void Rigidbody::SetAngularVelocity(float degreesPerSecond) {
   angularVelocity_ = degreesPerSecond;
+  if (parked_) engine().physics().UnparkBody(*this);
   if (!body_) return;
   body_->SetAwake(true);
   body_->SetAngularVelocity(degreesPerSecond * kDegToRad);
 }
 
 void Rigidbody::AddForce(Vec2 force, ForceMode mode) {
+  if (parked_) engine().physics().UnparkBody(*this);
   if (!body_) return;
   if (mode == ForceMode::Impulse) {
     body_->ApplyLinearImpulseToCenter({force.x, force.y}, true);
@@ -105,6 +109,7 @@ bool Rigidbody::isAwake() const {
 }
 
 void Rigidbody::WakeUp() {
+  if (parked_) engine().physics().UnparkBody(*this);
   if (body_) body_->SetAwake(true);
 }
 
@@ -123,5 +128,5 @@ void Rigidbody::OnDestroy() {
 }
 
 void Rigidbody::OnTransformChanged() {
-  if (body_) engine().physics().TeleportBody(*this);
+  if (body_ || parked_) engine().physics().TeleportBody(*this);
 }

@@ -58,10 +58,17 @@ class Rigidbody : public Component {
   void SetAngularDamping(float damping);
   bool sleepingAllowed() const { return sleepingAllowed_; }
   void SetSleepingAllowed(bool allowed);
+  // Asleep: at rest, not simulated until something wakes it (Physics explains what does).
   bool isAwake() const;
   void WakeUp();
+  // A dynamic body that falls asleep leaves the simulation altogether (it is "parked"): its
+  // colliders stay where they are as static ones, so it costs no more than a block, until it is
+  // woken. For the many small bodies that lie about (loose items). Off by default.
+  bool parkedWhileAsleep() const { return parkedWhileAsleep_; }
+  void SetParkedWhileAsleep(bool park) { parkedWhileAsleep_ = park; }
+  bool parked() const { return parked_; }
 
-  // Whether the Box2D body exists now.
+  // Whether the Box2D body exists now (not while parked).
   bool simulated() const { return body_ != nullptr; }
   // Colliders whose fixtures this body holds now.
   const std::vector<Collider*>& colliders() const { return colliders_; }
@@ -82,6 +89,7 @@ class Rigidbody : public Component {
   float linearDamping_ = 0;
   float angularDamping_ = 0.05f;
   bool sleepingAllowed_ = true;
+  bool parkedWhileAsleep_ = false;
 
   // Live state, never copied.
   b2Body* body_ = nullptr;
@@ -89,4 +97,7 @@ class Rigidbody : public Component {
   // The rotation last exchanged with the body, so an unturned body writes back the exact degrees.
   float syncedRad_ = 0;
   float syncedDeg_ = 0;
+  // The body was awake when its pose was last written to the object.
+  bool poseAwake_ = true;
+  bool parked_ = false;  // out of the simulation, its colliders static (body_ is null)
 };

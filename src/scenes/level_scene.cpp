@@ -20,6 +20,7 @@
 #include "platform/engine.h"
 #include "platform/number_text.h"
 #include "platform/object.h"
+#include "platform/physics.h"
 #include "platform/random.h"
 #include "platform/render_world.h"
 #include "platform/rigidbody.h"
@@ -32,6 +33,7 @@
 #include "scenes/template_builder.h"
 #include "scenes/ui_factory.h"
 #include "scenes/world_generator.h"
+#include "world/delete_area.h"
 
 namespace {
 
@@ -155,9 +157,16 @@ Object* BuildPlayer(Engine& e, Vec2 at, const Content& content) {
   return man;
 }
 
-Object* BuildContainer(Engine& e, const std::string& name, const std::vector<TemplateDef>& defs) {
+// The templates under one container; a template with animations of its own name in the content
+// gets its animator (the chicken's walk and stand, the TNT's fuse).
+Object* BuildContainer(Engine& e, const std::string& name, const std::vector<TemplateDef>& defs,
+                       const Content& content) {
   Object* container = e.CreateObject(name);
-  for (const TemplateDef& def : defs) BuildTemplate(e, def, container);
+  for (const TemplateDef& def : defs) {
+    Object* templ = BuildTemplate(e, def, container);
+    if (content.animations.count(def.name) != 0)
+      ApplyAnimations(*templ->AddComponent<Animator>(), content, def.name);
+  }
   return container;
 }
 
@@ -194,9 +203,15 @@ void BuildLevel(Engine& e, const Content& content, const LevelSetup& setup) {
   Object* cam = BuildCamera(e, world.playerStart);
   auto* c = cam->AddComponent<Controller>();
   c->stickColors = StickColors();
-  c->blocksOri = BuildContainer(e, "blocksOri", content.blocks);
-  c->itemsOri = BuildContainer(e, "itemsOri", content.items);
-  c->animalsFolder = BuildContainer(e, "animalsFolder", content.animals);
+  c->blocksOri = BuildContainer(e, "blocksOri", content.blocks, content);
+  c->itemsOri = BuildContainer(e, "itemsOri", content.items, content);
+  // Loose items lie in heaps without touching each other, and leave the simulation while at rest.
+  for (Object* item : c->itemsOri->children()) {
+    item->layer = kinds::kItemLayer;
+    if (auto* body = item->GetComponent<Rigidbody>()) body->SetParkedWhileAsleep(true);
+  }
+  e.physics().IgnoreLayerCollision(kinds::kItemLayer, kinds::kItemLayer);
+  c->animalsFolder = BuildContainer(e, "animalsFolder", content.animals, content);
   c->blocksCreated = e.CreateObject("blocksCreated");
   c->wheatSprite = Looks(e, "wheat0", "wheat1");
   c->carrotSprite = Looks(e, "carrot0", "carrot1");
@@ -218,6 +233,7 @@ void BuildLevel(Engine& e, const Content& content, const LevelSetup& setup) {
   Object* kill = e.CreateObject("DeleteArea");
   kill->SetPosition({0, world.killZoneY - 1, 0});
   kill->AddComponent<BoxCollider>(Vec2{480, 2});
+  kill->AddComponent<DeleteArea>();
 
   // World-space helpers: the block cursor, the drag icon, the recipe tooltip, the explosion.
   // The cursor object stays active; its sprite shows only while a press near the figure lasts.
@@ -242,8 +258,12 @@ void BuildLevel(Engine& e, const Content& content, const LevelSetup& setup) {
   c->player->GetComponent<Inventory>()->globalMover = record;
   e.CreateObject("TouchControl")->AddComponent<TouchControl>();
   c->tutorialCraft = BuildRecipeTooltip(e, content);
+  // The explosion: three frames of a fireball that grows and fades (its animator plays them).
   Object* blast = e.CreateObject("explosion");
   Sprited(e, blast, "ExplosionArt", "explosion0", {0, 0, 0}, 0, 30);
+  Sprited(e, blast, "ExplosionArt1", "explosion1", {0, 0, 0}, 0, 30);
+  Sprited(e, blast, "ExplosionArt2", "explosion2", {0, 0, 0}, 0, 30);
+  ApplyAnimations(*blast->AddComponent<Animator>(), content, "explosion");
   blast->SetActive(false);
   c->explosion = blast;
 

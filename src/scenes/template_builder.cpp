@@ -4,20 +4,28 @@
 #include <functional>
 #include <map>
 
+#include "core/sounds.h"
 #include "inventory/chest.h"
 #include "inventory/item_info.h"
+#include "platform/audio.h"
+#include "platform/audio_source.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/object.h"
 #include "platform/render_world.h"
 #include "platform/rigidbody.h"
 #include "platform/sprite_renderer.h"
+#include "world/chicken.h"
 #include "world/door.h"
+#include "world/egg.h"
 #include "world/grow_item.h"
+#include "world/lava.h"
 #include "world/leaves.h"
 #include "world/mushroom.h"
 #include "world/piston.h"
+#include "world/tnt.h"
 #include "world/tree.h"
+#include "world/water.h"
 
 namespace {
 
@@ -32,6 +40,17 @@ const std::map<std::string, Adder>& Adders() {
       {"Tree", [](Object& o, const ComponentDef&) { o.AddComponent<Tree>(); }},
       {"Mushroom", [](Object& o, const ComponentDef&) { o.AddComponent<Mushroom>(); }},
       {"Leaves", [](Object& o, const ComponentDef&) { o.AddComponent<Leaves>(); }},
+      {"Chicken", [](Object& o, const ComponentDef&) { o.AddComponent<Chicken>(); }},
+      {"Egg", [](Object& o, const ComponentDef&) { o.AddComponent<Egg>(); }},
+      {"Water", [](Object& o, const ComponentDef&) { o.AddComponent<Water>(); }},
+      {"Lava", [](Object& o, const ComponentDef&) { o.AddComponent<Lava>(); }},
+      // The TNT carries its own sound source, holding the explosion.
+      {"Tnt",
+       [](Object& o, const ComponentDef&) {
+         o.AddComponent<Tnt>();
+         o.AddComponent<AudioSource>()->clip =
+             o.engine().audio().FindClip(std::string(kSoundClips[Index(Sound::Explosion)]));
+       }},
   };
   return adders;
 }

@@ -1,5 +1,7 @@
 // The program from outside: headless scripted runs, state dumps, screenshots, the store tool, and
 // bad input stopping with a message.
+#include "support/headless_run.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -20,53 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-  int status = -1;
-  std::string output;  // stdout and stderr together
-};
-
-// Runs a shell command line; `{game}` in it stands for the program.
-RunResult RunShell(std::string cmd) {
-  for (size_t at; (at = cmd.find("{game}")) != std::string::npos;)
-    cmd.replace(at, 6, BLOCKYARD_BINARY);
-  cmd += " 2>&1";
-  RunResult r;
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (!pipe) return r;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) r.output.append(buf.data(), n);
-  const int raw = pclose(pipe);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
-}
-
-RunResult RunGame(const std::string& args) {
-  return RunShell("{game} " + args);
-}
-
-class HeadlessRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("blockyard-run-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(Path(name)) << text;
-  }
-  nlohmann::json ReadJson(const std::string& name) const {
-    std::ifstream in(Path(name));
-    return nlohmann::json::parse(in);
-  }
-  std::string Common() const { return "--headless --store " + Path("s.db") + " --seed 7"; }
-  fs::path dir_;
-};
 
 TEST_F(HeadlessRun, NewLevelHasTheSeedsWorldAFigureOnTheGroundAndTheClockRunning) {
   const auto r = RunGame(Common() + " --scene Level --seconds 3 --dump-state " + Path("d.json"));

@@ -17,6 +17,7 @@
 #include "platform/rigidbody.h"
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAreArray;
 
@@ -483,44 +484,205 @@ TEST_F(PhysicsTest, RemovingAColliderWakesTheBodiesThatRestedOnIt) {
       {"body's Rigidbody switched off", Act::SwitchOffBody, true},
   };
   for (const auto& k : cases) {
-    SCOPED_TRACE(k.name);
-    Engine e{EngineOptions{}};
-    Object* floor = e.CreateObject("floor");
-    floor->SetPosition({0, -5, 0});
-    floor->AddComponent<BoxCollider>(Vec2{20, 1});
-    Object* support = e.CreateObject("support");
-    support->SetPosition({0, k.supportIsBody ? -3.7f : 0, 0});
-    if (k.supportIsBody) support->AddComponent<Rigidbody>()->SetFixedRotation(true);
-    support->AddComponent<BoxCollider>(Vec2{1.6f, 1.6f});
-    Object* box = e.CreateObject("box");
-    box->SetPosition({0, support->position().y + 1.2f, 0});
-    auto* rb = box->AddComponent<Rigidbody>();
-    rb->SetFixedRotation(true);
-    box->AddComponent<BoxCollider>(Vec2{0.8f, 0.8f});
-    for (int i = 0; i < 150; ++i) e.Frame(0.02);
-    ASSERT_FALSE(rb->isAwake());
-    const float restY = box->position().y;
+    for (const bool park : {false, true}) {  // the resting box asleep, or parked
+      SCOPED_TRACE(testing::Message() << k.name << (park ? ", parked" : ""));
+      Engine e{EngineOptions{}};
+      Object* floor = e.CreateObject("floor");
+      floor->SetPosition({0, -5, 0});
+      floor->AddComponent<BoxCollider>(Vec2{20, 1});
+      Object* support = e.CreateObject("support");
+      support->SetPosition({0, k.supportIsBody ? -3.7f : 0, 0});
+      if (k.supportIsBody) support->AddComponent<Rigidbody>()->SetFixedRotation(true);
+      support->AddComponent<BoxCollider>(Vec2{1.6f, 1.6f});
+      Object* box = e.CreateObject("box");
+      box->SetPosition({0, support->position().y + 1.2f, 0});
+      auto* rb = box->AddComponent<Rigidbody>();
+      rb->SetFixedRotation(true);
+      rb->SetParkedWhileAsleep(park);
+      box->AddComponent<BoxCollider>(Vec2{0.8f, 0.8f});
+      for (int i = 0; i < 150; ++i) e.Frame(0.02);
+      ASSERT_FALSE(rb->isAwake());
+      ASSERT_EQ(rb->parked(), park);
+      const float restY = box->position().y;
 
-    switch (k.act) {
-      case Act::Destroy:
-        e.Destroy(support);
-        break;
-      case Act::DestroyNow:
-        e.DestroyImmediate(support);
-        break;
-      case Act::SwitchOff:
-        support->GetComponent<BoxCollider>()->SetEnabled(false);
-        break;
-      case Act::Hide:
-        support->SetActive(false);
-        break;
-      case Act::SwitchOffBody:
-        support->GetComponent<Rigidbody>()->SetEnabled(false);
-        break;
+      switch (k.act) {
+        case Act::Destroy:
+          e.Destroy(support);
+          break;
+        case Act::DestroyNow:
+          e.DestroyImmediate(support);
+          break;
+        case Act::SwitchOff:
+          support->GetComponent<BoxCollider>()->SetEnabled(false);
+          break;
+        case Act::Hide:
+          support->SetActive(false);
+          break;
+        case Act::SwitchOffBody:
+          support->GetComponent<Rigidbody>()->SetEnabled(false);
+          break;
+      }
+      for (int i = 0; i < 25; ++i) e.Frame(0.02);
+      EXPECT_LT(box->position().y, restY - 1);
+      EXPECT_FALSE(rb->parked());
     }
-    for (int i = 0; i < 25; ++i) e.Frame(0.02);
-    EXPECT_LT(box->position().y, restY - 1);
   }
+}
+
+// A block placed where a parked body lies brings it back, and the two push apart as they would
+// with a body that was only asleep.
+TEST_F(PhysicsTest, ABlockPlacedOverAParkedBodyBringsItBack) {
+  Block("ground", {0, 0});
+  Object* box = Body("box", {0, 1.2f});
+  auto* rb = box->GetComponent<Rigidbody>();
+  rb->SetParkedWhileAsleep(true);
+  Run(2);
+  ASSERT_TRUE(rb->parked());
+  Block("lid", {0.6f, 1.2f}, {0.8f, 0.8f});
+  Run(0.1);
+  EXPECT_FALSE(rb->parked());
+  EXPECT_LT(box->position().x, -0.15f);  // pushed out sideways
+}
+
+// ------------------------------------------------------------------ filtering and parking
+
+// Colliders of two layers whose collision is ignored pass through each other, solid or trigger;
+// they still meet every other layer, and queries still find them.
+TEST_F(PhysicsTest, IgnoredLayersPassThroughEachOtherAndMeetTheRest) {
+  const struct {
+    int lower, upper;  // the layers of the resting box and of the one dropped onto it
+    bool ignored;      // 8 with 8 is ignored
+    bool stacks;
+  } cases[] = {{8, 8, true, false}, {0, 8, true, true}, {8, 0, true, true}, {8, 8, false, true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << k.lower << " under " << k.upper << (k.ignored ? "" : ", not ignored"));
+    Engine e{EngineOptions{}};
+    if (k.ignored) e.physics().IgnoreLayerCollision(8, 8);
+    EXPECT_EQ(e.physics().LayersCollide(8, 8), !k.ignored);
+    EXPECT_TRUE(e.physics().LayersCollide(0, 8));
+    Object* ground = e.CreateObject("ground");
+    ground->AddComponent<BoxCollider>(Vec2{10, 1.6f});
+    std::vector<Object*> boxes;
+    for (int i = 0; i < 2; ++i) {
+      Object* b = e.CreateObject(i == 0 ? "lower" : "upper");
+      b->layer = i == 0 ? k.lower : k.upper;
+      b->SetPosition({0, 1.2f + 2.0f * static_cast<float>(i), 0});
+      b->AddComponent<Rigidbody>()->SetFixedRotation(true);
+      b->AddComponent<BoxCollider>(Vec2{0.8f, 0.8f});
+      boxes.push_back(b);
+    }
+    for (int i = 0; i < 100; ++i) e.Frame(0.02);
+    EXPECT_NEAR(boxes[0]->position().y, 1.2f, 0.05f);
+    EXPECT_NEAR(boxes[1]->position().y, k.stacks ? 2.0f : 1.2f, 0.05f);
+    EXPECT_EQ(e.physics().OverlapPoint({0, 1.2f}).size(), k.stacks ? 1u : 2u);
+  }
+}
+
+// Switching a pair of layers off and on again takes effect on colliders that exist.
+TEST_F(PhysicsTest, IgnoringLayersAppliesToCollidersAlreadyThere) {
+  Block("ground", {0, 0}, {10, 1.6f});
+  Object* boxes[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    Object* b = engine.CreateObject(i == 0 ? "lower" : "upper");
+    b->layer = 8;
+    b->SetPosition({0, 1.2f + 0.8f * static_cast<float>(i), 0});
+    b->AddComponent<Rigidbody>()->SetFixedRotation(true);
+    b->AddComponent<BoxCollider>(Vec2{0.8f, 0.8f});
+    boxes[i] = b;
+  }
+  Object* upper = boxes[1];
+  Run(1);
+  EXPECT_NEAR(upper->position().y, 2.0f, 0.05f);
+  physics().IgnoreLayerCollision(8, 8);
+  upper->GetComponent<Rigidbody>()->WakeUp();
+  Run(1);
+  EXPECT_NEAR(upper->position().y, 1.2f, 0.05f);
+  physics().IgnoreLayerCollision(8, 8, false);
+  upper->SetPosition({0, 2.4f, 0});
+  Run(1);
+  EXPECT_NEAR(upper->position().y, 2.0f, 0.05f);
+}
+
+// A parked body is out of Box2D's world (a body fewer to step) and keeps its contacts without
+// events; code that moves it brings it back, its contact with the ground then ends and begins
+// again when it lands, and it parks again once at rest. Queries find it while parked.
+TEST_F(PhysicsTest, AParkedBodyKeepsItsContactsAndComesBackWhenMoved) {
+  Object* ground = Block("ground", {0, 0});
+  Object* box = Body("box", {0, 1.3f});
+  auto* rb = box->GetComponent<Rigidbody>();
+  rb->SetParkedWhileAsleep(true);
+  Listen(box);
+  Listen(ground);
+  Run(0.3);
+  EXPECT_FALSE(rb->parked());
+  const size_t bodies = physics().bodyCount();
+  Run(1.5);
+  ASSERT_TRUE(rb->parked());
+  EXPECT_FALSE(rb->isAwake());
+  EXPECT_EQ(physics().bodyCount(), bodies - 1);
+  EXPECT_EQ(physics().OverlapPoint({0, 1.2f}).size(), 1u);
+  EXPECT_THAT(Story(log, "box"), ElementsAre("collision enter ground"));
+  EXPECT_THAT(Story(log, "ground"), ElementsAre("collision enter box"));
+
+  rb->SetVelocity({0, 8});
+  EXPECT_FALSE(rb->parked());
+  Run(0.2);
+  EXPECT_GT(box->position().y, 2);
+  Run(2.5);
+  EXPECT_NEAR(box->position().y, 1.2f, 0.03f);
+  EXPECT_TRUE(rb->parked());
+  EXPECT_THAT(Story(log, "box"), ElementsAre("collision enter ground", "collision exit ground",
+                                             "collision enter ground"));
+  // Moved by code, it comes back where it was put.
+  box->SetPosition({3, 5, 0});
+  EXPECT_FALSE(rb->parked());
+  Run(0.1);
+  EXPECT_LT(box->position().y, 5);
+  EXPECT_NEAR(box->position().x, 3, 1e-4f);
+}
+
+// A trigger passing over a parked body meets it (enter, stay, exit) and leaves it parked.
+TEST_F(PhysicsTest, ATriggerPassingOverAParkedBodyLeavesItParked) {
+  Block("ground", {0, 0}, {20, 1.6f});
+  Object* resting = Body("resting", {0, 1.2f});
+  auto* rb = resting->GetComponent<Rigidbody>();
+  rb->SetParkedWhileAsleep(true);
+  Run(2);
+  ASSERT_TRUE(rb->parked());
+  Object* ghost = Body("ghost", {-3, 1.2f}, {0.8f, 0.8f}, /*trigger=*/true, /*gravityScale=*/0);
+  Listen(ghost);
+  for (int i = 0; i < 90; ++i) {
+    ghost->GetComponent<Rigidbody>()->SetVelocity({5, 0});
+    engine.Frame(kFrame);
+    EXPECT_TRUE(rb->parked()) << i;
+  }
+  EXPECT_GT(ghost->position().x, 3);
+  std::vector<std::string> withResting;
+  for (const std::string& line : Story(log, "ghost"))
+    if (line.find("resting") != std::string::npos) withResting.push_back(line);
+  EXPECT_THAT(Folded(withResting),
+              ElementsAre("trigger enter resting", HasSubstr("trigger stay resting x"),
+                          "trigger exit resting"));
+}
+
+// A moving body that touches a parked one brings it back after that step, and pushes it.
+TEST_F(PhysicsTest, AMovingBodyBringsBackAParkedOneItTouches) {
+  Block("ground", {0, 0}, {20, 1.6f});
+  Object* resting = Body("resting", {0, 1.2f});
+  auto* rb = resting->GetComponent<Rigidbody>();
+  rb->SetParkedWhileAsleep(true);
+  Listen(resting);
+  Run(2);
+  ASSERT_TRUE(rb->parked());
+  Object* pusher = Body("pusher", {-3, 1.2f});
+  pusher->GetComponent<Rigidbody>()->SetVelocity({12, 0});
+  for (int i = 0; i < 60 && rb->parked(); ++i) engine.Frame(kFrame);
+  EXPECT_FALSE(rb->parked());
+  Run(0.3);
+  EXPECT_GT(resting->position().x, 0.2f);
+  EXPECT_THAT(Story(log, "resting"),
+              ElementsAre("collision enter ground", "collision enter pusher"));
 }
 
 // Boxes carry a thin skin; where two boxes meet only by their skins beyond the end of a face (a

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/kinds.h"
 #include "platform/pixel_art.h"
 
 namespace {
@@ -100,6 +101,12 @@ TEST(ContentTest, RealContentLoadsWithEveryKindAtItsIndex) {
   ASSERT_TRUE(chicken.collider && chicken.body);
   EXPECT_FALSE(chicken.collider->trigger);
   EXPECT_EQ(chicken.body->type, "dynamic");
+  EXPECT_NE(FindComponent(chicken, "Chicken"), nullptr);
+  // Only the egg item cracks when thrown.
+  for (size_t i = 0; i < c.items.size(); ++i) {
+    SCOPED_TRACE(c.items[i].name);
+    EXPECT_EQ(FindComponent(c.items[i], "Egg") != nullptr, i == Index(::Kind::Egg));
+  }
 }
 
 TEST(ContentTest, PlaceholdersAreInvisibleAndItemsMatchTheirPlace) {
@@ -169,8 +176,8 @@ TEST(ContentTest, BlocksCarryTheirTagsCollidersAndBehaviour) {
   const Kind kinds[] = {
       {0, false, ""},         {2, false, ""},        {4, false, "Leaves"},   {9, false, "Chest"},
       {16, true, ""},         {17, true, ""},        {18, true, ""},         {27, true, ""},
-      {28, true, "Mushroom"}, {34, true, ""},        {35, false, ""},        {36, true, "Tree"},
-      {37, true, "GrowItem"}, {38, false, "Door"},   {39, false, ""},        {40, true, ""},
+      {28, true, "Mushroom"}, {34, true, ""},        {35, false, "Tnt"},     {36, true, "Tree"},
+      {37, true, "GrowItem"}, {38, false, "Door"},   {39, false, "Lava"},    {40, true, "Water"},
       {41, false, ""},        {43, false, ""},       {50, true, "GrowItem"}, {56, true, "GrowItem"},
       {59, false, ""},        {60, false, "Piston"},
   };

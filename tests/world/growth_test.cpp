@@ -2,6 +2,7 @@
 // turning into apples, and how each of them comes back from a save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -332,13 +333,15 @@ TEST(Apples, OneLeavesBlockInEightTurnsIntoAnAppleWhereItWas) {
     };
     for (Object* o : f.WorldNamed("leaves(Clone)")) leaves[cellOf(o->position())] = o;
     ASSERT_GT(leaves.size(), 100u);
-    size_t apples = 0;
+    // Every apple seen: one may roll off the world's edge into the kill zone and go.
+    std::vector<ObjRef> seen;
     f.Run(82, [&] {
-      const std::vector<Object*> now = f.Apples();
       // A new apple has not moved yet at the end of the frame it appears in, and its leaves are
       // gone.
-      for (size_t a = apples; a < now.size(); ++a) {
-        auto it = leaves.find(cellOf(now[a]->position()));
+      for (Object* apple : f.Apples()) {
+        if (std::find(seen.begin(), seen.end(), ObjRef(apple)) != seen.end()) continue;
+        seen.emplace_back(apple);
+        auto it = leaves.find(cellOf(apple->position()));
         if (it == leaves.end()) {
           ADD_FAILURE() << "an apple away from every leaves block";
           continue;
@@ -347,11 +350,11 @@ TEST(Apples, OneLeavesBlockInEightTurnsIntoAnAppleWhereItWas) {
         const double t = f.engine->time() - start;
         EXPECT_GE(t, 10.0);
         EXPECT_LE(t, 80.0 + 2 * kFrame);
-        EXPECT_EQ(now[a]->parent(), nullptr);  // loose, not part of the saved world
+        EXPECT_EQ(apple->parent(), nullptr);  // loose, not part of the saved world
       }
-      apples = now.size();
       return false;
     });
+    const size_t apples = seen.size();
     size_t left = 0;
     for (const auto& [cell, ref] : leaves) left += ref ? 1 : 0;
     EXPECT_EQ(left + apples, leaves.size());

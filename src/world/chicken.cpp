@@ -1,0 +1,59 @@
+#include "world/chicken.h"
+
+#include <cmath>
+
+#include "core/controller.h"
+#include "core/kinds.h"
+#include "platform/animator.h"
+#include "platform/engine.h"
+#include "platform/rigidbody.h"
+
+void Chicken::Awake() {
+  rb = object().GetComponent<Rigidbody>();
+  anim = object().GetComponent<Animator>();
+  StartRoutine(RunAndChangeDirection(engine().random().Range(0.8f, 1.5f)));
+  StartRoutine(EnumDropEgg());
+}
+
+void Chicken::Update() {
+  // Standing, the body is left alone: friction brings it to rest.
+  if (!go) return;
+  if (Rigidbody* body = rb.get()) {
+    body->SetVelocity({kWalkSpeed * static_cast<float>(dir), body->velocity().y});
+  }
+}
+
+Routine Chicken::RunAndChangeDirection(float waitTime) {
+  co_await Wait{waitTime};
+  if (go) {
+    go = false;
+    if (Animator* a = anim.get()) a->SetTrigger("stay");
+    const float stand = engine().random().Range(2.0f, 5.0f);
+    co_await Wait{stand};
+  } else {
+    go = true;
+    if (Animator* a = anim.get()) a->SetTrigger("walk");
+    dir = engine().random().Range(0, 2) * 2 - 1;
+    // The art faces left at a positive horizontal scale.
+    const Vec3 s = object().localScale();
+    object().SetLocalScale({std::fabs(s.x) * static_cast<float>(-dir), s.y, s.z});
+    const float walk = engine().random().Range(0.5f, 1.8f);
+    co_await Wait{walk};
+  }
+  StartRoutine(RunAndChangeDirection(0));
+}
+
+Routine Chicken::EnumDropEgg() {
+  const int32_t seconds = engine().random().Range(30, 50);
+  co_await Wait{static_cast<double>(seconds)};
+  if (engine().random().Range(0, 2) == 0) DropEgg();
+  StartRoutine(EnumDropEgg());
+}
+
+void Chicken::DropEgg() {
+  Controller* c = Controller::Of(engine());
+  Object* items = c ? c->itemsOri.get() : nullptr;
+  Object* egg = items ? items->child(Index(Kind::Egg)) : nullptr;
+  if (!egg) return;
+  engine().Instantiate(*egg, object().position())->SetActive(true);
+}

@@ -1,0 +1,215 @@
+// The living world from outside, in headless scripted runs of the program: water and lava making
+// stone, a TNT blast and a save just after it, forty thrown eggs, the figure walking off the edge
+// of the world, and the same seed and script giving the same chickens.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/headless_run.h"
+
+namespace {
+
+struct LivingWorldRun : HeadlessRun {
+  LivingWorldRun() { prefix_ = "creatures-run-"; }
+
+  // A saved game: a row of grass from column -n to n under the given records, the figure at
+  // (x, y) facing right, full health, and the inventory's first slot.
+  void ImportSave(int n, const std::string& records, float x, float y,
+                  const std::string& firstSlot = "|0|0") {
+    std::string world;
+    for (int i = -n; i <= n; ++i) world += "0|" + Coord(static_cast<float>(i) * 1.6f) + "|0/";
+    world += records;
+    if (world.back() == '/') world.pop_back();
+    std::string inventory = firstSlot;
+    for (int k = 1; k < 29; ++k) inventory += "/|0|0";
+    const nlohmann::json keys = {
+        {{"key", "saveData"}, {"type", "text"}, {"value", world}},
+        {{"key", "saveInventory"}, {"type", "text"}, {"value", inventory}},
+        {{"key", "savePlayer"}, {"type", "text"}, {"value", Coord(x) + "|" + Coord(y)}},
+        {{"key", "playerHealth"}, {"type", "float"}, {"value", 100}},
+        {{"key", "playerSide"}, {"type", "float"}, {"value", 1}},
+        {{"key", "time"}, {"type", "float"}, {"value", 12}}};
+    Write("save.json", keys.dump());
+    ASSERT_EQ(RunGame("store --store " + Path("s.db") + " import " + Path("save.json")).status, 0);
+  }
+  static std::string Coord(float v) { return nlohmann::json(std::round(v * 100) / 100).dump(); }
+  // Runs the saved game with the script; false when the program failed.
+  bool Play(const std::string& script, const std::string& dump = "end.json") {
+    Write("play.txt", script);
+    const auto r = RunGame("--headless --store " + Path("s.db") + " --seed 7 --scene Level --load" +
+                           " --script " + Path("play.txt") + " --dump-state " + Path(dump));
+    EXPECT_EQ(r.status, 0) << r.output;
+    return r.status == 0;
+  }
+  // The saved store's keys and values.
+  std::map<std::string, nlohmann::json> Store() {
+    std::map<std::string, nlohmann::json> out;
+    if (RunGame("store --store " + Path("s.db") + " export " + Path("out.json")).status != 0)
+      return out;
+    for (const auto& k : ReadJson("out.json")) out[k["key"]] = k["value"];
+    return out;
+  }
+  // The world records of a dump whose name is `name`.
+  static std::vector<nlohmann::json> Named(const nlohmann::json& dump, const std::string& name) {
+    std::vector<nlohmann::json> out;
+    for (const auto& rec : dump["game"]["world"])
+      if (rec["name"] == name) out.push_back(rec);
+    return out;
+  }
+  static bool Has(const nlohmann::json& dump, const std::string& name, float x, float y) {
+    for (const auto& rec : Named(dump, name)) {
+      if (std::fabs(rec["x"].get<float>() - x) < 0.01f &&
+          std::fabs(rec["y"].get<float>() - y) < 0.01f)
+        return true;
+    }
+    return false;
+  }
+  static int Played(const nlohmann::json& dump, const std::string& clip) {
+    int n = 0;
+    for (const auto& s : dump["sounds"]) n += s["clip"] == clip ? 1 : 0;
+    return n;
+  }
+};
+
+// Water at x 0 and lava at x 3.2 with a free cell between; beyond them water touching lava. The
+// cell turns to stone 3 s after the load that creates both, comes back 3 s after each check that
+// found it broken, and water touching lava makes none.
+TEST_F(LivingWorldRun, WaterAndLavaMakeStoneBetweenThemAgainAfterItIsBroken) {
+  ImportSave(10, "40|0|1.6/39|3.2|1.6/40|9.6|1.6/39|11.2|1.6", -1.6f, 2.4f);
+  ASSERT_TRUE(Play("wait 2.9\ndump " + Path("a.json") + "\nwait 0.2\ndump " + Path("b.json") +
+                   "\nclick 1.6 1.6\nwait 0.1\ndump " + Path("c.json") + "\nwait 2.7\ndump " +
+                   Path("d.json") + "\nwait 0.2\ndump " + Path("e.json") + "\n"));
+  EXPECT_TRUE(Named(ReadJson("a.json"), "stone(Clone)").empty());
+  EXPECT_TRUE(Has(ReadJson("b.json"), "stone(Clone)", 1.6f, 1.6f));
+  EXPECT_TRUE(Named(ReadJson("c.json"), "stone(Clone)").empty());  // broken by the click
+  EXPECT_TRUE(Named(ReadJson("d.json"), "stone(Clone)").empty());  // 5.9 s
+  const auto e = ReadJson("e.json");                               // 6.1 s
+  EXPECT_EQ(Named(e, "stone(Clone)").size(), 1u);
+  EXPECT_TRUE(Has(e, "stone(Clone)", 1.6f, 1.6f));
+  EXPECT_EQ(Played(e, "break"), 1);
+}
+
+// A TNT placed 75.5 s into the game beside stone, a chest, a door and a chicken, the figure 3.2
+// units away: at 79.1 s all four are gone with no drops, health is 35 lower, the figure was thrown
+// away and the sound played. The autosave at 80 s, a second after the blast, holds no TNT: the
+// game loaded from it has no second blast.
+TEST_F(LivingWorldRun, ATntBlastAndASaveJustAfterItLoadedWithoutASecondBlast) {
+  ImportSave(12, "6|1.6|1.6/9|-1.6|1.6/38|0|3.2/-1|3.2|1.6/6|4.8|1.6/6|4.8|3.2", -3.2f, 2.4f,
+             "tnt|1|35");
+  ASSERT_TRUE(Play("wait 75.5\nclick 0 1.6\nwait 3.45\ndump " + Path("a.json") + "\nwait 0.15\n" +
+                   "dump " + Path("b.json") + "\nwait 1.5\n"));
+  const auto a = ReadJson("a.json");
+  const auto b = ReadJson("b.json");
+  ASSERT_EQ(Named(a, "tnt(Clone)").size(), 1u);
+  EXPECT_EQ(Named(a, "tnt(Clone)")[0]["lit"], true);
+  EXPECT_TRUE(Has(a, "stone(Clone)", 1.6f, 1.6f));
+  EXPECT_EQ(Named(a, "chest(Clone)").size(), 1u);
+  EXPECT_EQ(Named(a, "door(Clone)").size(), 1u);
+  EXPECT_EQ(Named(a, "chicken(Clone)").size(), 1u);
+  EXPECT_EQ(Played(a, "explosion"), 0);
+
+  EXPECT_TRUE(Named(b, "tnt(Clone)").empty());
+  EXPECT_FALSE(Has(b, "stone(Clone)", 1.6f, 1.6f));
+  EXPECT_TRUE(Named(b, "chest(Clone)").empty());
+  EXPECT_TRUE(Named(b, "door(Clone)").empty());
+  EXPECT_TRUE(Named(b, "chicken(Clone)").empty());
+  EXPECT_TRUE(b["game"]["looseItems"].empty());
+  EXPECT_FLOAT_EQ(b["game"]["player"]["health"].get<float>(),
+                  a["game"]["player"]["health"].get<float>() - 35);
+  EXPECT_LT(b["game"]["player"]["x"].get<float>(), a["game"]["player"]["x"].get<float>());
+  EXPECT_EQ(Played(b, "explosion"), 1);
+
+  const auto end = ReadJson("end.json");
+  ASSERT_EQ(end["game"]["notifications"].size(), 1u);
+  EXPECT_EQ(end["game"]["notifications"][0]["message"], "GAME SAVED");
+  const std::string saved = "/" + Store()["saveData"].get<std::string>();
+  EXPECT_EQ(saved.find("/35|"), std::string::npos) << saved;
+
+  ASSERT_TRUE(Play("wait 5\n", "loaded.json"));
+  const auto loaded = ReadJson("loaded.json");
+  EXPECT_EQ(Played(loaded, "explosion"), 0);
+  EXPECT_TRUE(Named(loaded, "tnt(Clone)").empty());
+  EXPECT_FLOAT_EQ(loaded["game"]["player"]["health"].get<float>(),
+                  end["game"]["player"]["health"].get<float>());
+}
+
+TEST_F(LivingWorldRun, TwoTntWithinReachMakeOneBlast) {
+  ImportSave(8, "35|0|1.6/35|3.2|1.6", -8, 2.4f);
+  ASSERT_TRUE(Play("wait 4\n"));
+  const auto end = ReadJson("end.json");
+  EXPECT_EQ(Played(end, "explosion"), 1);
+  EXPECT_TRUE(Named(end, "tnt(Clone)").empty());
+}
+
+// Forty eggs thrown with the drop button, one every half second: none is left, about one in four
+// hatched, and the autosave at 80 s holds a chicken record for each chicken hatched.
+TEST_F(LivingWorldRun, FortyThrownEggsHatchAboutTenChickensThatTheNextSaveHolds) {
+  ImportSave(40, "", 0, 2.4f, "egg|40|54");
+  std::string script = "wait 1.2\npress DropButton\nwait 0.05\ndump " + Path("thrown.json") + "\n";
+  for (int i = 1; i < 40; ++i) script += "wait 0.5\npress DropButton\n";
+  script += "wait 3\ndump " + Path("after.json") + "\nwait 56\n";
+  ASSERT_TRUE(Play(script));
+  // An egg in flight shows it was thrown and has not met its block yet.
+  const auto thrown = ReadJson("thrown.json")["game"]["looseItems"];
+  ASSERT_EQ(thrown.size(), 1u);
+  EXPECT_EQ(thrown[0]["itemName"], "egg");
+  EXPECT_EQ(thrown[0]["dropped"], true);
+  EXPECT_EQ(thrown[0]["triedCrack"], false);
+
+  const auto after = ReadJson("after.json");
+  EXPECT_TRUE(after["game"]["looseItems"].empty());
+  EXPECT_EQ(after["game"]["inventory"][0]["size"], 0);
+  const size_t hatched = Named(after, "chicken(Clone)").size();
+  EXPECT_GE(hatched, 4u);
+  EXPECT_LE(hatched, 17u);
+  for (const auto& ch : Named(after, "chicken(Clone)")) {
+    EXPECT_TRUE(ch.contains("go"));
+    EXPECT_TRUE(ch["dir"] == -1 || ch["dir"] == 1);
+  }
+  const std::string saved = "/" + Store()["saveData"].get<std::string>();
+  size_t records = 0;
+  for (size_t at = 0; (at = saved.find("/-1|", at)) != std::string::npos; ++at) ++records;
+  EXPECT_EQ(records, Named(ReadJson("end.json"), "chicken(Clone)").size());
+  EXPECT_GE(records, hatched - 1);  // a chicken may have walked off the ground since
+}
+
+// The figure walks off the end of the ground: it falls into the kill zone, the game ends with the
+// end screen and the saved game is removed.
+TEST_F(LivingWorldRun, WalkingOffTheEdgeOfTheWorldEndsTheGame) {
+  ImportSave(2, "", 0, 2.4f);
+  ASSERT_TRUE(Play("wait 1.2\nkey down right\nwait 5\n"));
+  const auto end = ReadJson("end.json")["game"];
+  EXPECT_EQ(end["globalFinish"], true);
+  EXPECT_EQ(end["player"]["active"], false);
+  EXPECT_EQ(end["panels"]["gameEndUI"], true);
+  EXPECT_EQ(Store().count("saveData"), 0u);
+}
+
+// A new game's chickens, walking for 35 s: two runs with the same seed and script give the same
+// dump, byte for byte, and the chickens have moved.
+TEST_F(LivingWorldRun, TheSameSeedAndScriptGiveTheSameChickens) {
+  Write("play.txt", "wait 0.1\ndump " + Path("start.json") + "\nwait 35\n");
+  std::string dumps[2];
+  for (int i = 0; i < 2; ++i) {
+    const auto r = RunGame("--headless --store " + Path("n" + std::to_string(i) + ".db") +
+                           " --seed 7 --scene Level --script " + Path("play.txt") +
+                           " --dump-state " + Path("end.json"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::ifstream in(Path("end.json"));
+    dumps[i].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_EQ(dumps[0], dumps[1]);
+  const auto start = Named(ReadJson("start.json"), "chicken(Clone)");
+  const auto end = Named(nlohmann::json::parse(dumps[0]), "chicken(Clone)");
+  ASSERT_FALSE(start.empty());
+  ASSERT_EQ(start.size(), end.size());
+  bool moved = false;
+  for (size_t i = 0; i < start.size(); ++i) moved = moved || start[i]["x"] != end[i]["x"];
+  EXPECT_TRUE(moved);
+}
+
+}  // namespace
