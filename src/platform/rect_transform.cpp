@@ -4,9 +4,13 @@
 #include "platform/object.h"
 #include "platform/ui.h"
 
+float RectTransform::ScaleFor(Vec2 screen) {
+  const float byHeight = screen.y / kReferenceHeight, byWidth = screen.x / kReferenceWidth;
+  return byWidth < byHeight ? byWidth : byHeight;
+}
+
 float RectTransform::CanvasScale() const {
-  const Vec2 screen = engine().screenSize();
-  return screen.y / kReferenceHeight;
+  return ScaleFor(engine().screenSize());
 }
 
 Rect RectTransform::ScreenRect() const {

@@ -1,6 +1,8 @@
 #pragma once
 // Screen-space layout of a UI object. Positions are in reference pixels of a 1280x720 canvas that
-// scales with the screen height; screen rectangles are pixels with the origin at the top-left.
+// scales so that the whole reference canvas fits the screen: by the height on screens wider than
+// 16:9, by the width on narrower ones (4:3, square); screen rectangles are pixels with the origin
+// at the top-left. Objects anchored to an edge stay at that edge whatever the shape.
 //
 // The anchors are fractions of the parent's rectangle (0,0 = its top-left corner, 1,1 = its
 // bottom-right); the pivot is a fraction of this rectangle. With equal anchors the rectangle has
@@ -12,7 +14,10 @@
 class RectTransform : public Component {
  public:
   COMPONENT_CLONE(RectTransform)
+  static constexpr float kReferenceWidth = 1280;
   static constexpr float kReferenceHeight = 720;
+  // Pixels per reference pixel on a screen of that size.
+  static float ScaleFor(Vec2 screen);
 
   Vec2 anchorMin{0.5f, 0.5f};
   Vec2 anchorMax{0.5f, 0.5f};

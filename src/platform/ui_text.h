@@ -1,7 +1,7 @@
 #pragma once
 // A UI text, drawn with the UI font (Ui::fontPath) in its object's RectTransform rectangle:
 // aligned left, centred or right, centred vertically; "\n" starts a new line. fontSize is in
-// reference pixels of the 720-pixel-high canvas and scales with the screen like the layout.
+// reference pixels of the 1280x720 canvas and scales with the screen like the layout.
 //
 // Texts are not clipped to their rectangle. When the font cannot be opened no text is drawn and
 // the renderer says so once (Renderer::messages).

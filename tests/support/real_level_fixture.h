@@ -23,12 +23,15 @@ struct RealLevelFixture {
   std::unique_ptr<Engine> engine;
   Controller* c = nullptr;
 
-  explicit RealLevelFixture(const std::string& platform = "desktop") {
+  explicit RealLevelFixture(const std::string& platform = "desktop", int width = 1280,
+                            int height = 720) {
     Controller::ResetSharedState();
     EngineOptions o;
     o.headless = true;
     o.audioDevice = false;
     o.seed = 7;
+    o.screenWidth = width;
+    o.screenHeight = height;
     if (auto p = PlatformFromName(platform)) o.platform = *p;
     engine = std::make_unique<Engine>(o);
     engine->SetStore(store.get());
