@@ -54,7 +54,14 @@ void FollowCamera::LateUpdate() {
   h = now.h;
   s = now.s;
   v = now.v;
-  art->color = HSVToRGB(d / 100 / 5 + 0.56f, d / -50 + 0.79f, v + (bgDiff - v) / 100, 1);
+  const float brightness = v + (bgDiff - v) / 100;
+  art->color = HSVToRGB(d / 100 / 5 + 0.56f, d / -50 + 0.79f, brightness, 1);
   // The clear colour shows past the edges of the sky sprite; keep them the same.
   camera->backgroundColor = art->color;
+  // The world is lit as brightly as the sky: full by day, dim at night (the sky, the sun and the
+  // moon are drawn unlit). The title menu is always in daylight.
+  constexpr float kNightLight = 0.4f, kNightSky = 0.15f;
+  const float daylight = std::clamp((brightness - kNightSky) / (1 - kNightSky), 0.0f, 1.0f);
+  camera->lightLevel =
+      engine().sceneName() == "Level" ? kNightLight + (1 - kNightLight) * daylight : 1.0f;
 }

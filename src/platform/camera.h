@@ -15,6 +15,10 @@ class Camera : public Component {
 
   float orthographicSize = 7.2f;  // half the view height, world units
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
+  // How brightly the world is lit, 0 to 1: the colour of every sprite drawn in the world is
+  // multiplied by it, except unlit ones (the sky, lights) and those drawn over the UI. The
+  // sprites' own tints stay as the game set them.
+  float lightLevel = 1;
 
   // Exact inverses of each other (up to float rounding).
   Vec2 ScreenToWorld(Vec2 screen) const;

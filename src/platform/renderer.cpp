@@ -257,7 +257,11 @@ struct Renderer::Impl {
   }
 
   void DrawSprite(const SpriteRenderer& s, const Camera& cam) {
-    const Color c = s.EffectiveColor();
+    Color c = s.EffectiveColor();
+    if (!s.unlit && !s.overUi && cam.lightLevel < 1) {
+      const float light = std::clamp(cam.lightLevel, 0.0f, 1.0f);
+      c = {c.r * light, c.g * light, c.b * light, c.a};
+    }
     if (Channel(c.a) == 0) return;
     const SpriteQuad q = s.Quad();
     const Vec2 tl = cam.WorldToScreen({q.rect.x, q.rect.y + q.rect.h});

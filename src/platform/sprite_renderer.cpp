@@ -30,6 +30,7 @@ SpriteRenderer::SpriteRenderer(const SpriteRenderer& other)
       color(other.color),
       sortingOrder(other.sortingOrder),
       overUi(other.overUi),
+      unlit(other.unlit),
       flipX(other.flipX),
       flipY(other.flipY),
       animatedAlpha(other.animatedAlpha),

@@ -38,6 +38,8 @@ class SpriteRenderer : public Component {
   // Drawn after the UI layer instead of before it, in the same order among themselves (a drag
   // icon or a tooltip that follows the pointer over the panels).
   bool overUi = false;
+  // Drawn in its own colours whatever the camera's light level (the sky, the sun, a fire).
+  bool unlit = false;
   bool flipX = false;
   bool flipY = false;
   // Set by an Animator's alpha track; multiplies color.a when drawn (color stays as the game set

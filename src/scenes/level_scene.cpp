@@ -260,9 +260,12 @@ void BuildLevel(Engine& e, const Content& content, const LevelSetup& setup) {
   c->tutorialCraft = BuildRecipeTooltip(e, content);
   // The explosion: three frames of a fireball that grows and fades (its animator plays them).
   Object* blast = e.CreateObject("explosion");
-  Sprited(e, blast, "ExplosionArt", "explosion0", {0, 0, 0}, 0, 30);
-  Sprited(e, blast, "ExplosionArt1", "explosion1", {0, 0, 0}, 0, 30);
-  Sprited(e, blast, "ExplosionArt2", "explosion2", {0, 0, 0}, 0, 30);
+  for (const auto& [name, frame] :
+       {std::pair{"ExplosionArt", "explosion0"}, std::pair{"ExplosionArt1", "explosion1"},
+        std::pair{"ExplosionArt2", "explosion2"}}) {
+    auto* art = Sprited(e, blast, name, frame, {0, 0, 0}, 0, 30)->GetComponent<SpriteRenderer>();
+    art->unlit = true;  // a fire lights itself
+  }
   ApplyAnimations(*blast->AddComponent<Animator>(), content, "explosion");
   blast->SetActive(false);
   c->explosion = blast;

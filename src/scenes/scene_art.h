@@ -9,14 +9,14 @@ class Sprites;
 struct Content;
 
 inline constexpr std::string_view kSceneArt[] = {
-    "arrowLeft", "arrowRight",   "blockCursor",  "button",   "carrot0",      "carrot1",
-    "cloud",     "coal",         "dirt",         "door0",    "door1",        "explosion0",
-    "flower1",   "flower2",      "flower3",      "grass",    "healthBar",    "iconDrop",
-    "iconEat",   "iconJump",     "iconLadder",   "iconMore", "iconPause",    "iconSave",
-    "iconSleep", "joystickBase", "joystickKnob", "logo",     "melon0",       "melon1",
-    "moon",      "off",          "on",           "slot",     "slotSelected", "stickArm",
-    "stickBody", "stickHead",    "stickLeg",     "stone",    "sun",          "tallgrass",
-    "wheat0",    "wheat1",
+    "arrowLeft",    "arrowRight", "blockCursor", "button",       "carrot0",      "carrot1",
+    "cloud",        "coal",       "dirt",        "door0",        "door1",        "explosion0",
+    "explosion1",   "explosion2", "flower1",     "flower2",      "flower3",      "grass",
+    "healthBar",    "iconDrop",   "iconEat",     "iconJump",     "iconLadder",   "iconMore",
+    "iconPause",    "iconSave",   "iconSleep",   "joystickBase", "joystickKnob", "logo",
+    "melon0",       "melon1",     "moon",        "off",          "on",           "slot",
+    "slotSelected", "stickArm",   "stickBody",   "stickHead",    "stickLeg",     "stone",
+    "sun",          "tallgrass",  "wheat0",      "wheat1",
 };
 
 // Whether the scene builders may draw this name (it is listed above).

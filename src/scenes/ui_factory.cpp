@@ -95,6 +95,7 @@ Object* MakeMainCamera(Engine& e, Vec2 at) {
   sky->SetLocalPosition({0, 0, 60});
   sky->SetLocalScale({160, 60, 1});
   auto* art = sky->AddComponent<SpriteRenderer>(Sprite::Solid("sky", 1, 1, 0xffffffff, 1), kDaySky);
+  art->unlit = true;
   art->sortingOrder = -100;
   return cam;
 }
@@ -120,6 +121,7 @@ void MakeSunAndMoon(Engine& e) {
     Object* o = e.CreateObject(name == std::string("sun") ? "Sun" : "Moon");
     o->SetLocalScale({1.0f, 1.0f, 1});
     auto* art = o->AddComponent<SpriteRenderer>(Art(e, name));
+    art->unlit = true;  // lights of the sky
     art->sortingOrder = -60;
     art->SetDynamic(true);
     o->AddComponent<SunMoon>()->plusDegress = offset;
