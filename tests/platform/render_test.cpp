@@ -496,6 +496,29 @@ TEST_F(Scene, SpritesAndWorldTextsMarkedOverUiAreDrawnAboveTheUi) {
   EXPECT_GT(whiteIn(150), 10);
 }
 
+// The camera's light level dims what the world draws, but not unlit sprites or those over the UI,
+// and it leaves the sprites' own colours as they were.
+TEST_F(Scene, TheLightLevelDimsLitSpritesOnly) {
+  SpriteRenderer* lit = AddSprite(engine_, Sprite::Solid("lit", 20, 20, kWhite), {-6, 0, 0});
+  SpriteRenderer* unlit = AddSprite(engine_, Sprite::Solid("unlit", 20, 20, kWhite), {0, 0, 0});
+  unlit->unlit = true;
+  SpriteRenderer* over = AddSprite(engine_, Sprite::Solid("over", 20, 20, kWhite), {6, 0, 0});
+  over->overUi = true;
+  cam_->lightLevel = 0.5f;
+  auto r = Offscreen(engine_);
+  ASSERT_TRUE(r);
+  r->Render(engine_);
+  const uint32_t dim = At(*r, 40, 50);
+  EXPECT_NEAR(int(dim >> 24), 128, 2);
+  EXPECT_NEAR(int((dim >> 8) & 0xFF), 128, 2);
+  EXPECT_EQ(At(*r, 100, 50), kWhite);
+  EXPECT_EQ(At(*r, 160, 50), kWhite);
+  EXPECT_FLOAT_EQ(lit->color.r, 1.0f);
+  cam_->lightLevel = 1;
+  r->Render(engine_);
+  EXPECT_EQ(At(*r, 40, 50), kWhite);
+}
+
 TEST_F(Scene, MissingFontSkipsTextsWithOneMessage) {
   Object* label = engine_.CreateObject("Label");
   Stretch(*label->AddComponent<RectTransform>());
