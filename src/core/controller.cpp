@@ -26,6 +26,7 @@
 void Controller::ResetSharedState() {
   globalSound = true;
   globalAutoSave = true;
+  globalHints = true;
   globalCoins = 0;
   globalScore = 0;
   globalColor = 0;
@@ -109,6 +110,7 @@ void Controller::Awake() {
   };
   globalSound = readInt("globalSound", 1) == 1;
   globalAutoSave = readInt("globalAutoSave", 1) == 1;
+  globalHints = readInt("globalHints", 1) == 1;
   globalCoins = readInt("globalCoins", 0);
   // A stored colour out of range (an older or edited store) is read as the nearest one.
   globalColor = std::clamp(readInt("globalColor", 0), 0, kLastColor);
@@ -120,9 +122,9 @@ void Controller::Awake() {
   if (!level) {
     time = static_cast<float>(engine().random().Range(0, 24));
     if (Object* settings = settingsUI.get(); settings && onOff.size() >= 2) {
-      for (auto [child, on] :
-           {std::pair{layout::settings_panel::kSoundToggle, globalSound},
-            std::pair{layout::settings_panel::kAutoSaveToggle, globalAutoSave}}) {
+      for (auto [child, on] : {std::pair{layout::settings_panel::kSoundToggle, globalSound},
+                               std::pair{layout::settings_panel::kAutoSaveToggle, globalAutoSave},
+                               std::pair{layout::settings_panel::kHintsToggle, globalHints}}) {
         Object* toggle = settings->child(child);
         if (auto* img = toggle ? toggle->GetComponent<UiImage>() : nullptr; REQUIRE(img))
           img->sprite = onOff[on ? 0 : 1];

@@ -68,6 +68,7 @@ class Controller : public Behaviour {
   // --- shared game state: one copy for the whole run, kept across scene loads ---
   static inline bool globalSound = true;
   static inline bool globalAutoSave = true;
+  static inline bool globalHints = true;  // first-game hints (core/first_game_hints.h)
   static inline int32_t globalCoins = 0;
   static inline int32_t globalScore = 0;
   static inline int32_t globalColor = 0;
@@ -109,6 +110,8 @@ class Controller : public Behaviour {
   // The pointer hovering the recipe icon in tutorialOver (-1 the mouse, else a finger id): the
   // tooltip follows it.
   int tutorialPointer = -1;
+  // The first-game hints of this scene; none in the menu.
+  Ref<class FirstGameHints> firstGameHints;
 
   // The controller of the scene: the one on the main camera's object.
   static Controller* Of(Engine& engine);

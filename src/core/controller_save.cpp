@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/controller.h"
+#include "core/first_game_hints.h"
 #include "core/layout.h"
 #include "core/saved_game.h"
 #include "core/world_records.h"
@@ -39,6 +40,10 @@ void Controller::SaveGame() {
   b.DeleteAll();
   b.SetInt("globalSound", globalSound ? 1 : 0);
   b.SetInt("globalAutoSave", globalAutoSave ? 1 : 0);
+  // Settings the save does not own are carried over the DeleteAll.
+  b.SetInt("globalHints", globalHints ? 1 : 0);
+  if (const auto done = store->Get(FirstGameHints::kDoneKey); done && done->type == StoreType::Int)
+    b.SetInt(FirstGameHints::kDoneKey, done->i);
   b.SetInt("globalCoins", globalCoins);
   b.SetInt("globalScore", globalScore);
   b.SetInt("globalColor", globalColor);
@@ -107,6 +112,10 @@ void Controller::DeleteSaved() {
   b.SetInt("globalLoaded", 0);
   b.SetInt("globalSound", globalSound ? 1 : 0);
   b.SetInt("globalAutoSave", globalAutoSave ? 1 : 0);
+  // Settings the save does not own are carried over the DeleteAll.
+  b.SetInt("globalHints", globalHints ? 1 : 0);
+  if (const auto done = store->Get(FirstGameHints::kDoneKey); done && done->type == StoreType::Int)
+    b.SetInt(FirstGameHints::kDoneKey, done->i);
   b.SetInt("globalCoins", globalCoins);
   b.SetInt("globalColor", globalColor);
   store->Commit(std::move(b));

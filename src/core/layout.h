@@ -86,6 +86,7 @@ inline constexpr size_t kReviveButton = 5;
 namespace settings_panel {
 inline constexpr size_t kSoundToggle = 4;
 inline constexpr size_t kAutoSaveToggle = 6;
+inline constexpr size_t kHintsToggle = 8;
 }  // namespace settings_panel
 
 // The menu's skin panel: title, close, the two arrows, then the preview: a frame followed by the

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/controller.h"
+#include "core/first_game_hints.h"
 #include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/number_text.h"
@@ -77,4 +78,5 @@ void SleepButton::ButtonSleep() {
   }
   if (Object* cover = c->sleepUI.get(); REQUIRE(cover)) cover->SetActive(true);
   engine().StartRoutine(*c, WakeUp(c, p));
+  FirstGameHints::Done(engine(), HintStep::Sleep);
 }

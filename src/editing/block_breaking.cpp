@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/controller.h"
+#include "core/first_game_hints.h"
 #include "core/kinds.h"
 #include "editing/touch_control.h"
 #include "inventory/chest.h"
@@ -248,4 +249,5 @@ void TouchControl::DestroyBlock(Vec2, Object* item) {
   if (Controller::globalSound) {
     if (AudioSource* src = c->source(Source::Break)) src->Play();
   }
+  FirstGameHints::Done(engine(), HintStep::Break);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/controller.h"
+#include "core/first_game_hints.h"
 #include "core/kinds.h"
 #include "editing/touch_control.h"
 #include "inventory/inventory.h"
@@ -162,4 +163,5 @@ void TouchControl::CreateBlock(Vec2 point) {
       if (AudioSource* src = c->source(Source::Place)) src->Play();
     }
   }
+  FirstGameHints::Done(engine(), HintStep::Place);
 }

@@ -69,6 +69,9 @@ void MenuButton::SoundSettings() {
 void MenuButton::AutoSaveSettings() {
   Toggle(Controller::globalAutoSave, "globalAutoSave");
 }
+void MenuButton::HintsSettings() {
+  Toggle(Controller::globalHints, "globalHints");
+}
 void MenuButton::ExitButton() {
   engine().Quit();
 }

@@ -19,6 +19,7 @@ class MenuButton : public Component {
   void ExitSettingsButton();
   void SoundSettings();
   void AutoSaveSettings();
+  void HintsSettings();
   void ExitButton();
 
  private:

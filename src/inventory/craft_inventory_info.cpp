@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/controller.h"
+#include "core/first_game_hints.h"
 #include "core/layout.h"
 #include "inventory/inventory.h"
 #include "platform/engine.h"
@@ -53,6 +54,7 @@ void CraftInventoryInfo::Make(bool loadCrafting) {
   // The product goes in first, so it needs its own place even when paying would free one.
   if (inv->InputItemInInventory(createName, createSize, createIndex)) {
     inv->MinusItemsInInventory(requirementsName, requirementsValue, loadCrafting);
+    FirstGameHints::Done(engine(), HintStep::Craft);
   } else {
     c->PushNotification("YOU DON'T HAVE FREE SPACE IN INVENTORY", 28);
   }

@@ -1,8 +1,10 @@
 #include "scenes/level_ui.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/controller.h"
+#include "core/first_game_hints.h"
 #include "core/layout.h"
 #include "core/sleep_button.h"
 #include "frontend/desktop_keys.h"
@@ -52,9 +54,10 @@ Object* MakeSlot(Engine& e, Controller& c, Object* parent, const std::string& na
   Placed(MakeImage(e, slot, name + "Icon", c.transparentSprite, {}, {0.5f, 0.5f}, {},
                    {side * 0.62f, side * 0.62f}),
          layout::slot_button::kIcon);
-  Object* count = Placed(MakeText(e, slot, name + "Count", "", static_cast<int>(side * 0.27f),
-                                  {1, 1}, {-side * 0.3f, -side * 0.2f}, {side * 0.6f, side * 0.3f}),
-                         layout::slot_button::kCount);
+  Object* count =
+      Placed(MakeText(e, slot, name + "Count", "", static_cast<int>(side * 0.27f), {1, 1},
+                      {-side * 0.4f, -side * 0.27f}, {side * 0.6f, side * 0.3f}),
+             layout::slot_button::kCount);
   count->GetComponent<UiText>()->alignment = TextAlign::Right;
   return slot;
 }
@@ -178,23 +181,30 @@ void AddRecipes(Engine& e, Controller& c, Object* list, const std::vector<Recipe
     info->createIndex = r.createIndex;
     Object* count =
         Placed(MakeText(e, entry, prefix + "Count" + n, "", static_cast<int>(side * 0.3f), {1, 1},
-                        {-side * 0.3f, -side * 0.2f}, {side * 0.6f, side * 0.3f}),
+                        {-side * 0.4f, -side * 0.27f}, {side * 0.6f, side * 0.3f}),
                station::kRecipeCount);
     count->GetComponent<UiText>()->alignment = TextAlign::Right;
   }
 }
 
-// Station panels beside the long page. Chest: 0-20 the slots (4 by 6, the last row one slot),
-// 21 its title. A chest keeps 22 slots, but a save holds slots 0-20 only: a button for slot 21
+// Station panels beside the long page. Chest: 0-20 the slots (6 by 4, the last row of three
+// centred), 21 its title; its top lines up with the long page's, clear of the buttons in the
+// corners. A chest keeps 22 slots, but a save holds slots 0-20 only: a button for slot 21
 // would let a player put away items that the next load loses.
 void BuildStationPanels(Engine& e, Controller& c, Object* canvas, const Content& content) {
   const float pitch = 76;
-  Object* chest =
-      MakePanel(e, canvas, "ChestInventory", {375, -20}, {4 * pitch + 30, 6 * pitch + 70});
-  for (int i = 0; i < static_cast<int>(layout::chest_panel::kSlots); ++i) {
-    const float col = static_cast<float>(i % 4), row = static_cast<float>(i / 4);
+  constexpr int kColumns = 6, kRows = 4;
+  const int slots = static_cast<int>(layout::chest_panel::kSlots);
+  const Vec2 chestSize{kColumns * pitch + 30, kRows * pitch + 70};
+  Object* chest = MakePanel(e, canvas, "ChestInventory", {380, chestSize.y / 2 - 247}, chestSize);
+  for (int i = 0; i < slots; ++i) {
+    const int row = i / kColumns;
+    const int inRow = std::min(kColumns, slots - row * kColumns);  // the last row is shorter
+    const float col = static_cast<float>(i % kColumns) + static_cast<float>(kColumns - inRow) / 2;
     Object* slot = MakeSlot(e, c, chest, "ChestSlot" + FormatInt(i), {0.5f, 0.5f},
-                            {(col - 1.5f) * pitch, (row - 2.5f) * pitch + 22}, pitch - 4);
+                            {(col - (kColumns - 1) / 2.0f) * pitch,
+                             (static_cast<float>(row) - (kRows - 1) / 2.0f) * pitch + 22},
+                            pitch - 4);
     Placed(slot, static_cast<size_t>(i));
     slot->tag = "cheButton";
     slot->AddComponent<ChestInventoryButton>(i);
@@ -279,6 +289,15 @@ void BuildControls(Engine& e, Controller& c, Object* canvas) {
        &SaveButton::ButtonSave);
   // The keys for these buttons, the slots and the more button.
   e.CreateObject("DesktopKeys")->AddComponent<DesktopKeys>();
+}
+
+// The first-game hints: a line above the short bar, clear of the stick and the buttons.
+void BuildHints(Engine& e, Controller& c, Object* canvas) {
+  Object* bar =
+      MakeImage(e, canvas, "HintBar", Sprite{}, {0, 0, 0, 0.55f}, {0.5f, 1}, {0, -138}, {640, 40});
+  bar->GetComponent<UiImage>()->raycastTarget = false;  // taps reach the world behind it
+  MakeText(e, bar, "HintText", "", 19, {0.5f, 0.5f}, {}, {630, 36});
+  c.firstGameHints = bar->AddComponent<FirstGameHints>();
 }
 
 void BuildClockTexts(Engine& e, Controller& c, Object* canvas) {
@@ -377,6 +396,7 @@ void BuildLevelUi(Engine& e, Controller& c, const Content& content) {
   Object* canvas = MakeCanvas(e, "Canvas");
   c.invButtons.assign(Inventory::kSlots, nullptr);
   BuildClockTexts(e, c, canvas);
+  BuildHints(e, c, canvas);
   BuildControls(e, c, canvas);
   BuildShortBar(e, c, canvas);
   BuildLongInventory(e, c, canvas);

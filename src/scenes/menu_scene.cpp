@@ -47,20 +47,23 @@ Object* Arrow(Engine& e, Object* panel, const std::string& name, const char* art
   return a;
 }
 
-// Settings: title, close, hint, then a label and a toggle for sound and for autosave.
+// Settings: title, close, hint, then a label and a toggle for sound, autosave and hints.
 Object* BuildSettings(Engine& e, Object* canvas) {
   Object* panel =
-      MakeImage(e, canvas, "SettingsUI", Sprite{}, kPanel, {0.5f, 0.5f}, {}, {520, 380});
+      MakeImage(e, canvas, "SettingsUI", Sprite{}, kPanel, {0.5f, 0.5f}, {}, {520, 460});
   MakeText(e, panel, "SettingsTitle", "SETTINGS", 34, {0.5f, 0}, {0, 36}, {400, 44});
   MenuEntry(e, panel, "ExitSettingsButton", "CLOSE", Sprite{}, {0.5f, 1}, {0, -50}, {200, 64},
             &MenuButton::ExitSettingsButton);
   MakeText(e, panel, "SettingsHint", "TAP AN ICON TO SWITCH", 18, {0.5f, 0}, {0, 76}, {400, 30});
-  MakeText(e, panel, "SoundLabel", "SOUND", 30, {0.5f, 0.5f}, {-80, -60}, {240, 44});
-  Placed(Toggle(e, panel, "SoundToggle", -60, &MenuButton::SoundSettings),
+  MakeText(e, panel, "SoundLabel", "SOUND", 30, {0.5f, 0.5f}, {-80, -90}, {240, 44});
+  Placed(Toggle(e, panel, "SoundToggle", -90, &MenuButton::SoundSettings),
          layout::settings_panel::kSoundToggle);
-  MakeText(e, panel, "AutoSaveLabel", "AUTOSAVE", 30, {0.5f, 0.5f}, {-80, 30}, {240, 44});
-  Placed(Toggle(e, panel, "AutoSaveToggle", 30, &MenuButton::AutoSaveSettings),
+  MakeText(e, panel, "AutoSaveLabel", "AUTOSAVE", 30, {0.5f, 0.5f}, {-80, -10}, {240, 44});
+  Placed(Toggle(e, panel, "AutoSaveToggle", -10, &MenuButton::AutoSaveSettings),
          layout::settings_panel::kAutoSaveToggle);
+  MakeText(e, panel, "HintsLabel", "HINTS", 30, {0.5f, 0.5f}, {-80, 70}, {240, 44});
+  Placed(Toggle(e, panel, "HintsToggle", 70, &MenuButton::HintsSettings),
+         layout::settings_panel::kHintsToggle);
   panel->SetActive(false);
   return panel;
 }

@@ -1,0 +1,87 @@
+#include "core/first_game_hints.h"
+
+#include "core/controller.h"
+#include "core/layout.h"
+#include "inventory/inventory.h"
+#include "platform/engine.h"
+#include "platform/object.h"
+#include "platform/platform_info.h"
+#include "platform/settings_store.h"
+#include "platform/ui_text.h"
+
+void FirstGameHints::Done(Engine& engine, HintStep step) {
+  Controller* c = Controller::Of(engine);
+  if (FirstGameHints* hints = c ? c->firstGameHints.get() : nullptr) hints->MarkDone(step);
+}
+
+std::string FirstGameHints::Text(HintStep step, bool phone) {
+  const std::string press = phone ? "TAP" : "CLICK";
+  switch (step) {
+    case HintStep::OpenPage:
+      return "YOUR ITEMS ARE ON THE LONG PAGE: OPEN IT WITH THE \u2022\u2022\u2022 BUTTON";
+    case HintStep::DragToBar:
+      return "DRAG A STACK FROM THE PAGE ONTO THE SHORT BAR BELOW";
+    case HintStep::Break:
+      return press + " A BLOCK NEAR THE FIGURE TO BREAK IT";
+    case HintStep::Place:
+      return "SELECT A SLOT OF THE BAR, THEN " + press + " AN EMPTY CELL NEAR THE FIGURE";
+    case HintStep::Craft:
+      return "PLACE THE CRAFTING TABLE, STAND AT IT AND OPEN THE PAGE TO CRAFT";
+    case HintStep::Sleep:
+      return "AT NIGHT, STAND AT A BED AND PRESS THE SLEEP BUTTON";
+    case HintStep::Count:
+      break;
+  }
+  return {};
+}
+
+void FirstGameHints::Start() {
+  const SettingsStore* store = engine().store();
+  done_ = store ? static_cast<uint32_t>(store->GetInt(kDoneKey, 0)) : 0;
+  active_ = Controller::globalHints && !Controller::globalLoaded && engine().sceneName() == "Level";
+  Show();
+}
+
+void FirstGameHints::Update() {
+  if (!active_) return;
+  Controller* c = Controller::Of(engine());
+  if (!c) return;
+  if (const Object* page = c->longInventory.get(); page && page->activeSelf()) {
+    MarkDone(HintStep::OpenPage);
+  }
+  if (const Inventory* inv = c->playerInventory()) {
+    for (size_t i = 0; i < layout::short_bar::kSlots && i < inv->size(); ++i) {
+      if (!inv->invName[i].empty()) MarkDone(HintStep::DragToBar);
+    }
+  }
+}
+
+void FirstGameHints::MarkDone(HintStep step) {
+  if (IsDone(step)) return;
+  done_ |= Bit(step);
+  if (SettingsStore* store = engine().store()) store->SetInt(kDoneKey, static_cast<int32_t>(done_));
+  Show();
+}
+
+// Shows the first step not yet done, or hides the line when none is left (or hints are off).
+void FirstGameHints::Show() {
+  int next = -1;
+  for (int s = 0; active_ && s < static_cast<int>(HintStep::Count); ++s) {
+    if (!IsDone(static_cast<HintStep>(s))) {
+      next = s;
+      break;
+    }
+  }
+  if (next == shown_) return;
+  shown_ = next;
+  Object& bar = object();
+  if (next < 0) {
+    bar.SetActive(false);
+    return;
+  }
+  bar.SetActive(true);
+  if (Object* line = bar.child(0)) {
+    if (auto* text = line->GetComponent<UiText>())
+      text->text = Text(static_cast<HintStep>(next), IsPhone(engine().platform()));
+  }
+}
