@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -12,6 +14,7 @@
 
 #include "app/data_paths.h"
 #include "app/state_dump.h"
+#include "core/controller.h"
 #include "platform/engine.h"
 #include "platform/file_write.h"
 #include "platform/rect_transform.h"
@@ -344,6 +347,18 @@ bool GameApp::Screenshot(const std::string& path) {
   return true;
 }
 
+// The player sees where an F12 screenshot went (taken before the banner shows, so it is not in
+// the picture), or that it failed.
+void GameApp::TellScreenshot(const std::string& path) {
+  Controller* c = Controller::Of(*engine_);
+  if (!c || !c->errorNotificationUI) return;
+  std::string where = path;
+  if (const char* home = std::getenv("HOME"); home && *home && where.rfind(home, 0) == 0) {
+    where = "~" + where.substr(std::strlen(home));
+  }
+  c->PushNotification(path.empty() ? "SCREENSHOT NOT SAVED" : "SCREENSHOT SAVED: " + where, 24);
+}
+
 bool GameApp::Dump(const std::string& path) {
   std::string error;
   if (!WriteFileWhole(path, DumpState(*engine_) + "\n", &error)) {
@@ -409,6 +424,7 @@ int GameApp::RunWindowed() {
               const std::string err = renderer->Screenshot(*engine_, path);
               std::cerr << (err.empty() ? "screenshot written: " + path : "screenshot: " + err)
                         << "\n";
+              TellScreenshot(err.empty() ? path : "");
             }
           }
           break;

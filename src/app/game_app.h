@@ -30,6 +30,7 @@ class GameApp {
   bool PointerAtObject(const std::string& name, bool down, int line);
   bool Screenshot(const std::string& path);
   bool Dump(const std::string& path);
+  void TellScreenshot(const std::string& path);  // path empty: the screenshot failed
   bool Finish();
 
   AppOptions options_;

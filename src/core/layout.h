@@ -103,6 +103,7 @@ inline constexpr int kHips = 0, kChest = 0, kHead = 0, kArmL = 1, kArmR = 2, kFo
 inline constexpr int kLegL = 1, kLegR = 2, kShin = 0;
 inline constexpr size_t kHealthBar = 3;
 inline constexpr size_t kHealthBarFill = 1;
+inline constexpr size_t kHealthGain = 2;  // "+N" after a bite
 inline constexpr size_t kStick = 4;
 }  // namespace figure
 

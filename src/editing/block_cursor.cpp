@@ -10,6 +10,30 @@ void BlockCursor::SetPosition(Vec2 pos) {
   object().SetPosition({TouchControl::Snap(w.x), TouchControl::Snap(w.y), 0});
 }
 
+namespace {
+constexpr Color kNormalLook{1, 1, 1, 1};
+constexpr Color kNoLook{1, 0.25f, 0.2f, 0.95f};
+}  // namespace
+
 void BlockCursor::Show(bool shown) {
-  if (auto* art = object().GetComponent<SpriteRenderer>()) art->SetEnabled(shown);
+  refusing_ = false;
+  if (auto* art = object().GetComponent<SpriteRenderer>()) {
+    art->SetEnabled(shown);
+    art->color = kNormalLook;
+  }
+}
+
+void BlockCursor::Refuse(Vec2 screen) {
+  if (follow) return;
+  SetPosition(screen);
+  Show(true);
+  if (auto* art = object().GetComponent<SpriteRenderer>()) art->color = kNoLook;
+  refusing_ = true;
+  StartRoutine(EndRefusal(++refusals_));
+}
+
+Routine BlockCursor::EndRefusal(uint64_t refusal) {
+  co_await Wait{kRefusalSeconds};
+  // A later refusal keeps the look for its own time; an armed cursor is no longer refusing.
+  if (refusal == refusals_ && refusing_ && !follow) Show(false);
 }

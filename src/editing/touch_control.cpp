@@ -1,5 +1,6 @@
 #include "editing/touch_control.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/controller.h"
@@ -12,6 +13,7 @@
 #include "platform/object.h"
 #include "platform/physics.h"
 #include "platform/require.h"
+#include "platform/ui.h"
 #include "player/player.h"
 
 float TouchControl::Snap(float v) {
@@ -100,6 +102,14 @@ void TouchControl::Press(Vec2 screen, const Pointer& pointer) {
   }
 
   const bool editing = !Shown(c->longInventory) && !Shown(c->pauseUI);
+  // A press on the world out of reach does nothing: the cursor says so on that cell.
+  if (cursor && editing && reach >= kActionReach && !engine().ui().ObjectAt(screen)) {
+    const bool onButton = std::any_of(hits.begin(), hits.end(), [](const Collider* h) {
+      const std::string& tag = h->gameObject()->tag;
+      return tag == "invButton" || tag == "cheButton";
+    });
+    if (!onButton) cursor->Refuse(screen);
+  }
   Inventory* inv = inventory();
   const auto selected = static_cast<size_t>(Controller::globalInvSelect);
   if (hits.empty() && editing && inv && selected < inv->size() && inv->invSize[selected] >= 1) {

@@ -1,16 +1,22 @@
 #include "player/eat_button.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/controller.h"
+#include "core/layout.h"
 #include "inventory/food.h"
 #include "inventory/inventory.h"
+#include "platform/engine.h"
+#include "platform/number_text.h"
 #include "platform/object.h"
 #include "platform/require.h"
+#include "platform/routine.h"
+#include "platform/ui_text.h"
 #include "player/player.h"
 
 float EatButton::FoodValue(const std::string& name) {
@@ -32,9 +38,32 @@ void EatButton::ButtonEat() {
     c->PlaySound(Source::Eat, Sound::Eat);
   }
 
+  const float before = player->health;
   player->health = std::min(player->health + gain, 100.0f);
   player->CalculateHealth();
+  ShowGain(*c, player->health - before);
   // Eating uses the item even at full health.
   inv->MinusItemInInventory(1);
   inv->SetSelectedForButtonUI();
+}
+
+// "+N" beside the health bar for a moment: what the bite gave (0 at full health).
+void EatButton::ShowGain(Controller& c, float gained) {
+  Object* figure = c.player.get();
+  Object* bar = figure ? figure->child(layout::figure::kHealthBar) : nullptr;
+  Object* label = bar ? bar->child(layout::figure::kHealthGain) : nullptr;
+  auto* text = label ? label->GetComponent<UiText>() : nullptr;
+  if (!text) return;
+  text->text = "+" + FormatInt(static_cast<int32_t>(std::lround(std::max(gained, 0.0f))));
+  label->SetActive(true);
+  ++shown_;
+  // On the controller: the eat button itself hides when the last bite empties the slot.
+  engine().StartRoutine(c, HideGain(label, this, shown_));
+}
+
+Routine EatButton::HideGain(ObjRef label, Ref<EatButton> button, uint64_t shown) {
+  co_await Wait{1.2};
+  // A later bite shows its own gain for its own time.
+  const EatButton* b = button.get();
+  if (Object* o = label.get(); o && (!b || shown == b->shown_)) o->SetActive(false);
 }

@@ -1,8 +1,13 @@
 #pragma once
 // The on-screen eat button: eats one item of the selected stack.
+#include <cstdint>
 #include <string>
 
 #include "platform/component.h"
+#include "platform/object.h"
+#include "platform/routine.h"
+
+class Controller;
 
 class EatButton : public Component {
  public:
@@ -10,4 +15,9 @@ class EatButton : public Component {
   // The health a food restores; 0 for anything that is not food.
   static float FoodValue(const std::string& name);
   void ButtonEat();
+
+ private:
+  void ShowGain(Controller& c, float gained);
+  static Routine HideGain(ObjRef label, Ref<EatButton> button, uint64_t shown);
+  uint64_t shown_ = 0;  // bites shown so far
 };

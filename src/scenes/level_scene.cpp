@@ -146,6 +146,11 @@ Object* BuildPlayer(Engine& e, Vec2 at, const Content& content) {
       Placed(Sprited(e, holder, "HealthBarFill", "healthBar", {-0.67f, 0, 0}, 0, kFigureOrder + 1),
              part::kHealthBarFill);
   bar->GetComponent<SpriteRenderer>()->color = {0.35f, 0.9f, 0.3f, 1};
+  Object* gain = Placed(e.CreateObject("HealthGain", holder), part::kHealthGain);
+  gain->SetLocalPosition({1.15f, 0, 0});
+  auto* gainText = gain->AddComponent<UiText>("", 20, Color{0.55f, 1, 0.45f, 1});
+  gainText->outline = true;
+  gain->SetActive(false);
 
   Object* stick = Placed(e.CreateObject("Stick", man), part::kStick);
   stick->layer = 2;

@@ -105,6 +105,40 @@ TEST(TouchDispatch, AClickOnABlockBreaksItStrictlyWithinActionReach) {
   }
 }
 
+// A press on the world out of action reach does nothing but show the cursor's "no" look on that
+// cell for a moment; a press in reach arms the cursor in its normal look.
+TEST(TouchDispatch, APressOutOfReachShowsTheCursorSayingNoForAMoment) {
+  const struct {
+    const char* what;
+    Vec2 press;
+    bool block;  // a stone block in the pressed cell
+    bool refused;
+  } cases[] = {
+      {"empty space far away", {8, 1}, false, true},
+      {"a block far away", {6.4f, 1}, true, true},
+      {"a block in reach", {3.2f, 1}, true, false},
+      {"empty space in reach", {1.6f, 1.6f}, false, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    Dispatch f;
+    if (k.block) f.Place(6, TouchControl::Snap(k.press.x), TouchControl::Snap(k.press.y));
+    f.Frames(1);
+    f.Click(k.press);
+    EXPECT_EQ(f.cursor().refusing(), k.refused);
+    EXPECT_EQ(f.CursorShown(), k.refused);
+    if (k.refused) {
+      const Vec3 at = f.c->blockCursor->position();
+      EXPECT_FLOAT_EQ(at.x, TouchControl::Snap(k.press.x));
+      EXPECT_LT(f.c->blockCursor->GetComponent<SpriteRenderer>()->color.g, 0.5f);  // red
+      EXPECT_EQ(f.WorldNamed("stone(Clone)").size(), k.block ? 1u : 0u);           // nothing broken
+    }
+    f.Frames(static_cast<int>(BlockCursor::kRefusalSeconds * 60) + 2);
+    EXPECT_FALSE(f.cursor().refusing());
+    EXPECT_FALSE(f.CursorShown());
+  }
+}
+
 TEST(TouchDispatch, PanelsStopBreakingButNotSlotDrags) {
   Dispatch f;
   f.Place(6, 1.6f, 1.6f);

@@ -13,6 +13,7 @@
 #include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/rigidbody.h"
+#include "platform/ui_text.h"
 #include "player/eat_button.h"
 #include "support/real_level_fixture.h"
 
@@ -228,6 +229,34 @@ TEST(Eating, HealthStopsAt100AndTheItemIsUsedAnyway) {
     EXPECT_FLOAT_EQ(f.playerState().health, 100) << start;
     EXPECT_EQ(f.inventory().invSize[0], 1) << start;
     EXPECT_FLOAT_EQ(f.player()->child(3)->child(1)->localScale().x, 1) << start;
+  }
+}
+
+// A bite shows what it gave beside the health bar for a moment; the last bite of a stack, which
+// hides the eat button, still takes the label away.
+TEST(Eating, TheHealthGainedShowsBesideTheBarForAMoment) {
+  const struct {
+    float start;
+    int32_t stack;
+    const char* shown;
+  } cases[] = {{50, 3, "+20"}, {95, 3, "+5"}, {100, 3, "+0"}, {40, 1, "+20"}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.shown);
+    Health f;
+    Controller::globalInvSelect = 0;
+    f.inventory().Set(0, "cake", k.stack, 49);
+    f.inventory().SetSelectedForButtonUI();
+    f.playerState().health = k.start;
+    Object* label =
+        f.player()->child(layout::figure::kHealthBar)->child(layout::figure::kHealthGain);
+    ASSERT_FALSE(label->activeSelf());
+    f.eatButton().ButtonEat();
+    EXPECT_TRUE(label->activeSelf());
+    EXPECT_EQ(label->GetComponent<UiText>()->text, k.shown);
+    f.Frames(60);
+    EXPECT_TRUE(label->activeSelf());
+    f.Frames(20);
+    EXPECT_FALSE(label->activeSelf());
   }
 }
 
