@@ -328,5 +328,8 @@ void Controller::ColorizeStick() {
                            p->ChildAt({kLegR, kShin})};
   for (const Object* part : parts) {
     if (auto* s = part ? part->GetComponent<SpriteRenderer>() : nullptr) s->color = c;
+    // The elbow and knee dots of the lower segments take the colour too.
+    const Object* joint = part ? part->Find(kJointName) : nullptr;
+    if (auto* s = joint ? joint->GetComponent<SpriteRenderer>() : nullptr) s->color = c;
   }
 }

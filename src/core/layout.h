@@ -3,6 +3,7 @@
 // children in this order and check each named child lands where it is named; the game finds them
 // by these names, so the two cannot drift apart.
 #include <cstddef>
+#include <string_view>
 
 namespace layout {
 
@@ -105,6 +106,8 @@ inline constexpr size_t kHealthBar = 3;
 inline constexpr size_t kHealthBarFill = 1;
 inline constexpr size_t kHealthGain = 2;  // "+N" after a bite
 inline constexpr size_t kStick = 4;
+// The dot at an elbow or a knee (a child of the forearm or the shin), tinted with the skin.
+inline constexpr std::string_view kJointName = "Joint";
 }  // namespace figure
 
 // The main camera: the sky is its first child.

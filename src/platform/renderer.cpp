@@ -16,6 +16,7 @@
 #include "platform/engine.h"
 #include "platform/file_write.h"
 #include "platform/object.h"
+#include "platform/rect_transform.h"
 #include "platform/render_world.h"
 #include "platform/sprite_renderer.h"
 #include "platform/ui.h"
@@ -309,7 +310,16 @@ struct Renderer::Impl {
       if (!tex) return;
       Modulate(tex, c);
       SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-      SDL_RenderCopy(renderer, tex, nullptr, &dst);
+      if (const float turn = image.object().localRotation(); turn != 0) {
+        // Turned about the rectangle's pivot, counter-clockwise as in the world.
+        const auto* rt = image.object().GetComponent<RectTransform>();
+        const Vec2 pivot = rt ? rt->pivot : Vec2{0.5f, 0.5f};
+        const SDL_Point centre{Px(rect.x + rect.w * pivot.x) - dst.x,
+                               Px(rect.y + rect.h * pivot.y) - dst.y};
+        SDL_RenderCopyEx(renderer, tex, nullptr, &dst, -double(turn), &centre, SDL_FLIP_NONE);
+      } else {
+        SDL_RenderCopy(renderer, tex, nullptr, &dst);
+      }
     } else {
       SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
       SDL_SetRenderDrawColor(renderer, Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a));

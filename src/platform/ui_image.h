@@ -2,7 +2,9 @@
 // A UI image: a sprite stretched over its object's RectTransform rectangle, or a plain rectangle
 // of its colour when it has no sprite. The colour tints the sprite (multiplies) and its alpha
 // multiplies the pixels' alpha. A raycast target stops pointer presses from reaching what lies
-// beneath it (see Ui). Drawn only as part of the UI layer (under a UI root, see Ui).
+// beneath it (see Ui). Drawn only as part of the UI layer (under a UI root, see Ui). A sprite on an
+// object with a local rotation is drawn turned by it (counter-clockwise, as in the world) about
+// the RectTransform's pivot; hit tests keep the unturned rectangle.
 #include "platform/component.h"
 #include "platform/math_types.h"
 #include "platform/sprite.h"

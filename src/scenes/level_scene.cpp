@@ -128,15 +128,35 @@ Object* BuildPlayer(Engine& e, Vec2 at, const Content& content) {
   namespace part = layout::figure;
   Object* hips = Placed(Sprited(e, man, "Hips", "stickBody", {0, -0.1f, 0}), part::kHips);
   Object* chest = Placed(Sprited(e, hips, "Chest", "stickBody", {0, 0.5f, 0}), part::kChest);
-  Placed(Sprited(e, chest, "Head", "stickHead", {0, 0.86f, 0}, 0, kFigureOrder + 1), part::kHead);
+  Object* head = Placed(Sprited(e, chest, "Head", "stickHead", {0, 0.86f, 0}, 0, kFigureOrder + 1),
+                        part::kHead);
   Object* armL = Placed(Sprited(e, chest, "ArmL", "stickArm", {0, 0.45f, 0}, -24), part::kArmL);
-  Sprited(e, armL, "ForearmL", "stickArm", {0, -0.62f, 0}, 14);
+  Object* foreL = Sprited(e, armL, "ForearmL", "stickArm", {0, -0.62f, 0}, 14);
   Object* armR = Placed(Sprited(e, chest, "ArmR", "stickArm", {0, 0.45f, 0}, 24), part::kArmR);
-  Sprited(e, armR, "ForearmR", "stickArm", {0, -0.62f, 0}, -14);
+  Object* foreR = Sprited(e, armR, "ForearmR", "stickArm", {0, -0.62f, 0}, -14);
   Object* legL = Placed(Sprited(e, man, "LegL", "stickLeg", {0, -0.1f, 0}, -12), part::kLegL);
-  Sprited(e, legL, "ShinL", "stickLeg", {0, -0.69f, 0}, 8);
+  Object* shinL = Sprited(e, legL, "ShinL", "stickLeg", {0, -0.69f, 0}, 8);
   Object* legR = Placed(Sprited(e, man, "LegR", "stickLeg", {0, -0.1f, 0}, 12), part::kLegR);
-  Sprited(e, legR, "ShinR", "stickLeg", {0, -0.69f, 0}, -8);
+  Object* shinR = Sprited(e, legR, "ShinR", "stickLeg", {0, -0.69f, 0}, -8);
+  // A dot at each elbow and knee keeps the two segments joined however far the limb bends; it
+  // takes the skin colour with them.
+  for (Object* lower : {foreL, foreR, shinL, shinR}) {
+    Object* joint = e.CreateObject(std::string(part::kJointName), lower);
+    auto* dot =
+        joint->AddComponent<SpriteRenderer>(Sprite::Solid("stickJoint", 2, 2, 0xffffffff, 16));
+    dot->sortingOrder = kFigureOrder;
+  }
+  // A light edge behind every part, so that each skin, the darkest included, stands out against
+  // the night sky and the dark panels. Added last, after the parts the game addresses by place.
+  for (Object* p : {hips, chest, head, armL, foreL, armR, foreR, legL, shinL, legR, shinR}) {
+    const auto* art = p->GetComponent<SpriteRenderer>();
+    Object* edge = e.CreateObject("Edge", p);
+    const bool round = p == head;
+    edge->SetLocalScale(round ? Vec3{1.2f, 1.2f, 1} : Vec3{2.0f, 1.06f, 1});
+    auto* light =
+        edge->AddComponent<SpriteRenderer>(art->sprite(), Color{0.86f, 0.88f, 0.94f, 0.85f});
+    light->sortingOrder = art->sortingOrder - 1;
+  }
 
   Object* holder = Placed(e.CreateObject("HealthBar", man), part::kHealthBar);
   holder->SetLocalPosition({0, 2.0f, 0});

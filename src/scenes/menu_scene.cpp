@@ -13,6 +13,7 @@
 #include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/object.h"
+#include "platform/rect_transform.h"
 #include "platform/sprite_renderer.h"
 #include "platform/ui_button.h"
 #include "platform/ui_image.h"
@@ -79,15 +80,34 @@ Object* BuildSkins(Engine& e, Object* canvas) {
   Arrow(e, panel, "RightArrow", "arrowRight", 180, &SkinArrow::RightArrowButton);
   Object* preview = Placed(MakeUiObject(e, panel, "SkinPreview", {0.5f, 0.5f}, {0, 10}, {160, 220}),
                            layout::skin_panel::kPreview);
-  MakeImage(e, preview, "SkinPreviewFrame", Art(e, "slot"), {}, {0.5f, 0.5f}, {}, {160, 220});
+  Object* frame =
+      MakeImage(e, preview, "SkinPreviewFrame", Art(e, "slot"), {}, {0.5f, 0.5f}, {}, {160, 220});
+  // Behind each part, on the frame, a light edge as the figure in play has, so that the darkest
+  // skin stands out on the dark panel.
+  auto edge = [&](const char* art, Vec2 at, Vec2 size, Vec2 pivot, float turn) {
+    Object* o = MakeImage(e, frame, std::string("SkinEdge") + art, Art(e, art),
+                          {0.86f, 0.88f, 0.94f, 0.85f}, {0.5f, 0.5f}, at, size);
+    o->GetComponent<RectTransform>()->pivot = pivot;
+    o->GetComponent<UiImage>()->raycastTarget = false;
+    o->SetLocalRotation(turn);
+  };
+  edge("stickHead", {0, -74}, {48, 48}, {0.5f, 0.5f}, 0);
   Placed(
-      MakeImage(e, preview, "SkinHead", Art(e, "stickHead"), {}, {0.5f, 0.5f}, {0, -70}, {44, 44}),
+      MakeImage(e, preview, "SkinHead", Art(e, "stickHead"), {}, {0.5f, 0.5f}, {0, -74}, {40, 40}),
       layout::skin_panel::kFirstTintedPart);
-  MakeImage(e, preview, "SkinBody", Art(e, "stickBody"), {}, {0.5f, 0.5f}, {0, -5}, {12, 86});
-  MakeImage(e, preview, "SkinArms", Art(e, "stickArm"), {}, {0.5f, 0.5f}, {-22, -10}, {8, 60});
-  MakeImage(e, preview, "SkinArms2", Art(e, "stickArm"), {}, {0.5f, 0.5f}, {22, -10}, {8, 60});
-  MakeImage(e, preview, "SkinLegs", Art(e, "stickLeg"), {}, {0.5f, 0.5f}, {-12, 70}, {8, 70});
-  MakeImage(e, preview, "SkinLegs2", Art(e, "stickLeg"), {}, {0.5f, 0.5f}, {12, 70}, {8, 70});
+  // Each limb hangs from its joint (its top-centre), turned as the figure stands: arms from the
+  // shoulders, legs from the hips, all joined to the body.
+  auto limb = [&](const char* name, const char* art, Vec2 joint, Vec2 size, float turn) {
+    edge(art, joint + Vec2{0, -2}, size + Vec2{6, 4}, {0.5f, 0}, turn);
+    Object* o = MakeImage(e, preview, name, Art(e, art), {}, {0.5f, 0.5f}, joint, size);
+    o->GetComponent<RectTransform>()->pivot = {0.5f, 0};
+    o->SetLocalRotation(turn);
+  };
+  limb("SkinBody", "stickBody", {0, -56}, {10, 80}, 0);
+  limb("SkinArms", "stickArm", {0, -44}, {7, 56}, -22);
+  limb("SkinArms2", "stickArm", {0, -44}, {7, 56}, 22);
+  limb("SkinLegs", "stickLeg", {0, 22}, {7, 72}, -12);
+  limb("SkinLegs2", "stickLeg", {0, 22}, {7, 72}, 12);
   panel->SetActive(false);
   return panel;
 }
