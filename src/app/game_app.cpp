@@ -356,7 +356,11 @@ void GameApp::TellScreenshot(const std::string& path) {
   if (const char* home = std::getenv("HOME"); home && *home && where.rfind(home, 0) == 0) {
     where = "~" + where.substr(std::strlen(home));
   }
-  c->PushNotification(path.empty() ? "SCREENSHOT NOT SAVED" : "SCREENSHOT SAVED: " + where, 24);
+  const std::filesystem::path file(where);
+  c->PushNotification(path.empty() ? "SCREENSHOT NOT SAVED"
+                                   : "SCREENSHOT SAVED IN " + file.parent_path().string() + "\n" +
+                                         file.filename().string(),
+                      22);
 }
 
 bool GameApp::Dump(const std::string& path) {

@@ -18,17 +18,17 @@ std::string FirstGameHints::Text(HintStep step, bool phone) {
   const std::string press = phone ? "TAP" : "CLICK";
   switch (step) {
     case HintStep::OpenPage:
-      return "YOUR ITEMS ARE ON THE LONG PAGE: OPEN IT WITH THE \u2022\u2022\u2022 BUTTON";
+      return "YOUR ITEMS ARE ON THE LONG PAGE: PRESS \u2022\u2022\u2022";
     case HintStep::DragToBar:
-      return "DRAG A STACK FROM THE PAGE ONTO THE SHORT BAR BELOW";
+      return "DRAG A STACK FROM THE PAGE ONTO THE SHORT BAR";
     case HintStep::Break:
       return press + " A BLOCK NEAR THE FIGURE TO BREAK IT";
     case HintStep::Place:
-      return "SELECT A SLOT OF THE BAR, THEN " + press + " AN EMPTY CELL NEAR THE FIGURE";
+      return "SELECT A SLOT, THEN " + press + " AN EMPTY CELL NEARBY";
     case HintStep::Craft:
-      return "PLACE THE CRAFTING TABLE, STAND AT IT AND OPEN THE PAGE TO CRAFT";
+      return "PLACE THE CRAFTING TABLE, STAND AT IT, OPEN THE PAGE";
     case HintStep::Sleep:
-      return "AT NIGHT, STAND AT A BED AND PRESS THE SLEEP BUTTON";
+      return "AT NIGHT, STAND AT A BED AND PRESS SLEEP";
     case HintStep::Count:
       break;
   }

@@ -294,9 +294,9 @@ void BuildControls(Engine& e, Controller& c, Object* canvas) {
 // The first-game hints: a line above the short bar, clear of the stick and the buttons.
 void BuildHints(Engine& e, Controller& c, Object* canvas) {
   Object* bar =
-      MakeImage(e, canvas, "HintBar", Sprite{}, {0, 0, 0, 0.55f}, {0.5f, 1}, {0, -138}, {640, 40});
+      MakeImage(e, canvas, "HintBar", Sprite{}, {0, 0, 0, 0.55f}, {0.5f, 1}, {0, -128}, {640, 34});
   bar->GetComponent<UiImage>()->raycastTarget = false;  // taps reach the world behind it
-  MakeText(e, bar, "HintText", "", 19, {0.5f, 0.5f}, {}, {630, 36});
+  MakeText(e, bar, "HintText", "", 18, {0.5f, 0.5f}, {}, {630, 32});
   c.firstGameHints = bar->AddComponent<FirstGameHints>();
 }
 
