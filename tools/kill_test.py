@@ -128,10 +128,10 @@ def main():
             if k not in references:
                 ref = os.path.join(work, "ref.db")
                 shutil.copy(base, ref)
-                if k > 0:
-                    r = run(game(binary, ref, 80 * k + 0.5))
-                    if r.returncode != 0:
-                        sys.exit("kill_test: the reference run failed: " + r.stdout + r.stderr)
+                # k = 0 too: the start writes to the store before its first save.
+                r = run(game(binary, ref, 80 * k + 0.5))
+                if r.returncode != 0:
+                    sys.exit("kill_test: the reference run failed: " + r.stdout + r.stderr)
                 references[k], message = export(binary, ref)
                 if references[k] is None:
                     sys.exit("kill_test: the reference store does not open: " + message)
@@ -144,7 +144,9 @@ def main():
             hours = (values.get("day", 1) - 1) * 24 + values.get("time", 12)
             return round((hours - 12) / 0.6)
 
-        reference(0)
+        base_content, message = export(binary, base)
+        if base_content is None:
+            sys.exit("kill_test: the base store does not open: " + message)
         # How long a start takes until its first save, so that kills land among the saves.
         probe = os.path.join(work, "probe.db")
         shutil.copy(base, probe)
@@ -183,7 +185,7 @@ def main():
             lost = None
             if content is None:
                 lost = "the store does not open cleanly: " + message
-            elif reference(saves_in(content)) != content:
+            elif reference(saves_in(content)) != content and content != base_content:
                 lost = "the store matches no reference run (after %d saves)" % saves_in(content)
             else:
                 copy = os.path.join(work, "load.db")
