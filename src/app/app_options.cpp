@@ -6,9 +6,13 @@
 #include <iostream>
 #include <string_view>
 
+#include "app/data_paths.h"
 #include "platform/number_text.h"
 
 namespace {
+
+// What CLI11 says after a bad option, said after ours too.
+constexpr const char* kSeeHelp = "Run with --help for more information.\n";
 
 // A number of the command line: plain decimal text, finite, from lo to hi.
 std::optional<double> NumberIn(const std::string& text, double lo, double hi) {
@@ -54,9 +58,14 @@ std::optional<std::pair<int, int>> Size(std::string_view text) {
 
 std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& o) {
   CLI::App cli{"Blockyard: a 2D block-building game", "blockyard"};
+  cli.set_version_flag("--version", "blockyard " BLOCKYARD_VERSION, "Print the version and exit");
   cli.footer(
-      "Settings store tool: blockyard store [--store FILE] list | get KEY | "
-      "set KEY int|float|text VALUE | delete KEY | clear | export FILE | import FILE");
+      "Settings store tool:\n"
+      "  blockyard store [--store FILE] list | get KEY | set KEY int|float|text VALUE |\n"
+      "                                 delete KEY | clear | export FILE | import FILE\n"
+      "The saved game and the settings live in " +
+      DefaultStorePath() +
+      "\n($XDG_DATA_HOME/blockyard, else ~/.local/share/blockyard; --store FILE uses another).");
   std::string platform = "desktop";
   std::string size, seed, seconds, frameDt;
   cli.add_flag("--headless", o.headless, "No window and no sound; frames advance by --frame-dt");
@@ -77,14 +86,15 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& o) {
   cli.add_option("--ads", o.ads, "Ads SDK: none or simulated")
       ->check(CLI::IsMember({"none", "simulated"}));
   cli.add_option("--size", size, "Screen size WxH in pixels, e.g. 1280x720");
-  cli.add_option("--content", o.contentDir, "Content folder");
+  cli.add_option("--content", o.contentDir,
+                 "Content folder (default: share/blockyard/content beside the program's bin/)");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);
   }
   auto bad = [](const std::string& option, const std::string& value, const char* what) {
-    std::cerr << option << ": '" << value << "' is not " << what << "\n";
+    std::cerr << option << ": '" << value << "' is not " << what << "\n" << kSeeHelp;
     return 2;
   };
   if (*seedOpt) {
@@ -116,7 +126,7 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& o) {
     if (cli.count(option) > 0 && value->empty()) return bad(option, "", "a file name");
   }
   if (o.load && o.scene != "Level") {
-    std::cerr << "--load: only with --scene Level\n";
+    std::cerr << "--load: only with --scene Level\n" << kSeeHelp;
     return 2;
   }
   return std::nullopt;

@@ -140,6 +140,12 @@ bool GameApp::Setup() {
     script_ = std::move(parsed.commands);
   }
 
+  const GameFiles files = FindGameFiles(ExecutableFolder(), options_.contentDir);
+  if (files.contentDir.empty()) {
+    std::cerr << "no content folder at " << files.searched << " (give one with --content DIR)\n";
+    return false;
+  }
+
   const bool ownFolder = options_.storePath.empty();
   const std::string storePath = ownFolder ? DefaultStorePath() : options_.storePath;
   std::string message;
@@ -159,9 +165,9 @@ bool GameApp::Setup() {
   engine_ = std::make_unique<Engine>(eo);
   engine_->SetStore(store_.get());
 
+  engine_->ui().fontPath = files.fontPath;
   SceneSetup setup;
-  setup.contentDir =
-      options_.contentDir.empty() ? std::string(BLOCKYARD_CONTENT_DIR) : options_.contentDir;
+  setup.contentDir = files.contentDir;
   setup.seed = eo.seed;
   setup.seedGiven = options_.seed.has_value();
   setup.ads = options_.ads;
@@ -387,6 +393,8 @@ int GameApp::RunWindowed() {
     return 1;
   }
   Renderer* renderer = renderer_.get();
+  // The UI is laid out in the drawable's pixels from the first frame on, sharp on any display.
+  renderer->SyncWindowSize(*engine_);
   engine_->onRender = [this, renderer] {
     renderer->Render(*engine_);
     renderer->Present();
@@ -394,6 +402,11 @@ int GameApp::RunWindowed() {
   SDL_GameController* pad = nullptr;
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
+  // Mouse events come in the window's points.
+  auto toPixels = [renderer](int x, int y) {
+    const Vec2 scale = renderer->PixelsPerPoint();
+    return Vec2{static_cast<float>(x) * scale.x, static_cast<float>(y) * scale.y};
+  };
   bool running = true;
   while (running) {
     Input& in = engine_->input();
@@ -412,9 +425,8 @@ int GameApp::RunWindowed() {
           engine_->SendApplicationPause(false);
           break;
         case SDL_WINDOWEVENT:
-          if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            engine_->SetScreenSize(ev.window.data1, ev.window.data2);
-          }
+          // The event's size is in points; the engine works in the drawable's pixels.
+          if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) renderer->SyncWindowSize(*engine_);
           break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -435,13 +447,13 @@ int GameApp::RunWindowed() {
         }
         case SDL_MOUSEMOTION:
           if (ev.motion.which != SDL_TOUCH_MOUSEID) {
-            in.SetMousePosition({float(ev.motion.x), float(ev.motion.y)});
+            in.SetMousePosition(toPixels(ev.motion.x, ev.motion.y));
           }
           break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
           if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) {
-            in.SetMousePosition({float(ev.button.x), float(ev.button.y)});
+            in.SetMousePosition(toPixels(ev.button.x, ev.button.y));
             in.SetMouseButton(ev.type == SDL_MOUSEBUTTONDOWN);
           }
           break;

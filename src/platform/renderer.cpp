@@ -435,7 +435,7 @@ std::unique_ptr<Renderer> Renderer::CreateWindowed(const std::string& title, int
   im.video = true;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   im.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                               height, SDL_WINDOW_RESIZABLE);
+                               height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!im.window) {
     if (error) *error = SdlError("cannot open a window");
     return nullptr;
@@ -523,6 +523,18 @@ std::string Renderer::Screenshot(Engine& engine, const std::string& path) {
   std::string error;
   if (!WriteFileWhole(path, png, &error)) return error;
   return {};
+}
+
+Vec2 Renderer::PixelsPerPoint() const {
+  if (!impl_->window) return {1, 1};
+  int pw = 0, ph = 0, ww = 0, wh = 0;
+  SDL_GetWindowSize(impl_->window, &ww, &wh);
+  if (SDL_GetRendererOutputSize(impl_->renderer, &pw, &ph) != 0 || pw <= 0 || ph <= 0 || ww <= 0 ||
+      wh <= 0) {
+    return {1, 1};
+  }
+  return {static_cast<float>(pw) / static_cast<float>(ww),
+          static_cast<float>(ph) / static_cast<float>(wh)};
 }
 
 void Renderer::SyncWindowSize(Engine& engine) {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/math_types.h"
+
 class Engine;
 
 struct RenderStats {
@@ -43,8 +45,13 @@ class Renderer {
   // Returns "" on success, else what went wrong.
   std::string Screenshot(Engine& engine, const std::string& path);
 
-  // Window only: tells the engine the window's drawable size (call after a resize).
+  // Window only: tells the engine the window's drawable size in pixels (call after a resize). On
+  // a high-density display that is larger than the window's size in points, which SDL's window
+  // and mouse events use.
   void SyncWindowSize(Engine& engine);
+  // Pixels of the drawable per point of the window's events, across and down ({1, 1} offscreen,
+  // and on an ordinary display).
+  Vec2 PixelsPerPoint() const;
   void ToggleFullscreen();
   bool fullscreen() const;
   bool windowed() const;
