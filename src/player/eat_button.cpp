@@ -57,13 +57,17 @@ void EatButton::ShowGain(Controller& c, float gained) {
   text->text = "+" + FormatInt(static_cast<int32_t>(std::lround(std::max(gained, 0.0f))));
   label->SetActive(true);
   ++shown_;
-  // On the controller: the eat button itself hides when the last bite empties the slot.
-  engine().StartRoutine(c, HideGain(label, this, shown_));
+  // On the controller: the eat button itself hides when the last bite empties the slot (a
+  // routine ends with its owner hidden). Both go only with the scene.
+  engine().StartRoutine(c, HideGain(label, shown_));
 }
 
-Routine EatButton::HideGain(ObjRef label, Ref<EatButton> button, uint64_t shown) {
+Routine EatButton::HideGain(ObjRef label, uint64_t shown) {
   co_await Wait{1.2};
-  // A later bite shows its own gain for its own time.
-  const EatButton* b = button.get();
-  if (Object* o = label.get(); o && (!b || shown == b->shown_)) o->SetActive(false);
+  HideIfLast(label, shown);
+}
+
+// A later bite shows its own gain for its own time.
+void EatButton::HideIfLast(const ObjRef& label, uint64_t shown) const {
+  if (Object* o = label.get(); o && shown == shown_) o->SetActive(false);
 }

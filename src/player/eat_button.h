@@ -18,6 +18,7 @@ class EatButton : public Component {
 
  private:
   void ShowGain(Controller& c, float gained);
-  static Routine HideGain(ObjRef label, Ref<EatButton> button, uint64_t shown);
+  Routine HideGain(ObjRef label, uint64_t shown);
+  void HideIfLast(const ObjRef& label, uint64_t shown) const;
   uint64_t shown_ = 0;  // bites shown so far
 };

@@ -23,31 +23,36 @@ void Chicken::Update() {
   }
 }
 
+// One routine for the chicken's life: each phase's wait, then the change, then (a frame later)
+// the next phase.
 Routine Chicken::RunAndChangeDirection(float waitTime) {
-  co_await Wait{waitTime};
-  if (go) {
-    go = false;
-    if (Animator* a = anim.get()) a->SetTrigger("stay");
-    const float stand = engine().random().Range(2.0f, 5.0f);
-    co_await Wait{stand};
-  } else {
-    go = true;
-    if (Animator* a = anim.get()) a->SetTrigger("walk");
-    dir = engine().random().Range(0, 2) * 2 - 1;
-    // The art faces left at a positive horizontal scale.
-    const Vec3 s = object().localScale();
-    object().SetLocalScale({std::fabs(s.x) * static_cast<float>(-dir), s.y, s.z});
-    const float walk = engine().random().Range(0.5f, 1.8f);
-    co_await Wait{walk};
+  while (true) {
+    co_await Wait{waitTime};
+    if (go) {
+      go = false;
+      if (Animator* a = anim.get()) a->SetTrigger("stay");
+      const float stand = engine().random().Range(2.0f, 5.0f);
+      co_await Wait{stand};
+    } else {
+      go = true;
+      if (Animator* a = anim.get()) a->SetTrigger("walk");
+      dir = engine().random().Range(0, 2) * 2 - 1;
+      // The art faces left at a positive horizontal scale.
+      const Vec3 s = object().localScale();
+      object().SetLocalScale({std::fabs(s.x) * static_cast<float>(-dir), s.y, s.z});
+      const float walk = engine().random().Range(0.5f, 1.8f);
+      co_await Wait{walk};
+    }
+    waitTime = 0;
   }
-  StartRoutine(RunAndChangeDirection(0));
 }
 
 Routine Chicken::EnumDropEgg() {
-  const int32_t seconds = engine().random().Range(30, 50);
-  co_await Wait{static_cast<double>(seconds)};
-  if (engine().random().Range(0, 2) == 0) DropEgg();
-  StartRoutine(EnumDropEgg());
+  while (true) {
+    const int32_t seconds = engine().random().Range(30, 50);
+    co_await Wait{static_cast<double>(seconds)};
+    if (engine().random().Range(0, 2) == 0) DropEgg();
+  }
 }
 
 void Chicken::DropEgg() {
