@@ -20,6 +20,7 @@ std::string_view KeyName(Key key) {
 }
 
 Vec2 Input::joystick() const {
+  if (withheld_) return {};
   if (screenJoystick_) return *screenJoystick_;
   return gamepadStick_;
 }
@@ -48,6 +49,7 @@ void Input::SetTouch(const Touch& t) {
 }
 
 void Input::EndFrame() {
+  withheld_ = false;
   mouseDown_ = mouseUp_ = false;
   down_.fill(false);
   up_.fill(false);
