@@ -20,12 +20,15 @@
 
 namespace {
 
-// Counts the presses the game sees.
+// Counts the presses and releases the game sees.
 class PressCounter : public Behaviour {
  public:
   COMPONENT_CLONE(PressCounter)
-  void Update() override { presses += engine().input().mouseDown() ? 1 : 0; }
-  int presses = 0;
+  void Update() override {
+    presses += engine().input().mouseDown() ? 1 : 0;
+    releases += engine().input().mouseUp() ? 1 : 0;
+  }
+  int presses = 0, releases = 0;
 };
 
 struct SdkFixture {
@@ -148,13 +151,15 @@ TEST(SimulatedAds, AShownAdTakesTheScreenAndRewardsOnlyWhenWatchedToTheEnd) {
     ASSERT_NE(f.Shown("AdCloseButton"), nullptr);
     const auto* countdown = f.Shown("AdCountdown")->GetComponent<UiText>();
     EXPECT_EQ(countdown->text, k.rewarded ? "REWARD IN 5" : "AD ENDS IN 5");
-    // A press meant for the game does not reach it while the ad is up.
+    // A press meant for the game does not reach it while the ad is up; its release does, so
+    // what a press began before the ad came can end.
     f.engine->input().SetMousePosition({300, 600});
     f.engine->input().SetMouseButton(true);
     f.Frames(1);
     f.engine->input().SetMouseButton(false);
     f.Frames(1);
     EXPECT_EQ(counter->presses, 0);
+    EXPECT_EQ(counter->releases, 1);
     if (k.closeEarly) {
       f.Frames(60);
       f.Click("AdCloseButton");
