@@ -90,10 +90,10 @@ void Admob::Start() {
   }
   RequestBanner();
   if (rewarded) {
-    rewarded->OnAdLoaded += [this](AdUnit& s, const AdEventArgs& a) { HandleRewardedAdLoaded(s, a); };
-    rewarded->OnUserEarnedReward += [this](AdUnit& s, const AdReward& a) {
-      HandleUserEarnedReward(s, a);
-    };
+    rewarded->OnAdLoaded +=
+        [this](AdUnit& s, const AdEventArgs& a) { HandleRewardedAdLoaded(s, a); };
+    rewarded->OnUserEarnedReward +=
+        [this](AdUnit& s, const AdReward& a) { HandleUserEarnedReward(s, a); };
   }
   // The scene-loaded step of the first scene came before the units existed: a run that starts
   // in "Level" must not show the banner during play.
@@ -200,8 +200,8 @@ void Admob::HideBanner() {
 }
 
 bool Admob::bannerShown() const {
-  return banner && !bannerHidden_ && kinds_[static_cast<size_t>(Kind::Banner)].state ==
-                                         UnitState::Loaded;
+  return banner && !bannerHidden_ &&
+         kinds_[static_cast<size_t>(Kind::Banner)].state == UnitState::Loaded;
 }
 
 // ---------------------------------------------------------------- showing

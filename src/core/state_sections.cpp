@@ -190,7 +190,8 @@ void AddGameStateSections(Engine& engine) {
     }
     out["shown"] = std::move(shown);
     nlohmann::json rewards = nlohmann::json::array();
-    for (const auto& r : a->rewards()) rewards.push_back({{"frame", r.frame}, {"revived", r.revived}});
+    for (const auto& r : a->rewards())
+      rewards.push_back({{"frame", r.frame}, {"revived", r.revived}});
     out["rewards"] = std::move(rewards);
   });
 }

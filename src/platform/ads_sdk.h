@@ -100,8 +100,8 @@ class RewardedAd : public FullScreenAd {
   using FullScreenAd::FullScreenAd;
 };
 
-enum class AdSize { Banner };     // the standard banner, 320 by 50
-enum class AdPosition { Top };    // centred at the top of the screen
+enum class AdSize { Banner };   // the standard banner, 320 by 50
+enum class AdPosition { Top };  // centred at the top of the screen
 
 // A banner: once loaded it is visible until hidden.
 class BannerView : public AdUnit {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/audio.h"
-#include "platform/no_ads_sdk.h"
 #include "platform/camera.h"
+#include "platform/no_ads_sdk.h"
 #include "platform/physics.h"
 #include "platform/render_world.h"
 #include "platform/ui.h"

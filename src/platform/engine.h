@@ -1,9 +1,9 @@
 #pragma once
 // The engine: owns every object, runs the frame, keeps game time and timed routines, loads scenes.
 //
-// Frame order: input (UI pointer events) -> the ads SDK's events -> fixed physics steps of 0.02 s game time (contacts
-// dispatched after each step) -> Start/Update -> routines whose wait has ended -> LateUpdate ->
-// render -> pending destruction -> pending scene load.
+// Frame order: input (UI pointer events) -> the ads SDK's events -> fixed physics steps of 0.02 s
+// game time (contacts dispatched after each step) -> Start/Update -> routines whose wait has ended
+// -> LateUpdate -> render -> pending destruction -> pending scene load.
 #include <cstdint>
 #include <functional>
 #include <map>

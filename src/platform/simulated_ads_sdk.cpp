@@ -233,8 +233,7 @@ void SimulatedAdsSdk::Answer(const Job& job, std::vector<Event>& out) const {
       }
       break;
     case Job::Kind::Watched:
-      if (job.format == Format::Rewarded)
-        out.push_back({Event::Kind::EarnedReward, job.unit, {}});
+      if (job.format == Format::Rewarded) out.push_back({Event::Kind::EarnedReward, job.unit, {}});
       out.push_back({Event::Kind::Closed, job.unit, {}});
       break;
     case Job::Kind::Closed:
@@ -310,7 +309,7 @@ void SimulatedAdsSdk::RefreshViews() {
   const double left = std::max(0.0, shown_->endsAt - engine_.realTime());
   const auto seconds = static_cast<int32_t>(std::ceil(left - kTimeSlack));
   if (UiText* t = countdown_ ? countdown_->GetComponent<UiText>() : nullptr) {
-    t->text = (shown_->format == Format::Rewarded ? "REWARD IN " : "AD ENDS IN ") +
-              FormatInt(seconds);
+    t->text =
+        (shown_->format == Format::Rewarded ? "REWARD IN " : "AD ENDS IN ") + FormatInt(seconds);
   }
 }

@@ -91,13 +91,18 @@ class SimulatedAdsSdk : public AdsSdk {
     std::string message;
   };
 
-  void Serve();                   // the server thread
-  void Answer(const Job& job, std::vector<Event>& out) const;  // the server's events for a job
-  void HandOver();                // gives the server this frame's jobs and waits for its answers
-  void Dispatch(const Event& e);  // runs an event's handlers on the main thread
+  // The server thread.
+  void Serve();
+  // The server's events for a job.
+  void Answer(const Job& job, std::vector<Event>& out) const;
+  // Gives the server this frame's jobs and waits for its answers.
+  void HandOver();
+  // Runs an event's handlers on the main thread.
+  void Dispatch(const Event& e);
   void EndShow(bool watched);
   void BuildOverlay();
   void BuildBanner();
+  // Shows the banner strip and the overlay as the units' states say; updates the countdown.
   void RefreshViews();
 
   Engine& engine_;

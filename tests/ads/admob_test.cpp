@@ -1,13 +1,14 @@
 // The ads controller in the real scenes, against an SDK the test drives by hand: one instance for
 // the run, the banner per scene, the interstitial's 45-second wait, retries of failed loads, the
 // revive button and the reward's revive.
+#include "ads/admob.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "ads/admob.h"
 #include "core/layout.h"
 #include "fake_ads_sdk.h"
 #include "support/real_level_fixture.h"

@@ -869,9 +869,11 @@ TEST_F(HeadlessRun, SimulatedAdsShowTheBannerOnTheMenuAndNotInPlay) {
 // Four openings and closings of the long page within 40 s show one interstitial; the first after
 // 45 s shows the next. The same run twice gives the same dump.
 TEST_F(HeadlessRun, OpeningAndClosingTheLongPageFourTimesWithin40sShowsOneInterstitial) {
-  std::string play = "wait 1.5\npress MoreItemButton\nwait 0.5\npress AdCloseButton\nwait 0.5\n"
-                     "press MoreItemButton\nwait 3\n";
-  for (int i = 0; i < 3; ++i) play += "press MoreItemButton\nwait 1\npress MoreItemButton\nwait 1\n";
+  std::string play =
+      "wait 1.5\npress MoreItemButton\nwait 0.5\npress AdCloseButton\nwait 0.5\n"
+      "press MoreItemButton\nwait 3\n";
+  for (int i = 0; i < 3; ++i)
+    play += "press MoreItemButton\nwait 1\npress MoreItemButton\nwait 1\n";
   play += "dump " + Path("a.json") + "\nwait 36\npress MoreItemButton\nwait 0.5\n";
   Write("play.txt", play);
   for (const char* run : {"first", "second"}) {
@@ -948,13 +950,15 @@ TEST_F(HeadlessRun, WithoutAdsEveryButtonStillDoesItsOwnWork) {
                             "--platform desktop"}) {
     SCOPED_TRACE(setup);
     fs::remove(Path("s.db"));
-    Write("play.txt", "wait 1.2\npress PlayButton\nwait 1.2\npress MoreItemButton\nwait 0.2\ndump " +
-                          Path("a.json") + "\npress MoreItemButton\nwait 0.2\npress PauseButton\n"
-                          "wait 0.2\ndump " +
-                          Path("b.json") +
-                          "\npress BG\nwait 0.2\npress SaveButton\nwait 0.3\ndump " +
-                          Path("c.json") + "\npress PauseButton\nwait 0.2\npress BackButton\n"
-                          "wait 1.2\npress LoadButton\nwait 1.2\n");
+    Write("play.txt",
+          "wait 1.2\npress PlayButton\nwait 1.2\npress MoreItemButton\nwait 0.2\ndump " +
+              Path("a.json") +
+              "\npress MoreItemButton\nwait 0.2\npress PauseButton\n"
+              "wait 0.2\ndump " +
+              Path("b.json") + "\npress BG\nwait 0.2\npress SaveButton\nwait 0.3\ndump " +
+              Path("c.json") +
+              "\npress PauseButton\nwait 0.2\npress BackButton\n"
+              "wait 1.2\npress LoadButton\nwait 1.2\n");
     const auto r = RunGame(Common() + " " + setup + " --script " + Path("play.txt") +
                            " --dump-state " + Path("d.json"));
     ASSERT_EQ(r.status, 0) << r.output;
@@ -970,7 +974,8 @@ TEST_F(HeadlessRun, WithoutAdsEveryButtonStillDoesItsOwnWork) {
     EXPECT_EQ(d["scene"], "Level");
     EXPECT_EQ(d["game"]["globalLoaded"], true);
     EXPECT_TRUE(d["ads"]["shown"].empty());
-    EXPECT_EQ(d["ads"]["banner"]["exists"], std::string(setup).find("android") != std::string::npos);
+    EXPECT_EQ(d["ads"]["banner"]["exists"],
+              std::string(setup).find("android") != std::string::npos);
   }
 }
 
