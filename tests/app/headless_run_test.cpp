@@ -425,6 +425,8 @@ TEST_F(HeadlessRun, BadInputStopsWithAMessageNamingIt) {
       {"--script " + Path("bad.txt"), "line 3"},
       {"--script " + Path("ghost.txt"), "NoSuchButton"},
       {"--content " + Path("missing"), "missing"},
+      {"--ads sometimes", "--ads"},
+      {"--ads simulated --ads-fail-loads -1", "--ads-fail-loads"},
   };
   for (const Case& c : cases) {
     const auto r = RunGame(Common() + " " + c.args);
