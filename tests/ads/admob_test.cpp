@@ -11,6 +11,8 @@
 
 #include "core/layout.h"
 #include "fake_ads_sdk.h"
+#include "platform/input.h"
+#include "platform/ui.h"
 #include "support/real_level_fixture.h"
 
 namespace {
@@ -295,6 +297,55 @@ TEST(Admob, AReviveBeforeTheEndScreenShowsKeepsItAway) {
   f.Frames(60);
   EXPECT_FALSE(f.c->gameEndUI->activeSelf());
   EXPECT_TRUE(f.player()->activeSelf());
+}
+
+// The play, load, pause and next buttons each offer an interstitial, whatever the 45-second
+// wait, and leave the wait as it is; each still does its own work.
+TEST(Admob, ThePlayLoadPauseAndNextButtonsOfferAnInterstitialAndLeaveTheTimer) {
+  const struct {
+    const char* button;
+    const char* scene;
+    bool saved, dead;
+    int shows;
+    const char* sceneAfter;
+  } cases[] = {
+      {"PlayButton", "Menu", false, false, 1, "Level"},
+      {"LoadButton", "Menu", true, false, 1, "Level"},
+      {"LoadButton", "Menu", false, false, 0, "Menu"},  // no saved game: no ad, no load
+      {"PauseButton", "Level", false, false, 1, "Level"},
+      {"NextButton", "Level", false, true, 1, "Menu"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.button << (k.saved ? " with a save" : ""));
+    AdsFixture f;
+    if (k.saved) f.store->SetString("saveData", "0|0|0");
+    if (std::string(k.scene) == "Level") {
+      f.LoadEmptyLevel();
+    } else {
+      f.Load("Menu");
+      f.Frames(70);
+    }
+    if (k.dead) {
+      f.c->GameEnd();
+      f.Frames(60);
+    }
+    FakeAdsSdk::Unit& ad = f.unit("interstitial");
+    FakeAdsSdk::Loads(ad);
+    f.ads().timer = false;
+    Object* button = f.engine->ui().FindByName(k.button);
+    ASSERT_NE(button, nullptr);
+    const Vec2 at = f.engine->ui().ScreenCenterOf(*button);
+    f.engine->input().SetTouch({1, TouchPhase::Began, at});
+    f.Frames(1);
+    f.engine->input().SetTouch({1, TouchPhase::Ended, at});
+    f.Frames(2);
+    EXPECT_EQ(ad.shows, k.shows);
+    // Only entering "Level" lifts the wait.
+    const bool entered = std::string(k.scene) == "Menu" && std::string(k.sceneAfter) == "Level";
+    EXPECT_EQ(f.ads().timer, entered);
+    EXPECT_EQ(f.engine->sceneName(), k.sceneAfter);
+    EXPECT_EQ(f.engine->timeScale(), std::string(k.button) == "PauseButton" ? 0 : 1);
+  }
 }
 
 }  // namespace
