@@ -85,6 +85,9 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& o) {
       ->check(CLI::IsMember({"desktop", "android", "ios", "editor"}));
   cli.add_option("--ads", o.ads, "Ads SDK: none or simulated")
       ->check(CLI::IsMember({"none", "simulated"}));
+  cli.add_option("--ads-fail-loads", o.adsFailLoads,
+                 "With --ads simulated: each ad unit's first N loads fail")
+      ->check(CLI::Range(0, 1000000));
   cli.add_option("--size", size, "Screen size WxH in pixels, e.g. 1280x720");
   cli.add_option("--content", o.contentDir,
                  "Content folder (default: share/blockyard/content beside the program's bin/)");

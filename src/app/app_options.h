@@ -19,6 +19,7 @@ struct AppOptions {
   double frameDt = 1.0 / 60.0;
   PlatformKind platform = PlatformKind::Desktop;
   std::string ads = "none";
+  int adsFailLoads = 0;  // simulated ads: each unit's first N loads fail
   int width = 1280;
   int height = 720;
   std::string contentDir;

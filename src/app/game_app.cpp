@@ -20,6 +20,7 @@
 #include "platform/rect_transform.h"
 #include "platform/renderer.h"
 #include "platform/settings_store.h"
+#include "platform/simulated_ads_sdk.h"
 #include "platform/ui.h"
 #include "scenes/scenes.h"
 
@@ -164,13 +165,17 @@ bool GameApp::Setup() {
   eo.platform = options_.platform;
   engine_ = std::make_unique<Engine>(eo);
   engine_->SetStore(store_.get());
+  if (options_.ads == "simulated") {
+    SimulatedAdsOptions ads;
+    ads.failLoads = options_.adsFailLoads;
+    engine_->SetAds(std::make_unique<SimulatedAdsSdk>(*engine_, ads));
+  }
 
   engine_->ui().fontPath = files.fontPath;
   SceneSetup setup;
   setup.contentDir = files.contentDir;
   setup.seed = eo.seed;
   setup.seedGiven = options_.seed.has_value();
-  setup.ads = options_.ads;
   std::string error;
   if (!RegisterScenes(*engine_, setup, &error)) {
     std::cerr << error << "\n";

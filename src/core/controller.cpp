@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "ads/admob.h"
 #include "core/clock_text.h"
 #include "core/layout.h"
 #include "inventory/chest.h"
@@ -153,7 +154,11 @@ void Controller::Awake() {
   StartRoutine(LoadingTimer());
   if (level) {
     // The revive button waits on the game-end screen while a rewarded ad is ready; the ads
-    // controller shows it when its ad loads.
+    // controller shows it when a later ad loads.
+    const Admob* ads = Admob::Find(engine());
+    if (Object* screen = gameEndUI.get(); screen && ads && ads->rewardedLoaded) {
+      if (Object* revive = screen->child(layout::game_end::kReviveButton)) revive->SetActive(true);
+    }
     globalLoaded = readInt("globalLoaded", 0) == 1;
     if (globalLoaded) {
       globalScore = readInt("globalScore", 0);
@@ -242,6 +247,8 @@ Routine Controller::ClockTick() {
 
 Routine Controller::CallShowGameEnd() {
   co_await Wait{0.7};
+  // A revive within the wait has ended the game's end already.
+  if (!globalFinish) co_return;
   if (Object* screen = gameEndUI.get()) {
     for (size_t i : {layout::game_end::kScoreShadow, layout::game_end::kScoreText}) {
       Object* c = screen->child(i);

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "ads/admob.h"
 #include "core/controller.h"
 #include "core/layout.h"
 #include "core/world_records.h"
@@ -180,5 +181,30 @@ void AddGameStateSections(Engine& engine) {
       items.push_back(std::move(item));
     }
     out["looseItems"] = std::move(items);
+  });
+  // The ads controller: its units' states, the flags the game reads, the banner, and every ad it
+  // has shown and every reward that reached it.
+  engine.diagnostics().Add("ads", [](Engine& e, nlohmann::json& out) {
+    const Admob* a = Admob::Find(e);
+    if (!a) return;
+    out["next"] = a->next;
+    out["rewardedLoaded"] = a->rewardedLoaded;
+    out["timer"] = a->timer;
+    nlohmann::json units = nlohmann::json::object();
+    for (Admob::Kind k : {Admob::Kind::Interstitial, Admob::Kind::Rewarded, Admob::Kind::Banner}) {
+      units[Admob::KindName(k)] = {{"state", Admob::StateName(a->unitState(k))},
+                                   {"failuresInARow", a->failuresInARow(k)}};
+    }
+    out["units"] = std::move(units);
+    out["banner"] = {{"exists", a->banner != nullptr}, {"shown", a->bannerShown()}};
+    nlohmann::json shown = nlohmann::json::array();
+    for (const auto& s : a->shownAds()) {
+      shown.push_back({{"frame", s.frame}, {"kind", Admob::KindName(s.kind)}, {"scene", s.scene}});
+    }
+    out["shown"] = std::move(shown);
+    nlohmann::json rewards = nlohmann::json::array();
+    for (const auto& r : a->rewards())
+      rewards.push_back({{"frame", r.frame}, {"revived", r.revived}});
+    out["rewards"] = std::move(rewards);
   });
 }

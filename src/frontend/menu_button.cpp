@@ -1,5 +1,6 @@
 #include "frontend/menu_button.h"
 
+#include "ads/admob.h"
 #include "core/controller.h"
 #include "platform/engine.h"
 #include "platform/object.h"
@@ -15,8 +16,9 @@ bool MenuButton::HasSavedGame() const {
   return store && !store->GetString("saveData", "").empty();
 }
 
-// The ads controller joins with the ads; until then no interstitial is ever ready.
-void MenuButton::ShowInterstitial() {}
+void MenuButton::ShowInterstitial() {
+  if (Admob* ads = Admob::Find(engine())) ads->ShowInterstitial();
+}
 
 void MenuButton::Awake() {
   if (object().name != "LoadButton" || HasSavedGame()) return;

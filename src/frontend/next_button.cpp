@@ -1,8 +1,9 @@
 #include "frontend/next_button.h"
 
+#include "ads/admob.h"
 #include "platform/engine.h"
 
 void NextButton::ButtonNext() {
-  // (The ads controller's interstitial offer joins here later.)
+  if (Admob* ads = Admob::Find(engine())) ads->ShowInterstitial();
   engine().LoadScene("Menu");
 }

@@ -1,12 +1,13 @@
 #include "frontend/pause_button.h"
 
+#include "ads/admob.h"
 #include "core/controller.h"
 #include "platform/engine.h"
 #include "platform/object.h"
 #include "platform/require.h"
 
 void PauseButton::ButtonPause() {
-  // (The ads controller's interstitial offer joins here later.)
+  if (Admob* ads = Admob::Find(engine())) ads->ShowInterstitial();
   Controller* c = Controller::Of(engine());
   Object* panel = c ? c->pauseUI.get() : nullptr;
   if (!REQUIRE(panel)) return;

@@ -2,9 +2,11 @@
 
 #include <vector>
 
+#include "ads/admob.h"
 #include "core/controller.h"
 #include "inventory/chest.h"
 #include "inventory/inventory.h"
+#include "platform/engine.h"
 #include "platform/object.h"
 #include "platform/require.h"
 #include "player/player.h"
@@ -48,7 +50,7 @@ void MoreButton::ButtonMore() {
       CloseStationPanel(c->craftingInventory);
       CloseStationPanel(c->furnaceInventory);
     }
-    // (The ads controller's interstitial request joins here later.)
+    OfferInterstitial();
     page->SetActive(false);
     return;
   }
@@ -56,7 +58,10 @@ void MoreButton::ButtonMore() {
   page->SetActive(true);
   Player* player = c->playerComponent();
   Inventory* inv = c->playerInventory();
-  if (!player) return;
+  if (!player) {
+    OfferInterstitial();
+    return;
+  }
   player->StopGo("both");
   // A station is opened in this order when the player touches several.
   if (Object* chestObj = player->chestCol.get()) {
@@ -70,5 +75,11 @@ void MoreButton::ButtonMore() {
     Show(c->furnaceInventory, true);
     if (inv) inv->LoadFurnaceItems();
   }
-  // (The ads controller's interstitial request joins here later.)
+  OfferInterstitial();
+}
+
+void MoreButton::OfferInterstitial() {
+  // The development editor asks for no ads.
+  if (engine().platform() == PlatformKind::Editor) return;
+  if (Admob* ads = Admob::Find(engine())) ads->ShowInterstitialTimer();
 }

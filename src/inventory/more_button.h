@@ -15,4 +15,8 @@ class MoreButton : public Component {
   static void CloseChestPanel(Controller& c);
   // Hides the crafting or furnace panel (the figure left its station); the long page stays.
   static void CloseStationPanel(const ObjRef& panel);
+
+ private:
+  // Opening and closing the page each offer the rate-limited interstitial (not in the editor).
+  void OfferInterstitial();
 };

@@ -74,6 +74,9 @@ class Component {
   // every active object.
   virtual void OnApplicationQuit() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
+  // A scene has been loaded and its objects' creation steps have run (Engine::sceneName names
+  // it). Sent to every enabled component of every active object, those kept across the load too.
+  virtual void OnSceneLoaded() {}
 
   virtual void OnTriggerEnter(Collider&) {}
   virtual void OnTriggerStay(Collider&) {}

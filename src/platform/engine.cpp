@@ -4,6 +4,7 @@
 
 #include "platform/audio.h"
 #include "platform/camera.h"
+#include "platform/no_ads_sdk.h"
 #include "platform/physics.h"
 #include "platform/render_world.h"
 #include "platform/ui.h"
@@ -19,6 +20,7 @@ Engine::Engine(const EngineOptions& options) : options_(options), random_(option
   ui_ = std::make_unique<Ui>(*this);
   audio_ = std::make_unique<Audio>(*this, options.audioDevice && !options.headless);
   renderWorld_ = std::make_unique<RenderWorld>(*this);
+  ads_ = std::make_unique<NoAdsSdk>();
 }
 
 Engine::~Engine() {
@@ -30,6 +32,7 @@ Engine::~Engine() {
   }
   routines_.clear();
   routineQueue_.clear();
+  ads_.reset();  // after the objects: the game's ad units are gone by now
   renderWorld_.reset();
   audio_.reset();
   ui_.reset();
@@ -392,7 +395,14 @@ bool Engine::LoadSceneNow(const std::string& name) {
   BeginBuild();
   it->second(*this);
   EndBuild();
+  for (const Ref<Component>& r : ActiveComponents(Roots())) {
+    if (Component* c = r.get(); c && c->isActiveAndEnabled()) c->OnSceneLoaded();
+  }
   return true;
+}
+
+void Engine::SetAds(std::unique_ptr<AdsSdk> ads) {
+  ads_ = ads ? std::move(ads) : std::make_unique<NoAdsSdk>();
 }
 
 // ---------------------------------------------------------------- frame
@@ -405,6 +415,8 @@ void Engine::Frame(double realDt) {
   gameTime_ += static_cast<double>(deltaTime_);
 
   ui_->DispatchPointerEvents();
+  ads_->DeliverEvents();
+  if (ads_->CoversScreen()) input_.Withhold();
 
   fixedAccumulator_ += deltaTime_;
   int steps = 0;

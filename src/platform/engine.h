@@ -1,9 +1,9 @@
 #pragma once
 // The engine: owns every object, runs the frame, keeps game time and timed routines, loads scenes.
 //
-// Frame order: input (UI pointer events) -> fixed physics steps of 0.02 s game time (contacts
-// dispatched after each step) -> Start/Update -> routines whose wait has ended -> LateUpdate ->
-// render -> pending destruction -> pending scene load.
+// Frame order: input (UI pointer events) -> the ads SDK's events -> fixed physics steps of 0.02 s
+// game time (contacts dispatched after each step) -> Start/Update -> routines whose wait has ended
+// -> LateUpdate -> render -> pending destruction -> pending scene load.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -28,6 +28,7 @@ class Audio;
 class Camera;
 class RenderWorld;
 class SettingsStore;
+class AdsSdk;
 
 struct EngineOptions {
   bool headless = true;      // no window, no audio device
@@ -70,7 +71,9 @@ class Engine {
   // --- scenes ---
   using SceneBuilder = std::function<void(Engine&)>;
   void RegisterScene(const std::string& name, SceneBuilder builder);
-  // Loads at the end of the current frame; LoadSceneNow loads at once (start-up and tests).
+  // Loads at the end of the current frame; LoadSceneNow loads at once (start-up and tests). Once
+  // the new scene's creation steps have run, every enabled component of every active object
+  // (those kept from the old scene too) hears OnSceneLoaded.
   void LoadScene(const std::string& name);
   bool LoadSceneNow(const std::string& name);
   const std::string& sceneName() const { return sceneName_; }
@@ -110,6 +113,10 @@ class Engine {
   Diagnostics& diagnostics() { return diagnostics_; }
   SettingsStore* store() const { return store_; }
   void SetStore(SettingsStore* store) { store_ = store; }
+  // The ads SDK (none until the program sets another). Its events are handed to the game each
+  // frame after the UI's pointer events; while it covers the screen the game reads no input.
+  AdsSdk& ads() { return *ads_; }
+  void SetAds(std::unique_ptr<AdsSdk> ads);
 
   // The camera of the object tagged "MainCamera" (nullptr when there is none).
   Camera* mainCamera() const;
@@ -215,4 +222,5 @@ class Engine {
   std::unique_ptr<Ui> ui_;
   std::unique_ptr<Audio> audio_;
   std::unique_ptr<RenderWorld> renderWorld_;
+  std::unique_ptr<AdsSdk> ads_;
 };

@@ -20,6 +20,7 @@ std::string_view KeyName(Key key) {
 }
 
 Vec2 Input::joystick() const {
+  if (withheld_) return {};
   if (screenJoystick_) return *screenJoystick_;
   return gamepadStick_;
 }
@@ -47,7 +48,17 @@ void Input::SetTouch(const Touch& t) {
   touches_.push_back(t);
 }
 
+void Input::Withhold() {
+  withheld_ = true;
+  lifted_.clear();
+  for (const Touch& t : touches_) {
+    if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) lifted_.push_back(t);
+  }
+}
+
 void Input::EndFrame() {
+  withheld_ = false;
+  lifted_.clear();
   mouseDown_ = mouseUp_ = false;
   down_.fill(false);
   up_.fill(false);

@@ -45,18 +45,28 @@ std::string_view KeyName(Key key);
 class Input {
  public:
   // --- read by the game ---
-  const std::vector<Touch>& touches() const { return touches_; }
+  // While withheld (see Withhold) every read answers as if nothing were touched or pressed, but
+  // for the lifting of fingers and the mouse button.
+  const std::vector<Touch>& touches() const { return withheld_ ? lifted_ : touches_; }
   Vec2 mousePosition() const { return mousePosition_; }
-  bool mouseHeld() const { return mouseHeld_; }
-  bool mouseDown() const { return mouseDown_; }  // left button went down this frame
-  bool mouseUp() const { return mouseUp_; }      // left button went up this frame
-  bool GetKey(Key k) const { return held_[Index(k)]; }
-  bool GetKeyDown(Key k) const { return down_[Index(k)]; }
+  bool mouseHeld() const { return mouseHeld_ && !withheld_; }
+  bool mouseDown() const { return mouseDown_ && !withheld_; }  // left button went down this frame
+  bool mouseUp() const { return mouseUp_; }                    // left button went up this frame
+  bool GetKey(Key k) const { return held_[Index(k)] && !withheld_; }
+  bool GetKeyDown(Key k) const { return down_[Index(k)] && !withheld_; }
   bool GetKeyUp(Key k) const { return up_[Index(k)]; }
   // The virtual joystick: the on-screen stick while a pointer drags it, else the gamepad stick.
   Vec2 joystick() const;
-  bool gamepadSouthDown() const { return gamepadSouthDown_; }
-  bool gamepadStartDown() const { return gamepadStartDown_; }  // Start went down this frame
+  bool gamepadSouthDown() const { return gamepadSouthDown_ && !withheld_; }
+  // Start went down this frame.
+  bool gamepadStartDown() const { return gamepadStartDown_ && !withheld_; }
+
+  // For the rest of this frame the game reads no press, held touch, key or stick: something drawn
+  // over the whole game (a full-screen ad) has taken them. Lifted fingers and a lifted mouse
+  // button still read, so what a press began before it came (a block cursor, a drag) can end.
+  // The state itself is kept, and the next frame reads it again.
+  void Withhold();
+  bool withheld() const { return withheld_; }
 
   // --- written by the program ---
   void SetMousePosition(Vec2 p) { mousePosition_ = p; }
@@ -81,4 +91,6 @@ class Input {
   Vec2 gamepadStick_;
   bool gamepadSouthDown_ = false;
   bool gamepadStartDown_ = false;
+  bool withheld_ = false;
+  std::vector<Touch> lifted_;  // this frame's ended touches, while withheld
 };

@@ -24,6 +24,9 @@ class RectTransform : public Component {
   Vec2 pivot{0.5f, 0.5f};
   Vec2 offset;  // reference pixels, y down
   Vec2 size{100, 100};
+  // On a UI root: roots with a higher order are drawn above (and take the pointer before) those
+  // with a lower one, whatever their creation order; equal orders go by creation.
+  int sortingOrder = 0;
 
   // The rectangle on screen, in pixels.
   Rect ScreenRect() const;

@@ -10,7 +10,11 @@
 
 namespace {
 
-bool ByCreation(const Object* a, const Object* b) {
+// UI roots: by sorting order, then by creation.
+bool ByDrawOrder(const Object* a, const Object* b) {
+  const int oa = a->GetComponent<RectTransform>()->sortingOrder;
+  const int ob = b->GetComponent<RectTransform>()->sortingOrder;
+  if (oa != ob) return oa < ob;
   return a->creationOrder() < b->creationOrder();
 }
 
@@ -86,7 +90,7 @@ std::vector<Object*> Ui::Roots() const {
     while (o->parent()) o = o->parent();
     if (o->activeInHierarchy() && o->GetComponent<RectTransform>()) roots.push_back(o);
   }
-  std::sort(roots.begin(), roots.end(), ByCreation);
+  std::sort(roots.begin(), roots.end(), ByDrawOrder);
   roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
   return roots;
 }

@@ -2,9 +2,10 @@
 // The UI layer: screen-space objects drawn above the world, and the pointer events they receive.
 //
 // A UI root is a root object with a RectTransform; the UI objects are the active objects of the UI
-// roots' hierarchies. They are drawn in hierarchy order: roots in creation order, each object
-// before its children, earlier siblings first; "topmost" means drawn last. An object without a
-// RectTransform of its own lies in the rectangle of its nearest ancestor's.
+// roots' hierarchies. They are drawn in hierarchy order: roots by their RectTransform's
+// sortingOrder, then in creation order; each object before its children, earlier siblings first;
+// "topmost" means drawn last. An object without a RectTransform of its own lies in the rectangle
+// of its nearest ancestor's.
 //
 // Pointers: on phone platforms each touch is a pointer (pointerId = finger id) and the mouse is not
 // read; elsewhere the mouse is the one pointer (pointerId -1) and touches are not read. For each
@@ -59,7 +60,7 @@ class Ui {
 
   // The UI objects in draw order with their rectangles, computed now.
   std::vector<UiNode> Nodes() const;
-  // UI roots in creation order.
+  // UI roots in draw order (sorting order, then creation).
   std::vector<Object*> Roots() const;
   // The topmost raycast target under the point (what the pointer is over), or nullptr.
   Object* ObjectAt(Vec2 screen) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ads/watch_ad_button.h"
 #include "core/controller.h"
 #include "core/first_game_hints.h"
 #include "core/layout.h"
@@ -350,6 +351,7 @@ void BuildGameEnd(Engine& e, Controller& c, Object* canvas) {
   Object* revive = Placed(
       MakeButton(e, screen, "WatchAdButton", "REVIVE", Sprite{}, {0.5f, 0.5f}, {0, 45}, {260, 70}),
       layout::game_end::kReviveButton);
+  Bind(revive, &WatchAdButton::WatchAd);
   revive->SetActive(false);
   screen->SetActive(false);
   c.gameEndUI = screen;

@@ -6,6 +6,7 @@
 #include "core/state_sections.h"
 #include "platform/engine.h"
 #include "platform/render_world.h"
+#include "scenes/ads_setup.h"
 #include "scenes/content.h"
 #include "scenes/level_scene.h"
 #include "scenes/menu_scene.h"
@@ -47,11 +48,20 @@ bool RegisterScenes(Engine& engine, const SceneSetup& setup, std::string* error)
         CheckSprites(*content, sprites), ShapeSprites(sprites, content->sprites)}) {
     if (!message.empty()) return Fail(error, (dir / message).string());
   }
+  const auto ads = LoadAdSettings(setup.contentDir, &contentError);
+  if (!ads) return Fail(error, (dir / contentError).string());
   auto shared = std::make_shared<const Content>(std::move(*content));
   LevelSetup level;
   if (setup.seedGiven) level.worldSeed = setup.seed;
-  engine.RegisterScene("Menu", [](Engine& e) { BuildMenu(e); });
-  engine.RegisterScene("Level", [shared, level](Engine& e) { BuildLevel(e, *shared, level); });
+  // Both scenes carry the ads object, so it exists from the first scene on.
+  engine.RegisterScene("Menu", [ads = *ads](Engine& e) {
+    BuildMenu(e);
+    MakeAdsObject(e, ads);
+  });
+  engine.RegisterScene("Level", [shared, level, ads = *ads](Engine& e) {
+    BuildLevel(e, *shared, level);
+    MakeAdsObject(e, ads);
+  });
   AddGameStateSections(engine);
   return true;
 }

@@ -9,7 +9,6 @@ struct SceneSetup {
   std::string contentDir;
   uint64_t seed = 1;
   bool seedGiven = false;  // every new game's world comes from `seed`; else each draws a fresh one
-  std::string ads = "none";
 };
 
 // Loads the content (sprites, catalogue, recipes) and registers the scene builders. On bad content

@@ -380,6 +380,8 @@ TEST_F(HeadlessRun, BadInputStopsWithAMessageNamingIt) {
       {"--script " + Path("bad.txt"), "line 3"},
       {"--script " + Path("ghost.txt"), "NoSuchButton"},
       {"--content " + Path("missing"), "missing"},
+      {"--ads sometimes", "--ads"},
+      {"--ads simulated --ads-fail-loads -1", "--ads-fail-loads"},
   };
   for (const Case& c : cases) {
     const auto r = RunGame(Common() + " " + c.args);
@@ -785,6 +787,153 @@ TEST_F(HeadlessRun, SigtermSavesFirstWithAutosaveOn) {
   EXPECT_EQ(WEXITSTATUS(raw), 0) << output;
   EXPECT_EQ(RunGame("store" + store + " get saveData").status, 0);
   EXPECT_EQ(Messages(ReadJson("d.json")["game"]), std::vector<std::string>{"GAME SAVED"});
+}
+
+// ---------------------------------------------------------------- ads
+
+std::string AdsArgs() {
+  return " --platform android --ads simulated";
+}
+
+// The interstitials drawn (the kinds and scenes of the ads shown so far).
+std::vector<std::string> AdsShown(const nlohmann::json& dump) {
+  std::vector<std::string> out;
+  for (const auto& s : dump["ads"]["shown"])
+    out.push_back(s["kind"].get<std::string>() + " in " + s["scene"].get<std::string>());
+  return out;
+}
+
+TEST_F(HeadlessRun, SimulatedAdsShowTheBannerOnTheMenuAndNotInPlay) {
+  Write("menu.txt", "wait 1.5\ndump " + Path("menu.json") + "\npress PlayButton\nwait 0.5\ndump " +
+                        Path("ad.json") + "\npress AdCloseButton\nwait 1.5\ndump " +
+                        Path("level.json") + "\n");
+  const auto r = RunGame(Common() + AdsArgs() + " --script " + Path("menu.txt"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  const auto menu = ReadJson("menu.json"), ad = ReadJson("ad.json"), level = ReadJson("level.json");
+  EXPECT_EQ(menu["ads"]["banner"]["shown"], true);
+  EXPECT_EQ(menu["texts"]["AdBannerText"], "SIMULATED BANNER AD");
+  // Play offers an interstitial: it covers "Level" as it starts, and closes with its button.
+  EXPECT_EQ(ad["scene"], "Level");
+  EXPECT_EQ(AdsShown(ad), std::vector<std::string>{"interstitial in Menu"});
+  EXPECT_EQ(ad["texts"]["AdCountdown"], "AD ENDS IN 5");
+  EXPECT_EQ(level["scene"], "Level");
+  EXPECT_FALSE(level["texts"].contains("AdCountdown"));
+  EXPECT_EQ(level["ads"]["banner"]["shown"], false);
+  EXPECT_FALSE(level["texts"].contains("AdBannerText"));
+  EXPECT_EQ(level["ads"]["timer"], true);  // the buttons' interstitial leaves the timer alone
+}
+
+// Four openings and closings of the long page within 40 s show one interstitial; the first after
+// 45 s shows the next. The same run twice gives the same dump.
+TEST_F(HeadlessRun, OpeningAndClosingTheLongPageFourTimesWithin40sShowsOneInterstitial) {
+  std::string play =
+      "wait 1.5\npress MoreItemButton\nwait 0.5\npress AdCloseButton\nwait 0.5\n"
+      "press MoreItemButton\nwait 3\n";
+  for (int i = 0; i < 3; ++i)
+    play += "press MoreItemButton\nwait 1\npress MoreItemButton\nwait 1\n";
+  play += "dump " + Path("a.json") + "\nwait 36\npress MoreItemButton\nwait 0.5\n";
+  Write("play.txt", play);
+  for (const char* run : {"first", "second"}) {
+    const auto r = RunGame(Common() + AdsArgs() + " --scene Level --script " + Path("play.txt") +
+                           " --dump-state " + Path(std::string(run) + ".json"));
+    ASSERT_EQ(r.status, 0) << r.output;
+  }
+  const auto a = ReadJson("a.json"), b = ReadJson("first.json");
+  EXPECT_LT(a["realTime"].get<double>(), 40);
+  EXPECT_EQ(AdsShown(a), std::vector<std::string>{"interstitial in Level"});
+  EXPECT_EQ(a["ads"]["units"]["interstitial"]["state"], "loaded");  // ready, held back by the wait
+  EXPECT_EQ(a["ads"]["timer"], false);
+  EXPECT_EQ(a["game"]["panels"]["longInventory"], false);
+  EXPECT_EQ(AdsShown(b).size(), 2u);
+  EXPECT_EQ(b, ReadJson("second.json"));
+}
+
+// Dying with health 1 at the 15 s drain. The first two rewarded loads fail, so the ad loads at
+// 18 s (retries after 5 and 10 s): only then does the revive button show. Watched to the end, it
+// revives and saves; closed early, nothing happens.
+TEST_F(HeadlessRun, AWatchedRewardedAdRevivesAndSavesAndOneClosedEarlyGivesNothing) {
+  for (bool watched : {true, false}) {
+    SCOPED_TRACE(watched ? "watched" : "closed early");
+    fs::remove(Path("s.db"));
+    const std::string store = " --store " + Path("s.db");
+    WriteEditingSave(Path("save.json"), 1);
+    ASSERT_EQ(RunGame("store" + store + " import " + Path("save.json")).status, 0);
+    Write("play.txt", "wait 16.5\ndump " + Path("before.json") + "\nwait 2.5\ndump " +
+                          Path("ready.json") + "\npress WatchAdButton\n" +
+                          (watched ? "wait 5.5\n" : "wait 1\npress AdCloseButton\nwait 1\n"));
+    const auto r = RunGame("--headless" + store + " --seed 7 --scene Level --load" + AdsArgs() +
+                           " --ads-fail-loads 2 --script " + Path("play.txt") + " --dump-state " +
+                           Path("d.json"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const auto before = ReadJson("before.json"), ready = ReadJson("ready.json"),
+               d = ReadJson("d.json");
+    EXPECT_EQ(before["game"]["globalFinish"], true);
+    EXPECT_EQ(before["game"]["panels"]["gameEndUI"], true);
+    EXPECT_EQ(before["game"]["panels"]["reviveButton"], false);
+    EXPECT_EQ(before["ads"]["units"]["rewarded"]["state"], "failed");
+    EXPECT_EQ(ready["game"]["panels"]["reviveButton"], true);
+    EXPECT_EQ(ready["ads"]["rewardedLoaded"], true);
+    EXPECT_EQ(AdsShown(d), std::vector<std::string>{"rewarded in Level"});
+    const auto& g = d["game"];
+    const auto savedPlayer = RunGame("store" + store + " get savePlayer");
+    if (watched) {
+      EXPECT_EQ(g["globalFinish"], false);
+      EXPECT_EQ(g["panels"]["gameEndUI"], false);
+      EXPECT_EQ(g["panels"]["reviveButton"], false);
+      EXPECT_EQ(g["player"]["active"], true);
+      EXPECT_EQ(g["player"]["health"], 100);
+      EXPECT_EQ(d["ads"]["rewardedLoaded"], false);
+      // The revive button's press armed the block cursor; its release, under the ad, disarmed it.
+      EXPECT_EQ(g["cursor"]["follow"], false);
+      // Set down 2 units above the first clear block (the grass at -4.8, 0), and saved there.
+      EXPECT_EQ(savedPlayer.status, 0);
+      EXPECT_EQ(savedPlayer.output, "-4.8|2\n");
+      EXPECT_EQ(RunGame("store" + store + " get playerHealth").output, "100\n");
+      EXPECT_EQ(RunGame("store" + store + " get saveData").status, 0);
+    } else {
+      EXPECT_EQ(g["globalFinish"], true);
+      EXPECT_EQ(g["panels"]["gameEndUI"], true);
+      EXPECT_EQ(g["player"]["active"], false);
+      EXPECT_TRUE(d["ads"]["rewards"].empty());
+      EXPECT_EQ(RunGame("store" + store + " get saveData").status == 0, false);
+      EXPECT_NE(savedPlayer.status, 0);
+    }
+  }
+}
+
+// Without ads (desktop, or a phone whose SDK has none) every button still does its own work.
+TEST_F(HeadlessRun, WithoutAdsEveryButtonStillDoesItsOwnWork) {
+  for (const char* setup : {"--platform desktop --ads simulated", "--platform android --ads none",
+                            "--platform desktop"}) {
+    SCOPED_TRACE(setup);
+    fs::remove(Path("s.db"));
+    Write("play.txt",
+          "wait 1.2\npress PlayButton\nwait 1.2\npress MoreItemButton\nwait 0.2\ndump " +
+              Path("a.json") +
+              "\npress MoreItemButton\nwait 0.2\npress PauseButton\n"
+              "wait 0.2\ndump " +
+              Path("b.json") + "\npress BG\nwait 0.2\npress SaveButton\nwait 0.3\ndump " +
+              Path("c.json") +
+              "\npress PauseButton\nwait 0.2\npress BackButton\n"
+              "wait 1.2\npress LoadButton\nwait 1.2\n");
+    const auto r = RunGame(Common() + " " + setup + " --script " + Path("play.txt") +
+                           " --dump-state " + Path("d.json"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const auto a = ReadJson("a.json"), b = ReadJson("b.json"), c = ReadJson("c.json"),
+               d = ReadJson("d.json");
+    EXPECT_EQ(a["scene"], "Level");
+    EXPECT_EQ(a["game"]["panels"]["longInventory"], true);
+    EXPECT_EQ(b["game"]["panels"]["longInventory"], false);
+    EXPECT_EQ(b["game"]["panels"]["pauseUI"], true);
+    EXPECT_EQ(b["speedFactor"], 0);
+    EXPECT_EQ(c["game"]["panels"]["pauseUI"], false);
+    EXPECT_EQ(Messages(c["game"]), std::vector<std::string>{"GAME SAVED"});
+    EXPECT_EQ(d["scene"], "Level");
+    EXPECT_EQ(d["game"]["globalLoaded"], true);
+    EXPECT_TRUE(d["ads"]["shown"].empty());
+    EXPECT_EQ(d["ads"]["banner"]["exists"],
+              std::string(setup).find("android") != std::string::npos);
+  }
 }
 
 }  // namespace

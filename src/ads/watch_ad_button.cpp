@@ -1,0 +1,8 @@
+#include "ads/watch_ad_button.h"
+
+#include "ads/admob.h"
+#include "platform/engine.h"
+
+void WatchAdButton::WatchAd() {
+  if (Admob* ads = Admob::Find(engine())) ads->ShowRewarded();
+}
