@@ -49,9 +49,12 @@ bool ReplaceFile(const std::string& path, const std::function<bool(const std::st
     return false;
   }
   const fs::path target(path);
-  const std::string temp = (target.parent_path() / ("." + target.filename().string() + ".tmp-" +
-                                                    std::to_string(::getpid())))
-                               .string();
+  // A hidden name beside the target (built up in steps: g++ 12 warns on the one-line form).
+  std::string tempName = ".";
+  tempName += target.filename().string();
+  tempName += ".tmp-";
+  tempName += std::to_string(::getpid());
+  const std::string temp = (target.parent_path() / tempName).string();
   errno = 0;
   const bool written = write(temp) && SyncFile(temp);
   const int saved = errno;
