@@ -11,7 +11,7 @@
 
 class MedianCollector : public benchmark::ConsoleReporter {
  public:
-  // ns["BM_Frame"][5000]
+  // ns["BM_Frame"][5000] (argument 0 for a benchmark without one)
   std::map<std::string, std::map<int, double>> ns;
 
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -19,7 +19,7 @@ class MedianCollector : public benchmark::ConsoleReporter {
       if (r.error_occurred || r.iterations == 0) continue;
       const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
       if (r.run_type != Run::RT_Iteration && !median) continue;
-      ns[r.run_name.function_name][std::stoi(r.run_name.args)] =
+      ns[r.run_name.function_name][r.run_name.args.empty() ? 0 : std::stoi(r.run_name.args)] =
           r.real_accumulated_time * 1e9 / static_cast<double>(r.iterations);
     }
     ConsoleReporter::ReportRuns(runs);
