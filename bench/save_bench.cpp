@@ -190,12 +190,16 @@ int main(int argc, char** argv) {
   MedianCollector reporter;
   if (!RunHeadlessBenchmarks(count, args.data(), reporter)) return 1;
   auto& ns = reporter.ns;
+  auto& cpu = reporter.cpuNs;
   if (ns["BM_SaveGame"].count(0) && ns["BM_BareSqliteSameRows"].count(0)) {
     const double save = ns["BM_SaveGame"][0] / 1e6, bare = ns["BM_BareSqliteSameRows"][0] / 1e6;
+    const double saveCpu = cpu["BM_SaveGame"][0] / 1e6;
+    const double bareCpu = cpu["BM_BareSqliteSameRows"][0] / 1e6;
     std::printf(
-        "save of 20,000 blocks: SaveGame %.3f ms, bare SQLite of the same rows %.3f ms, "
-        "ratio %.2f (goal <= 3)\n",
-        save, bare, save / bare);
+        "save of 20,000 blocks (goal: ratio <= 3):\n"
+        "  wall: SaveGame %.3f ms, bare SQLite of the same rows %.3f ms, ratio %.2f\n"
+        "  cpu:  SaveGame %.3f ms, bare SQLite of the same rows %.3f ms, ratio %.2f\n",
+        save, bare, save / bare, saveCpu, bareCpu, saveCpu / bareCpu);
   }
   if (ns["BM_Frame50k"].count(0) && ns["BM_Frame50k"].count(1)) {
     const double plain = ns["BM_Frame50k"][0] / 1e6, saving = ns["BM_Frame50k"][1] / 1e6;
