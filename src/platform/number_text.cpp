@@ -138,7 +138,7 @@ bool AppendPlainFloat(std::string& out, float v) {
   while (last > 0 && d[last] == '0') --last;
   if (v < 0) out += '-';
   if (e >= 0) {
-    out.append(d, static_cast<size_t>(e + 1));
+    out.append(d, static_cast<size_t>(e) + 1);
     if (last > e) {
       out += '.';
       out.append(d + e + 1, static_cast<size_t>(last - e));
@@ -146,7 +146,7 @@ bool AppendPlainFloat(std::string& out, float v) {
   } else {
     out += "0.";
     out.append(static_cast<size_t>(-e - 1), '0');
-    out.append(d, static_cast<size_t>(last + 1));
+    out.append(d, static_cast<size_t>(last) + 1);
   }
   return true;
 }
