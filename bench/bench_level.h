@@ -22,15 +22,19 @@ class BenchLevel {
   static constexpr float kCell = 1.6f;
   static constexpr double kDt = 1.0 / 60;
 
-  BenchLevel() {
+  // On its own in-memory store, or on `store` (kept by the caller) when given.
+  explicit BenchLevel(SettingsStore* store = nullptr) {
     Controller::ResetSharedState();
-    store_ = SettingsStore::OpenInMemory();
-    store_->SetInt("globalAutoSave", 0);
+    if (!store) {
+      store_ = SettingsStore::OpenInMemory();
+      store = store_.get();
+    }
+    store->SetInt("globalAutoSave", 0);
     EngineOptions o;
     o.headless = true;
     o.seed = 7;
     engine_ = std::make_unique<Engine>(o);
-    engine_->SetStore(store_.get());
+    engine_->SetStore(store);
     SceneSetup setup;
     setup.contentDir = BLOCKYARD_CONTENT_DIR;
     setup.seed = 7;

@@ -11,16 +11,20 @@
 
 class MedianCollector : public benchmark::ConsoleReporter {
  public:
-  // ns["BM_Frame"][5000]
+  // ns["BM_Frame"][5000] (argument 0 for a benchmark without one)
   std::map<std::string, std::map<int, double>> ns;
+  // The same for CPU time.
+  std::map<std::string, std::map<int, double>> cpuNs;
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       if (r.error_occurred || r.iterations == 0) continue;
       const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
       if (r.run_type != Run::RT_Iteration && !median) continue;
-      ns[r.run_name.function_name][std::stoi(r.run_name.args)] =
-          r.real_accumulated_time * 1e9 / static_cast<double>(r.iterations);
+      const int arg = r.run_name.args.empty() ? 0 : std::stoi(r.run_name.args);
+      const double n = static_cast<double>(r.iterations);
+      ns[r.run_name.function_name][arg] = r.real_accumulated_time * 1e9 / n;
+      cpuNs[r.run_name.function_name][arg] = r.cpu_accumulated_time * 1e9 / n;
     }
     ConsoleReporter::ReportRuns(runs);
   }

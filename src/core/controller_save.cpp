@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/controller.h"
@@ -53,15 +54,30 @@ void Controller::SaveGame() {
   b.SetFloat("playerHealth", pl ? pl->health : 0);
   b.SetFloat("playerSide", p ? p->localScale().x : 0);
 
-  std::string saveData;
   size_t chests = 0;
   const std::vector<Object*> children = world ? world->children() : std::vector<Object*>{};
+  // A record is "code|x|y" and at most a short fourth field: about 16 characters for a block in
+  // view of the origin. One reserve spares the copies of a growing text.
+  std::string saveData;
+  saveData.reserve(children.size() * 20);
+  // Blocks sit on a grid: the same coordinates come back row after row.
+  FloatTexts floats;
   bool first = true;
-  for (const Object* o : children) {
+  // Neighbours are mostly of one kind: the last name's kind is kept, so a run of stone is looked
+  // up once.
+  const std::string* lastName = nullptr;
+  RecordKind kind{kinds::kSkippedCode, RecordForm::Plain};
+  constexpr size_t kAhead = 8;  // objects whose memory is fetched while earlier ones are written
+  for (size_t i = 0; i < children.size(); ++i) {
+    const Object* o = children[i];
+    if (i + kAhead < children.size()) children[i + kAhead]->Prefetch();
     // An object destroyed this frame is gone from the world the player will load: a sapling that
     // grew this frame would otherwise come back under its own trunk and never grow again.
     if (o->destroyPending()) continue;
-    const RecordKind kind = RecordKindOf(o->name);
+    if (!lastName || o->name != *lastName) {
+      kind = RecordKindOf(o->name);
+      lastName = &o->name;
+    }
     const Vec3 pos = o->position();
     SavedRecord record;
     record.code = kind.code;
@@ -91,12 +107,12 @@ void Controller::SaveGame() {
     }
     if (!first) saveData += '/';
     first = false;
-    AppendRecord(saveData, record);
+    AppendRecord(saveData, record, floats);
   }
   const Inventory* inv = p ? p->GetComponent<Inventory>() : nullptr;
   const Vec3 pp = p ? p->position() : Vec3{};
   b.SetString("savePlayer", PlayerText(pp.x, pp.y));
-  b.SetString("saveData", saveData);
+  b.TakeString("saveData", std::move(saveData));
   b.SetString("saveInventory", inv ? InventoryText(*inv) : std::string());
   b.SetString(kSaveChecksumKey, SaveChecksum(b.TextsSet()));
   lastSaveOk_ = store->Commit(std::move(b));

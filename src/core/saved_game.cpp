@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/number_text.h"
 
@@ -154,21 +155,41 @@ std::optional<SavedPosition> ParsePlayerPosition(std::string_view savePlayer) {
   return SavedPosition{*x, *y};
 }
 
-void AppendRecord(std::string& out, const SavedRecord& record) {
-  out += FormatInt(record.code);
+void FloatTexts::Append(std::string& out, float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  Entry& e = entries_[(bits * 0x9E3779B1u) >> (32 - kIndexBits)];
+  if (e.size != 0 && e.bits == bits) {
+    out.append(e.text, e.size);
+    return;
+  }
+  const size_t at = out.size();
+  AppendFloat(out, v);
+  const size_t size = out.size() - at;
+  if (size > sizeof e.text) return;  // never: 7 digits, sign, point and exponent fit
+  e.bits = bits;
+  e.size = static_cast<uint8_t>(size);
+  std::memcpy(e.text, out.data() + at, size);
+}
+
+namespace {
+
+template <typename Floats>
+void AppendRecordWith(std::string& out, const SavedRecord& record, Floats&& appendFloat) {
+  AppendInt(out, record.code);
   out += '|';
-  out += FormatFloat(record.x);
+  appendFloat(out, record.x);
   out += '|';
-  out += FormatFloat(record.y);
+  appendFloat(out, record.y);
   switch (FormOfCode(record.code)) {
     case RecordForm::Passable:
     case RecordForm::Ripe:
       out += '|';
-      out += FormatInt(record.flag);
+      AppendInt(out, record.flag);
       break;
     case RecordForm::Facing:
       out += '|';
-      out += FormatFloat(record.facing);
+      appendFloat(out, record.facing);
       break;
     case RecordForm::Chest:  // the slots are kept under their own key
     case RecordForm::Plain:
@@ -176,12 +197,22 @@ void AppendRecord(std::string& out, const SavedRecord& record) {
   }
 }
 
+}  // namespace
+
+void AppendRecord(std::string& out, const SavedRecord& record) {
+  AppendRecordWith(out, record, [](std::string& o, float v) { AppendFloat(o, v); });
+}
+
+void AppendRecord(std::string& out, const SavedRecord& record, FloatTexts& floats) {
+  AppendRecordWith(out, record, [&floats](std::string& o, float v) { floats.Append(o, v); });
+}
+
 void AppendSlot(std::string& out, std::string_view name, int32_t size, int32_t index) {
   out += name;
   out += '|';
-  out += FormatInt(size);
+  AppendInt(out, size);
   out += '|';
-  out += FormatInt(index);
+  AppendInt(out, index);
 }
 
 std::string ChestText(const SlotArrays& chest) {
@@ -203,9 +234,10 @@ std::string InventoryText(const SlotArrays& inventory) {
 }
 
 std::string PlayerText(float x, float y) {
-  std::string text = FormatFloat(x);
+  std::string text;
+  AppendFloat(text, x);
   text += '|';
-  text += FormatFloat(y);
+  AppendFloat(text, y);
   return text;
 }
 

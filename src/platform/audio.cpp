@@ -119,9 +119,8 @@ void Audio::RegisterClip(std::shared_ptr<const AudioClip> clip) {
 std::shared_ptr<const AudioClip> Audio::FindClip(const std::string& name) {
   auto it = clips_.find(name);
   if (it != clips_.end()) return it->second;
-  const SoundRecipe* recipe = FindDefaultSoundRecipe(name);
-  if (!recipe) return nullptr;
-  auto clip = Synthesize(*recipe);
+  auto clip = DefaultSound(name);
+  if (!clip) return nullptr;
   clips_[name] = clip;
   return clip;
 }

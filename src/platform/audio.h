@@ -10,8 +10,9 @@
 //    realTime() < T + d (unscaled time, so a paused game still finishes its sounds); a looping
 //    voice plays until stopped.
 //
-// The registry maps names to clips. The game's built-in sounds (sound_synth.h) are synthesised on
-// first lookup; RegisterClip adds or replaces a clip.
+// The registry maps names to clips. The game's built-in sounds (sound_synth.h) are one set of clips
+// for the whole process, synthesised only when first played on a device (the null backend needs
+// their durations alone); RegisterClip adds or replaces a clip.
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -42,17 +42,31 @@ bool Fail(std::string* error, std::string message) {
 }  // namespace
 
 AudioClip::AudioClip(std::string name, std::vector<float> samples)
-    : name_(std::move(name)), samples_(std::move(samples)) {}
+    : name_(std::move(name)), count_(samples.size()), samples_(std::move(samples)) {}
 
-AudioClip::AudioClip(std::string name, const std::vector<int16_t>& pcm16) : name_(std::move(name)) {
+AudioClip::AudioClip(std::string name, const std::vector<int16_t>& pcm16)
+    : name_(std::move(name)), count_(pcm16.size()) {
   samples_.reserve(pcm16.size());
   for (int16_t v : pcm16) samples_.push_back(float(v) / 32768.0f);
 }
 
+AudioClip::AudioClip(std::string name, size_t sampleCount, std::function<std::vector<float>()> make)
+    : name_(std::move(name)), count_(sampleCount), make_(std::move(make)) {
+  madeFlag_ = !make_;
+}
+
+void AudioClip::Make() const {
+  if (!make_) return;
+  samples_ = make_();
+  samples_.resize(count_, 0.0f);
+  make_ = nullptr;
+  madeFlag_.store(true, std::memory_order_release);
+}
+
 std::vector<int16_t> AudioClip::ToPcm16() const {
   std::vector<int16_t> out;
-  out.reserve(samples_.size());
-  for (float s : samples_) {
+  out.reserve(count_);
+  for (float s : samples()) {
     // The inverse of the 1/32768 scale of reading, so 16-bit samples survive a round trip.
     const float c = std::isnan(s) ? 0.0f : std::clamp(s, -1.0f, 1.0f);
     out.push_back(int16_t(std::clamp(std::lround(c * 32768.0f), -32768l, 32767l)));
@@ -62,15 +76,15 @@ std::vector<int16_t> AudioClip::ToPcm16() const {
 
 float AudioClip::Peak() const {
   float peak = 0;
-  for (float s : samples_) peak = std::max(peak, std::fabs(s));
+  for (float s : samples()) peak = std::max(peak, std::fabs(s));
   return peak;
 }
 
 float AudioClip::Rms() const {
-  if (samples_.empty()) return 0;
+  if (count_ == 0) return 0;
   double sum = 0;
-  for (float s : samples_) sum += double(s) * s;
-  return float(std::sqrt(sum / double(samples_.size())));
+  for (float s : samples()) sum += double(s) * s;
+  return float(std::sqrt(sum / double(count_)));
 }
 
 std::vector<uint8_t> EncodeWav(const AudioClip& clip) {

@@ -4,9 +4,12 @@
 //
 // WAV files (RIFF, mono, 44,100 Hz, 16-bit PCM or 32-bit float) can be written and read back; the
 // audio device is fed through the same encoding.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,11 +20,21 @@ class AudioClip {
   AudioClip(std::string name, std::vector<float> samples);
   // From 16-bit PCM: -32768 ... 32767 maps onto -1 ... 1.
   AudioClip(std::string name, const std::vector<int16_t>& pcm16);
+  // A clip of `sampleCount` samples that `make` gives when they are first read (from any thread;
+  // they are made once). A result of another length is cut or padded with silence to it.
+  AudioClip(std::string name, size_t sampleCount, std::function<std::vector<float>()> make);
+  AudioClip(const AudioClip&) = delete;
+  AudioClip& operator=(const AudioClip&) = delete;
 
   const std::string& name() const { return name_; }
-  const std::vector<float>& samples() const { return samples_; }
-  size_t sampleCount() const { return samples_.size(); }
-  double duration() const { return double(samples_.size()) / kSampleRate; }
+  const std::vector<float>& samples() const {
+    std::call_once(made_, [this] { Make(); });
+    return samples_;
+  }
+  size_t sampleCount() const { return count_; }
+  double duration() const { return double(count_) / kSampleRate; }
+  // Whether the samples exist yet (a clip made from samples has them from the start).
+  bool samplesMade() const { return madeFlag_.load(std::memory_order_acquire); }
 
   // The samples as 16-bit PCM: clamped to [-1, 1], scaled by 32768, rounded, 1 read as 32767.
   std::vector<int16_t> ToPcm16() const;
@@ -30,8 +43,14 @@ class AudioClip {
   float Rms() const;
 
  private:
+  void Make() const;
+
   std::string name_;
-  std::vector<float> samples_;
+  size_t count_ = 0;
+  mutable std::once_flag made_;
+  mutable std::function<std::vector<float>()> make_;  // empty once the samples are made
+  mutable std::vector<float> samples_;
+  mutable std::atomic<bool> madeFlag_{true};
 };
 
 // A complete WAV file (16-bit PCM, mono, 44,100 Hz) holding the clip.

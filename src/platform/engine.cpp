@@ -26,7 +26,9 @@ Engine::Engine(const EngineOptions& options) : options_(options), random_(option
 Engine::~Engine() {
   // Objects first (their components unregister from the services), then the services. Nothing
   // hears of contacts ending as everything goes.
+  physics_->BeginTeardown({});
   for (Object* root : Roots()) DestroyNow(root, /*wholesale=*/true);
+  physics_->EndTeardown();
   for (auto& [id, r] : routines_) {
     if (r->handle) r->handle.destroy();
   }
@@ -387,9 +389,16 @@ void Engine::LoadScene(const std::string& name) {
 bool Engine::LoadSceneNow(const std::string& name) {
   auto it = scenes_.find(name);
   if (it == scenes_.end()) return false;
-  for (Object* root : Roots()) {
+  const std::vector<Object*> roots = Roots();
+  std::vector<const Object*> staying;
+  for (const Object* root : roots) {
+    if (root->persistent_) staying.push_back(root);
+  }
+  physics_->BeginTeardown(staying);
+  for (Object* root : roots) {
     if (!root->persistent_) DestroyNow(root, /*wholesale=*/true);
   }
+  physics_->EndTeardown();
   std::erase_if(pendingDestroys_, [](const PendingDestroy& p) { return !p.object; });
   sceneName_ = name;
   BeginBuild();

@@ -89,37 +89,111 @@ bool ScanDecimal(std::string_view s, int64_t* exponent) {
 
 }  // namespace
 
-std::string FormatInt(int32_t v) {
+void AppendInt(std::string& out, int32_t v) {
   char buf[16];
   const auto result = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, result.ptr);
+  out.append(buf, result.ptr);
 }
 
-std::string FormatFloat(float v) {
-  if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
-  if (v == 0) return "0";  // also for -0, see the header
+std::string FormatInt(int32_t v) {
+  std::string text;
+  AppendInt(text, v);
+  return text;
+}
+
+namespace {
+
+// Powers of ten up to 10^10: exact doubles.
+constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+
+// The plain-notation cases without std::to_chars: a finite non-zero float whose magnitude lies in
+// [1e-4, 1e7). Its value times 10^(6 - exponent) is exact in a double (24 bits of the float times
+// at most 24 bits of 5^10), so rounding that to an integer of 7 digits, half to even, is the
+// correct rounding of the exact value, as std::to_chars does it. False, with nothing appended,
+// for any other value or when the rounding carries it to 10^7.
+bool AppendPlainFloat(std::string& out, float v) {
+  const double a = std::fabs(static_cast<double>(v));
+  if (!(a >= 1e-4 && a < 1e7)) return false;
+  int e = 6;  // the decimal exponent of the leading digit: a * 10^(6 - e) in [1e6, 1e7)
+  double p = a;
+  while (p < 1e6) {
+    if (--e < -4) return false;
+    p = a * kPow10[6 - e];
+  }
+  double r = std::floor(p);
+  const double frac = p - r;  // exact: p has no bits below 2^-48 of its size
+  if (frac > 0.5 || (frac == 0.5 && std::fmod(r, 2) != 0)) r += 1;
+  auto digits = static_cast<uint32_t>(r);
+  if (digits >= 10000000) {  // rounded up to the next power of ten
+    if (e == 6) return false;
+    digits /= 10;
+    ++e;
+  }
+  char d[7];
+  for (int i = 6; i >= 0; --i) {
+    d[i] = static_cast<char>('0' + digits % 10);
+    digits /= 10;
+  }
+  int last = 6;  // the last digit worth writing
+  while (last > 0 && d[last] == '0') --last;
+  if (v < 0) out += '-';
+  if (e >= 0) {
+    out.append(d, static_cast<size_t>(e) + 1);
+    if (last > e) {
+      out += '.';
+      out.append(d + e + 1, static_cast<size_t>(last - e));
+    }
+  } else {
+    out += "0.";
+    out.append(static_cast<size_t>(-e - 1), '0');
+    out.append(d, static_cast<size_t>(last) + 1);
+  }
+  return true;
+}
+
+}  // namespace
+
+void AppendFloat(std::string& out, float v) {
+  if (std::isnan(v)) {
+    out += "NaN";
+    return;
+  }
+  if (std::isinf(v)) {
+    out += v < 0 ? "-Infinity" : "Infinity";
+    return;
+  }
+  if (v == 0) {  // also for -0, see the header
+    out += '0';
+    return;
+  }
+  if (AppendPlainFloat(out, v)) return;
   // "%.7g" semantics: 7 significant digits, trailing zeros removed, scientific notation when the
   // rounded exponent is below -4 or at least 7.
   char buf[32];
   const auto result = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 7);
-  std::string text(buf, result.ptr);
+  const std::string_view text(buf, static_cast<size_t>(result.ptr - buf));
   const size_t e = text.find('e');
-  if (e == std::string::npos) return text;
-  std::string mantissa = text.substr(0, e);
-  std::string_view exp(text);
-  exp.remove_prefix(e + 1);
+  if (e == std::string_view::npos) {
+    out += text;
+    return;
+  }
+  out += text.substr(0, e);
+  std::string_view exp = text.substr(e + 1);
   char sign = '+';
   if (!exp.empty() && (exp.front() == '+' || exp.front() == '-')) {
     sign = exp.front();
     exp.remove_prefix(1);
   }
-  std::string out = std::move(mantissa);
   out += 'E';
   out += sign;
   if (exp.size() < 2) out += '0';
   out += exp;
-  return out;
+}
+
+std::string FormatFloat(float v) {
+  std::string text;
+  AppendFloat(text, v);
+  return text;
 }
 
 std::optional<int32_t> ParseInt(std::string_view s) {

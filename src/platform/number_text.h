@@ -10,6 +10,8 @@
 
 // Decimal digits, with a leading '-' when negative.
 std::string FormatInt(int32_t v);
+// The same text, appended (no string of its own: a save appends tens of thousands).
+void AppendInt(std::string& out, int32_t v);
 
 // The value rounded to 7 significant digits, without trailing zeros or a trailing '.'. Plain
 // decimal notation when the decimal exponent after rounding is in -4 .. 6, otherwise scientific
@@ -19,6 +21,8 @@ std::string FormatInt(int32_t v);
 // confuses a reader. Non-finite values are written "NaN", "Infinity" and "-Infinity"; ParseFloat
 // reads those back.
 std::string FormatFloat(float v);
+// The same text, appended.
+void AppendFloat(std::string& out, float v);
 
 // Optional surrounding white space (space, tab, CR, LF, FF, VT), an optional '+' or '-', then one
 // or more decimal digits. Anything else, and any value outside the int32_t range, is rejected.

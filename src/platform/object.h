@@ -117,6 +117,12 @@ class Object {
   float rotation() const;
   Vec2 TransformPoint(Vec2 p) const;
   Vec2 InverseTransformPoint(Vec2 world) const;
+  // Asks the processor to start loading this object's name and transform, for a loop over many
+  // objects (a save of the world) that will read them a few objects later. Reads nothing.
+  void Prefetch() const {
+    const char* at = reinterpret_cast<const char*>(this);
+    for (size_t line = 0; line < sizeof(Object); line += 64) __builtin_prefetch(at + line);
+  }
   // Used by physics to write a body's pose without echoing it back as a code change.
   void SetPoseFromPhysics(Vec2 world, float degrees);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <set>
 #include <unordered_map>
@@ -39,7 +40,8 @@ Vec2 Rotate(Vec2 p, float degrees) {
 }
 
 Collider* ColliderOf(b2Fixture* f) {
-  // Box2D keeps a fixture's user data as an integer; it holds the collider's address.
+  // Box2D keeps a fixture's user data as an integer; it holds the collider's address (0 for a
+  // fixture left behind by a wholesale teardown).
   // NOLINTNEXTLINE(performance-no-int-to-ptr)
   return reinterpret_cast<Collider*>(f->GetUserData().pointer);
 }
@@ -155,7 +157,7 @@ struct PointCallback final : b2QueryCallback {
   bool ReportFixture(b2Fixture* f) override {
     if (!f->TestPoint(p)) return true;  // first: it reads only what Box2D already touched
     Collider* c = ColliderOf(f);
-    if (Accepts(*c, mask)) out->push_back(c);
+    if (c && Accepts(*c, mask)) out->push_back(c);
     return true;
   }
 };
@@ -166,8 +168,9 @@ struct OverlapCallback final : b2QueryCallback {
   std::vector<Collider*>* out = nullptr;
   bool ReportFixture(b2Fixture* f) override {
     Collider* c = ColliderOf(f);
-    if (Accepts(*c, mask) && b2TestOverlap(query->shape(), 0, f->GetShape(), 0, query->xf,
-                                           f->GetBody()->GetTransform())) {
+    if (c && Accepts(*c, mask) &&
+        b2TestOverlap(query->shape(), 0, f->GetShape(), 0, query->xf,
+                      f->GetBody()->GetTransform())) {
       out->push_back(c);
     }
     return true;
@@ -181,7 +184,7 @@ struct CastCallback final : b2QueryCallback {
   std::vector<std::pair<float, Collider*>> hits;
   bool ReportFixture(b2Fixture* f) override {
     Collider* c = ColliderOf(f);
-    if (!Accepts(*c, mask)) return true;
+    if (!c || !Accepts(*c, mask)) return true;
     const b2Transform& xf = f->GetBody()->GetTransform();
     if (b2TestOverlap(query->shape(), 0, f->GetShape(), 0, query->xf, xf)) {
       hits.emplace_back(0.0f, c);
@@ -318,6 +321,12 @@ struct Physics::Impl final : b2ContactListener {
 
   Engine& engine;
   b2World world;
+  // Tearing down wholesale (Physics::BeginTeardown): fixtures and bodies that go are only noted,
+  // and the world is made anew at the end instead of losing them one at a time.
+  bool tearingDown = false;
+  std::vector<b2Fixture*> deferredFixtures;
+  std::vector<b2Body*> deferredBodies;
+  void FinishTeardown();
   std::unordered_map<int64_t, Chunk> chunks;
   std::vector<Rigidbody*> bodies;
   std::vector<Collider*> uiColliders;
@@ -706,9 +715,13 @@ void Physics::Impl::Detach(Collider& c, Removal why, bool applyMass) {
   // What rested on a block that goes comes back; a body that goes ends its parked partners' pairs
   // with it (and brings them back). A body leaving or coming back is none of that.
   const bool ownMove = c.host_ && (c.host_ == parking || c.host_ == unparking || c.host_->parked_);
-  if (hadFixture && !ownMove && !parkedPairs.empty())
+  if (hadFixture && !ownMove && !parkedPairs.empty() && !tearingDown)
     UnparkAround(c.fixture_->GetAABB(0), &c, why, !c.inChunk_);
-  if (hadFixture) {
+  if (hadFixture && tearingDown) {
+    c.fixture_->GetUserData().pointer = 0;  // no longer anyone's: queries pass it by
+    deferredFixtures.push_back(c.fixture_);
+    c.fixture_ = nullptr;
+  } else if (hadFixture) {
     b2Body* body = c.fixture_->GetBody();
     removal = why;
     removingBody = body;
@@ -733,7 +746,7 @@ void Physics::Impl::Detach(Collider& c, Removal why, bool applyMass) {
   if (c.inChunk_) {
     c.inChunk_ = false;
     auto it = chunks.find(c.chunkKey_);
-    if (it != chunks.end() && --it->second.fixtures <= 0) {
+    if (it != chunks.end() && --it->second.fixtures <= 0 && !tearingDown) {
       world.DestroyBody(it->second.body);  // no fixtures left, so no contacts
       chunks.erase(it);
     }
@@ -1187,11 +1200,81 @@ void Physics::RemoveBody(Rigidbody& rb) {
     m.Detach(*c, c->object().destroying() ? Impl::Removal::Gone : Impl::Removal::Drop, false);
   }
   rb.colliders_.clear();
-  m.removal = Impl::Removal::Drop;
-  m.world.DestroyBody(rb.body_);
-  m.removal = Impl::Removal::None;
+  if (m.tearingDown) {
+    m.deferredBodies.push_back(rb.body_);
+  } else {
+    m.removal = Impl::Removal::Drop;
+    m.world.DestroyBody(rb.body_);
+    m.removal = Impl::Removal::None;
+  }
   rb.body_ = nullptr;
   std::erase(m.bodies, &rb);
+}
+
+void Physics::BeginTeardown(const std::vector<const Object*>& survivors) {
+  Impl& m = *impl_;
+  // Only when nothing that stays holds a fixture or a body can the world go as a whole.
+  std::vector<const Object*> stack(survivors.begin(), survivors.end());
+  while (!stack.empty()) {
+    const Object* o = stack.back();
+    stack.pop_back();
+    for (const auto& comp : o->components()) {
+      if (const auto* c = dynamic_cast<const Collider*>(comp.get()); c && c->fixture_) return;
+      if (const auto* rb = dynamic_cast<const Rigidbody*>(comp.get());
+          rb && (rb->body_ || rb->parked_))
+        return;
+    }
+    for (const Object* child : o->children()) stack.push_back(child);
+  }
+  m.tearingDown = true;
+}
+
+void Physics::EndTeardown() {
+  impl_->FinishTeardown();
+}
+
+void Physics::Impl::FinishTeardown() {
+  if (!tearingDown) return;
+  tearingDown = false;
+  if (fixtures == 0 && bodies.empty()) {
+    // Nothing simulated is left: one new world replaces every chunk, fixture and contact, and
+    // every contact ends silently, as a scene load ends them.
+    const b2Vec2 g = world.GetGravity();
+    std::destroy_at(&world);
+    std::construct_at(&world, g);
+    world.SetContactListener(this);
+    chunks.clear();
+    touching.clear();
+    touchIndex.clear();
+    lost.clear();
+    groups.clear();
+    freeGroups.clear();
+    groupIndex.clear();
+    events.clear();
+    goneExits.clear();
+    parkedPairs.clear();
+    toUnpark.clear();
+    toPark.clear();
+    triggerGroups.clear();
+    toWake.clear();
+  } else {
+    // Something was made while tearing down: what went is destroyed one piece at a time, its
+    // contacts ending silently.
+    removal = Removal::Drop;
+    const std::set<b2Body*> goneBodies(deferredBodies.begin(), deferredBodies.end());
+    for (b2Fixture* f : deferredFixtures) {
+      if (goneBodies.count(f->GetBody()) == 0) f->GetBody()->DestroyFixture(f);
+    }
+    for (b2Body* b : deferredBodies) world.DestroyBody(b);
+    std::erase_if(chunks, [this](const auto& entry) {
+      if (entry.second.fixtures > 0) return false;
+      world.DestroyBody(entry.second.body);
+      return true;
+    });
+    removal = Removal::None;
+  }
+  deferredFixtures.clear();
+  deferredBodies.clear();
 }
 
 void Physics::TeleportBody(Rigidbody& rb) {

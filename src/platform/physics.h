@@ -75,6 +75,7 @@
 #include "platform/math_types.h"
 
 class Engine;
+class Object;
 class Collider;
 class Rigidbody;
 
@@ -140,6 +141,16 @@ class Physics {
   Collider* OverlapBoxFirst(Vec2 center, Vec2 size, float angleDeg = 0,
                             int layerMask = kDefaultMask) const;
   Collider* OverlapCircleFirst(Vec2 center, float radius, int layerMask = kDefaultMask) const;
+
+  // --- wholesale teardown (the engine, around a scene load or its own end) ---
+  // Between the two calls, colliders and bodies that go are not taken out of Box2D one by one:
+  // when nothing simulated is left at the end, the Box2D world is replaced by a new one at once
+  // (Box2D removes a fixture from its body's list and its broad-phase buffer by walking them, so
+  // one-by-one removal of a large world grows faster than the world). Every contact ends
+  // silently, as a scene load ends them. When one of `survivors` (or their children) is simulated,
+  // removal goes one by one as usual.
+  void BeginTeardown(const std::vector<const Object*>& survivors);
+  void EndTeardown();
 
   // --- figures (tests, benchmarks) ---
   size_t bodyCount() const;     // Box2D bodies: live Rigidbodies and non-empty chunks

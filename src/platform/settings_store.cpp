@@ -572,6 +572,13 @@ void SettingsStore::Batch::SetString(std::string_view key, std::string_view v) {
   ops_.push_back({Kind::Set, std::string(key), StoreValue::Text(v)});
 }
 
+void SettingsStore::Batch::TakeString(std::string_view key, std::string&& v) {
+  StoreValue value;
+  value.type = StoreType::Text;
+  value.text = std::move(v);
+  ops_.push_back({Kind::Set, std::string(key), std::move(value)});
+}
+
 void SettingsStore::Batch::DeleteKey(std::string_view key) {
   ops_.push_back({Kind::Delete, std::string(key), {}});
 }

@@ -90,6 +90,8 @@ class SettingsStore {
     void SetInt(std::string_view key, int32_t v);
     void SetFloat(std::string_view key, float v);
     void SetString(std::string_view key, std::string_view v);
+    // Takes the text itself instead of a copy of it (a save's world text is large).
+    void TakeString(std::string_view key, std::string&& v);
     void DeleteKey(std::string_view key);
     void DeleteAll();
     bool empty() const { return ops_.empty(); }

@@ -75,20 +75,49 @@ double EnvelopeAt(const SoundEnvelope& e, double t, double d) {
   return s * Shape((d - t) / r, curve);
 }
 
-// Frequency swept exponentially (linearly when an end is 0) at fraction u of the layer.
-double Sweep(double f0, double f1, double u) {
-  if (f0 > 0 && f1 > 0) return f0 * std::pow(f1 / f0, u);
-  return f0 + (f1 - f0) * u;
+// The samples a layer of a note covers: from `first`, `count` of them.
+struct LayerSpan {
+  size_t first = 0;
+  size_t count = 0;
+};
+
+LayerSpan SpanOf(const SoundLayer& layer, const SoundNote& note) {
+  const double duration = note.length > 0 ? note.length : layer.duration;
+  return {Samples(Sane(note.start, 0, kMaxSoundSeconds) + Sane(layer.delay, 0, kMaxSoundSeconds)),
+          Samples(duration)};
 }
+
+// A frequency swept exponentially (linearly when an end is 0) from f0 at sample 0 to f1 at sample
+// count - 1, one sample at a time: the exponential sweep multiplies by a constant step, so no
+// sample pays for a pow.
+class Sweep {
+ public:
+  Sweep(double f0, double f1, size_t count) : value_(f0) {
+    const double steps = count > 1 ? double(count - 1) : 1;
+    exponential_ = f0 > 0 && f1 > 0;
+    step_ = exponential_ ? std::pow(f1 / f0, 1 / steps) : (f1 - f0) / steps;
+  }
+  double value() const { return value_; }
+  void Next() { value_ = exponential_ ? value_ * step_ : value_ + step_; }
+
+ private:
+  double value_;
+  double step_;
+  bool exponential_;
+};
+
+// Values that change slowly (the envelope, the filter coefficient) are computed exactly every
+// kControlSamples samples and interpolated linearly between: pow and exp then run once per block,
+// not once per sample.
+constexpr size_t kControlSamples = 16;
 
 void RenderLayer(const SoundLayer& layer, const SoundNote& note, uint64_t seed,
                  std::vector<float>& out) {
-  const double duration = note.length > 0 ? note.length : layer.duration;
-  const size_t count = Samples(duration);
+  const LayerSpan span = SpanOf(layer, note);
+  const size_t count = span.count;
   if (count == 0) return;
   const double d = double(count) / kRate;
-  const size_t first =
-      Samples(Sane(note.start, 0, kMaxSoundSeconds) + Sane(layer.delay, 0, kMaxSoundSeconds));
+  const size_t first = span.first;
   if (out.size() < first + count) out.resize(first + count, 0.0f);
 
   const double transpose = std::pow(2.0, Sane(note.semitones, -96, 96) / 12.0);
@@ -103,15 +132,35 @@ void RenderLayer(const SoundLayer& layer, const SoundNote& note, uint64_t seed,
   const double cut0 = Sane(layer.lowPass, 0, kRate / 2);
   const double cut1 = layer.lowPassEnd > 0 ? Sane(layer.lowPassEnd, 0, kRate / 2) : cut0;
   const bool filtered = cut0 > 0;
+  const double last = count > 1 ? double(count - 1) : 1;
+  auto coefficientAt = [&](size_t i) {
+    const double u = std::min(double(i), last) / last;
+    const double cutoff =
+        cut0 > 0 && cut1 > 0 ? cut0 * std::pow(cut1 / cut0, u) : cut0 + (cut1 - cut0) * u;
+    return 1 - std::exp(-2 * kPi * cutoff / kRate);
+  };
+  auto envelopeAt = [&](size_t i) {
+    return EnvelopeAt(layer.envelope, double(std::min(i, count - 1)) / kRate, d);
+  };
 
   NoiseSource noise{seed};
   double held = noise.Next();
   double phase = 0;
   double lp1 = 0, lp2 = 0;
-  for (size_t i = 0; i < count; ++i) {
+  Sweep freq(f0, f1, count);
+  double env = 0, envStep = 0, coef = 0, coefStep = 0;
+  for (size_t i = 0; i < count; ++i, freq.Next()) {
+    if (i % kControlSamples == 0) {
+      const size_t next = i + kControlSamples;
+      env = envelopeAt(i);
+      envStep = (envelopeAt(next) - env) / kControlSamples;
+      if (filtered) {
+        coef = coefficientAt(i);
+        coefStep = (coefficientAt(next) - coef) / kControlSamples;
+      }
+    }
     const double t = double(i) / kRate;
-    const double u = count > 1 ? double(i) / double(count - 1) : 0;
-    double f = Sweep(f0, f1, u);
+    double f = freq.value();
     if (vibDepth > 0) f *= 1 + vibDepth * std::sin(2 * kPi * vibRate * t);
     const double dt = std::min(f / kRate, 0.5);
 
@@ -141,13 +190,13 @@ void RenderLayer(const SoundLayer& layer, const SoundNote& note, uint64_t seed,
     phase -= std::floor(phase);
 
     if (filtered) {
-      const double cutoff = Sweep(cut0, cut1, u);
-      const double a = 1 - std::exp(-2 * kPi * cutoff / kRate);
-      lp1 += a * (x - lp1);
-      lp2 += a * (lp1 - lp2);
+      lp1 += coef * (x - lp1);
+      lp2 += coef * (lp1 - lp2);
       x = lp2;
+      coef += coefStep;
     }
-    double level = gain * EnvelopeAt(layer.envelope, t, d);
+    double level = gain * env;
+    env += envStep;
     if (tremDepth > 0) level *= 1 - tremDepth * 0.5 * (1 - std::cos(2 * kPi * tremRate * t));
     out[first + i] += float(x * level);
   }
@@ -555,8 +604,21 @@ std::vector<float> SynthesizeSamples(const SoundRecipe& recipe) {
   return out;
 }
 
+size_t SynthesizedSampleCount(const SoundRecipe& recipe) {
+  size_t n = Samples(recipe.length);
+  const std::vector<SoundNote> single{SoundNote{}};
+  for (const SoundNote& note : recipe.notes.empty() ? single : recipe.notes) {
+    for (const SoundLayer& layer : recipe.layers) {
+      const LayerSpan span = SpanOf(layer, note);
+      if (span.count > 0) n = std::max(n, span.first + span.count);
+    }
+  }
+  return n;
+}
+
 std::shared_ptr<const AudioClip> Synthesize(const SoundRecipe& recipe) {
-  return std::make_shared<const AudioClip>(recipe.name, SynthesizeSamples(recipe));
+  return std::make_shared<const AudioClip>(recipe.name, SynthesizedSampleCount(recipe),
+                                           [recipe] { return SynthesizeSamples(recipe); });
 }
 
 std::optional<SoundRecipe> ParseSoundRecipe(const nlohmann::json& json, std::string* error) {
@@ -613,7 +675,18 @@ const SoundRecipe* FindDefaultSoundRecipe(const std::string& name) {
 }
 
 std::map<std::string, std::shared_ptr<const AudioClip>> DefaultSounds() {
-  std::map<std::string, std::shared_ptr<const AudioClip>> out;
-  for (const SoundRecipe& r : DefaultSoundRecipes()) out[r.name] = Synthesize(r);
-  return out;
+  // One set of clips for the whole process: every engine shares them, and each is synthesised at
+  // most once, when something first reads its samples.
+  static const std::map<std::string, std::shared_ptr<const AudioClip>> sounds = [] {
+    std::map<std::string, std::shared_ptr<const AudioClip>> out;
+    for (const SoundRecipe& r : DefaultSoundRecipes()) out[r.name] = Synthesize(r);
+    return out;
+  }();
+  return sounds;
+}
+
+std::shared_ptr<const AudioClip> DefaultSound(const std::string& name) {
+  const auto sounds = DefaultSounds();
+  const auto it = sounds.find(name);
+  return it == sounds.end() ? nullptr : it->second;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Sound synthesis: every sound of the game is made from a small recipe at start-up.
+// Sound synthesis: every sound of the game is made from a small recipe, when first played.
 //
 // A recipe is a set of layers played together. Each layer is one oscillator (sine, square,
 // triangle, saw or noise) whose frequency sweeps exponentially from startFreq to endFreq over the
@@ -95,6 +95,10 @@ constexpr float kMaxSoundFrequency = 20000;
 
 // The samples of a recipe at AudioClip::kSampleRate; the same recipe always gives the same samples.
 std::vector<float> SynthesizeSamples(const SoundRecipe& recipe);
+// How many samples SynthesizeSamples gives, without making them.
+size_t SynthesizedSampleCount(const SoundRecipe& recipe);
+// The recipe's clip. Its length is known at once; its samples are synthesised the first time they
+// are read (by the audio device, a WAV encoder), so a silent run never pays for them.
 std::shared_ptr<const AudioClip> Synthesize(const SoundRecipe& recipe);
 
 // Reads a recipe; on error returns nothing and sets `error` (when given) to a message naming the
@@ -108,5 +112,7 @@ nlohmann::json SoundRecipeToJson(const SoundRecipe& recipe);
 const std::vector<SoundRecipe>& DefaultSoundRecipes();
 // The recipe of that name, or nullptr.
 const SoundRecipe* FindDefaultSoundRecipe(const std::string& name);
-// Every built-in sound, synthesised, by name.
+// Every built-in sound by name: one clip each for the whole process, synthesised on first read.
 std::map<std::string, std::shared_ptr<const AudioClip>> DefaultSounds();
+// The built-in sound of that name (the same clip DefaultSounds holds), or nullptr.
+std::shared_ptr<const AudioClip> DefaultSound(const std::string& name);

@@ -516,6 +516,44 @@ TEST(AudioRegistry, SynthesisesBuiltInsOnceAndTakesRegisteredClips) {
   EXPECT_EQ(audio.FindClip("fanfare"), extra);
 }
 
+// A clip made from a recipe knows its length at once and makes its samples only when they are
+// read: a silent run plays the built-in sounds for their durations without synthesising them.
+TEST(AudioRegistry, ClipsKnowTheirLengthBeforeTheirSamplesAreMade) {
+  SoundRecipe longer = OneLayer(Layer(Waveform::Sine, 440, 440, 0.2f));
+  longer.length = 0.5f;  // silence after the layer
+  SoundRecipe notes = OneLayer(Layer(Waveform::Square, 300, 900, 0.1f));
+  notes.layers[0].delay = 0.05f;
+  notes.notes = {{0, 0, 0, 1}, {0.3f, 5, 0.25f, 1}, {0.1f, -3, 0, 1}};  // the second ends last
+  SoundRecipe nothing = OneLayer(Layer(Waveform::Noise, 0, 0, 0));
+  std::vector<SoundRecipe> recipes = {longer, notes, nothing};
+  for (const SoundRecipe& r : DefaultSoundRecipes()) recipes.push_back(r);
+  for (const SoundRecipe& r : recipes) {
+    const auto clip = Synthesize(r);
+    EXPECT_FALSE(clip->samplesMade()) << r.name;
+    const std::vector<float> made = SynthesizeSamples(r);
+    EXPECT_EQ(clip->sampleCount(), made.size()) << r.name;
+    EXPECT_EQ(clip->samples(), made) << r.name;
+    EXPECT_TRUE(clip->samplesMade()) << r.name;
+  }
+
+  // Two engines share the built-in clips; playing one on the silent backend lasts its duration
+  // and makes no samples.
+  const SoundRecipe& door = *FindDefaultSoundRecipe("door");
+  Engine a, b;
+  const auto clip = a.audio().FindClip("door");
+  EXPECT_EQ(b.audio().FindClip("door"), clip);
+  EXPECT_EQ(clip->sampleCount(), SynthesizedSampleCount(door));
+  const bool madeBefore = clip->samplesMade();
+  auto* source = a.CreateObject("Main Camera")->AddComponent<AudioSource>();
+  source->clip = clip;
+  source->Play();
+  a.Frame(clip->duration() - 0.01);
+  EXPECT_TRUE(source->isPlaying());
+  a.Frame(0.02);
+  EXPECT_FALSE(source->isPlaying());
+  EXPECT_EQ(clip->samplesMade(), madeBefore);
+}
+
 // ================================================================ sources, null backend
 
 struct SourceScene {

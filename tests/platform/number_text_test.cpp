@@ -12,6 +12,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,6 +61,51 @@ TEST(NumberTextTest, FormatFloat) {
       {-inf, "-Infinity"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(FormatFloat(value), text) << value;
+}
+
+// The text of every kind of float agrees with C's "%.7G" (the same rounding of the exact value,
+// half to even, the same notation and exponent form), also where the fast plain-notation path and
+// the general one meet: ties at the seventh digit, roundings up to the next power of ten, the
+// bounds of plain notation, the grid coordinates of a world, and random bit patterns.
+TEST(NumberTextTest, FormatFloatAgreesWithPrintfEverywhere) {
+  auto printf7 = [](float v) {
+    if (v == 0) return std::string("0");
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.7G", static_cast<double>(v));
+    return std::string(buf);
+  };
+  std::vector<float> values = {1234567.5f, 1234568.5f, 0.12345675f, 9999999.5f, 999999.94f,
+                               99999.996f, 1e-4f,      1.0001e-4f,  9.99999e6f, 1e6f,
+                               1e7f,       0.1f,       0.3f,        1e-3f,      0.015625f};
+  for (int k = -100000; k <= 100000; ++k) {
+    values.push_back(static_cast<float>(k) * 1.6f);
+    values.push_back(static_cast<float>(k) * 0.1f);
+    values.push_back(static_cast<float>(k) / 1024.0f);
+  }
+  for (int e = -6; e <= 8; ++e) {
+    const float p = std::pow(10.0f, static_cast<float>(e));
+    for (float v = p; v < p * 1.0001f; v = std::nextafter(v, 2 * p)) values.push_back(v);
+    for (float v = p; v > p * 0.9999f; v = std::nextafter(v, 0.0f)) values.push_back(v);
+  }
+  uint32_t x = 12345;
+  for (int i = 0; i < 500000; ++i) {
+    x = x * 1664525u + 1013904223u;
+    const float v = FromBits(x);
+    if (std::isfinite(v)) values.push_back(v);
+  }
+  size_t wrong = 0;
+  for (const float v : std::vector<float>(values)) {
+    for (const float s : {v, -v}) {
+      if (FormatFloat(s) != printf7(s) && ++wrong <= 10) {
+        ADD_FAILURE() << "bits " << Bits(s) << ": " << FormatFloat(s) << " vs " << printf7(s);
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0u);
+  std::string appended = "x";
+  AppendFloat(appended, -4.8f);
+  AppendInt(appended, -12);
+  EXPECT_EQ(appended, "x-4.8-12");
 }
 
 TEST(NumberTextTest, ParseInt) {

@@ -1159,3 +1159,108 @@ TEST_F(PhysicsTest, CopiesOfATemplateGetTheirOwnFixtures) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------------ scene loads
+
+// Makes a block where its object stood when its object is destroyed (a teardown that creates).
+class LeavesABlock : public Component {
+ public:
+  COMPONENT_CLONE(LeavesABlock)
+  void OnDestroy() override {
+    Object* o = engine().CreateObject("Left");
+    o->SetPosition(object().position());
+    o->AddComponent<BoxCollider>(Vec2{1.6f, 1.6f});
+  }
+};
+
+// Asks the physics what lies at its object's place as its object goes.
+class AsksAsItGoes : public Component {
+ public:
+  COMPONENT_CLONE(AsksAsItGoes)
+  explicit AsksAsItGoes(std::vector<std::string>* seen) : seen_(seen) {}
+  void OnDestroy() override {
+    for (const Collider* c : engine().physics().PointQuery(object().position().xy()))
+      seen_->push_back(c->object().name);
+  }
+
+ private:
+  std::vector<std::string>* seen_;
+};
+
+// A scene load ends every contact silently, however big the scene, whether it has seen a physics
+// step, and whether a body survives it or a collider is made while it goes; the next scene and the
+// survivor simulate as before, and nothing that went is found by a query.
+TEST_F(PhysicsTest, ASceneLoadEndsEveryContactSilentlyAndTheNextSceneSimulates) {
+  struct Case {
+    const char* name;
+    int framesBefore;
+    bool survivor;  // a falling body marked to survive the load
+    bool leaver;    // a block whose destruction makes a new block at its place
+  };
+  const std::vector<Case> cases = {
+      {"before any step", 0, false, false},
+      {"after a few frames", 3, false, false},
+      {"with a body that stays", 3, true, false},
+      {"with a block made while tearing down", 0, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine e{EngineOptions{}};
+    std::vector<Heard> heard;
+    std::vector<std::string> seen;
+    e.RegisterScene("Next", [&heard](Engine& en) {
+      Object* floor = en.CreateObject("Floor");
+      floor->SetPosition({0, -8, 0});
+      floor->AddComponent<BoxCollider>(Vec2{40, 1.6f});
+      Object* box = en.CreateObject("Box");
+      box->SetPosition({-6, -4, 0});
+      box->AddComponent<Rigidbody>()->SetFixedRotation(true);
+      box->AddComponent<BoxCollider>(Vec2{0.8f, 0.8f});
+      box->AddComponent<ContactLog>(&heard);
+    });
+    // The old scene: 2,000 blocks over several chunks, a body resting on them, a block that asks
+    // the physics what is left where it stood as it goes.
+    for (int i = 0; i < 2000; ++i) {
+      Object* b = e.CreateObject("Old");
+      b->SetPosition({(i % 100 - 50) * 1.6f, -(i / 100) * 1.6f - 1.6f, 0});
+      b->AddComponent<BoxCollider>(Vec2{1.6f, 1.6f});
+      if (i == 10) b->AddComponent<AsksAsItGoes>(&seen);
+      if (i == 20 && c.leaver) b->AddComponent<LeavesABlock>();
+    }
+    Object* resting = e.CreateObject("Resting");
+    resting->SetPosition({0, 0.4f, 0});
+    resting->AddComponent<Rigidbody>();
+    resting->AddComponent<BoxCollider>(Vec2{0.8f, 0.8f});
+    resting->AddComponent<ContactLog>(&heard);
+    if (c.survivor) {
+      Object* s = e.CreateObject("Survivor");
+      s->SetPosition({6, 2, 0});
+      s->AddComponent<Rigidbody>()->SetFixedRotation(true);
+      s->AddComponent<BoxCollider>(Vec2{0.8f, 0.8f});
+      s->AddComponent<ContactLog>(&heard);
+      e.DontDestroyOnLoad(s);
+    }
+    for (int i = 0; i < c.framesBefore; ++i) e.Frame(kFrame);
+    heard.clear();
+
+    ASSERT_TRUE(e.LoadSceneNow("Next"));
+    EXPECT_THAT(heard, ::testing::IsEmpty());
+    EXPECT_THAT(seen, ::testing::IsEmpty());
+    const size_t fixtures = 2u + (c.survivor ? 1 : 0) + (c.leaver ? 1 : 0);
+    EXPECT_EQ(e.physics().fixtureCount(), fixtures);
+    EXPECT_EQ(e.physics().touchingPairCount(), 0u);
+    EXPECT_TRUE(e.physics().PointQuery({0, -1.6f}).empty());
+    EXPECT_THAT(Names(e.physics().PointQuery({-6, -8})), ::testing::ElementsAre("Floor"));
+    if (c.leaver) {
+      EXPECT_THAT(Names(e.physics().PointQuery({-48, -1.6f})), ::testing::ElementsAre("Left"));
+    }
+
+    for (int i = 0; i < 120; ++i) e.Frame(kFrame);
+    std::vector<std::string> expected = {"collision enter Floor"};
+    EXPECT_EQ(Story(heard, "Box"), expected);
+    if (c.survivor) {
+      EXPECT_EQ(Story(heard, "Survivor"), expected);
+    }
+    EXPECT_NEAR(e.FindByName("Box")->position().y, -8 + 0.8f + 0.4f, 0.05f);
+  }
+}

@@ -19,6 +19,7 @@
 #include "inventory/item_info.h"
 #include "inventory/more_button.h"
 #include "platform/animator.h"
+#include "platform/audio.h"
 #include "platform/audio_source.h"
 #include "platform/camera.h"
 #include "platform/collider.h"
@@ -27,6 +28,7 @@
 #include "platform/rect_transform.h"
 #include "platform/renderer.h"
 #include "platform/settings_store.h"
+#include "platform/sound_synth.h"
 #include "platform/sprite_renderer.h"
 #include "platform/ui_image.h"
 #include "platform/ui_text.h"
@@ -421,6 +423,28 @@ TEST(MenuScene, PanelsShowTheStoredSettings) {
   EXPECT_FLOAT_EQ(load->GetComponent<UiImage>()->color.a, 0.5f);
   EXPECT_GE(Controller::time, 0);
   EXPECT_LT(Controller::time, 24);
+}
+
+// A headless start and a few frames with sounds played make none of the built-in clips' samples:
+// without a device only their durations count. (Clips made before, by another test in this
+// process, are left out.)
+TEST(LevelScene, AHeadlessStartSynthesisesNoSound) {
+  std::vector<std::shared_ptr<const AudioClip>> unmade;
+  for (const auto& [name, clip] : DefaultSounds())
+    if (!clip->samplesMade()) unmade.push_back(clip);
+  SceneFixture f;
+  f.Load("Level");
+  for (int i = 0; i < 30; ++i) f.engine->Frame(1.0 / 60);
+  for (Object* o : {&f.c->object(), f.player()}) {
+    for (auto* source : o->GetComponents<AudioSource>()) {
+      ASSERT_TRUE(source->clip);
+      EXPECT_GT(source->clip->duration(), 0) << source->clip->name();
+      source->Play();
+    }
+  }
+  f.engine->Frame(1.0 / 60);
+  EXPECT_FALSE(f.engine->audio().history().empty());
+  for (const auto& clip : unmade) EXPECT_FALSE(clip->samplesMade()) << clip->name();
 }
 
 }  // namespace

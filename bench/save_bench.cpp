@@ -1,0 +1,214 @@
+// What a save of the real "Level" costs, and what it adds to the frame it happens in.
+//   (a) Controller::SaveGame of a 20,000-block world (200 x 100: grass, dirt, stone) into a store
+//       file, against (b) a bare SQLite transaction that clears the same table and writes the
+//       same rows, byte for byte (those the save left in the store). Goal: (a) / (b) <= 3.
+//   (c) a frame of a 50,000-block world (250 x 200) that autosaves (the autosave routine's work:
+//       the "GAME SAVED" banner and SaveGame), against (d) the same frame without it.
+//       Goal: (c) - (d) <= 2 ms.
+// Repetitions run interleaved, so both sides see the same disk. The program ends by printing the
+// ratio and the difference of the medians.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench_level.h"
+#include "core/controller.h"
+#include "core/kinds.h"
+#include "median_collector.h"
+#include "platform/settings_store.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kCell = BenchLevel::kCell;
+
+const fs::path& BenchDir() {
+  static const fs::path dir = [] {
+    std::string pattern = (fs::temp_directory_path() / "blockyard-save-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+      std::perror("mkdtemp");
+      std::exit(1);
+    }
+    return fs::path(pattern);
+  }();
+  return dir;
+}
+
+// A Level over a block rectangle of cols x rows, saved into a store file of its own.
+class SavedWorld {
+ public:
+  SavedWorld(int cols, int rows, const std::string& file) {
+    std::string message;
+    store_ = SettingsStore::Open((BenchDir() / file).string(), &message);
+    if (!store_) {
+      std::fprintf(stderr, "cannot open the store: %s\n", message.c_str());
+      std::exit(1);
+    }
+    level_ = std::make_unique<BenchLevel>(store_.get());
+    for (int row = 0; row < rows; ++row) {
+      const Kind kind = row == 0 ? Kind::Grass : row < 4 ? Kind::Dirt : Kind::Stone;
+      for (int col = 0; col < cols; ++col)
+        level_->Place(kind, (col - cols / 2) * kCell, -row * kCell);
+    }
+    level_->StandOnGround(rows, 0);
+    for (int i = 0; i < 120; ++i) level_->Step();
+  }
+  BenchLevel& level() { return *level_; }
+  SettingsStore& store() { return *store_; }
+
+ private:
+  std::unique_ptr<SettingsStore> store_;
+  std::unique_ptr<BenchLevel> level_;
+};
+
+SavedWorld& WorldOf(int blocks) {
+  static std::map<int, std::unique_ptr<SavedWorld>> worlds;
+  auto& w = worlds[blocks];
+  if (!w) {
+    w = blocks == 20000 ? std::make_unique<SavedWorld>(200, 100, "save20k.db")
+                        : std::make_unique<SavedWorld>(250, 200, "save50k.db");
+  }
+  return *w;
+}
+
+void BM_SaveGame(benchmark::State& state) {
+  SavedWorld& w = WorldOf(20000);
+  Controller& c = w.level().controller();
+  for ([[maybe_unused]] auto _ : state) c.SaveGame();
+  if (!c.lastSaveOk()) state.SkipWithError("the save failed");
+  state.counters["bytes"] = static_cast<double>(w.store().GetString("saveData").size());
+}
+
+bool Ok(int rc, sqlite3* db, benchmark::State& state) {
+  if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+  state.SkipWithError(sqlite3_errmsg(db));
+  return false;
+}
+
+// The rows the 20,000-block save leaves in the store, written by bare SQLite in one transaction
+// that first clears the table, as the save does.
+void BM_BareSqliteSameRows(benchmark::State& state) {
+  SavedWorld& w = WorldOf(20000);
+  w.level().controller().SaveGame();
+  const auto rows = w.store().List();
+  sqlite3* db = nullptr;
+  const std::string path = (BenchDir() / "bare.db").string();
+  if (!Ok(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+          db, state)) {
+    sqlite3_close(db);
+    return;
+  }
+  const char* setup =
+      "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+      "CREATE TABLE IF NOT EXISTS settings (key TEXT NOT NULL PRIMARY KEY, type TEXT NOT NULL "
+      "CHECK (type IN ('int', 'float', 'text')), value NOT NULL)";
+  sqlite3_stmt* begin = nullptr;
+  sqlite3_stmt* clear = nullptr;
+  sqlite3_stmt* commit = nullptr;
+  sqlite3_stmt* upsert = nullptr;
+  if (Ok(sqlite3_exec(db, setup, nullptr, nullptr, nullptr), db, state) &&
+      Ok(sqlite3_prepare_v2(db, "BEGIN IMMEDIATE", -1, &begin, nullptr), db, state) &&
+      Ok(sqlite3_prepare_v2(db, "DELETE FROM settings", -1, &clear, nullptr), db, state) &&
+      Ok(sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr), db, state) &&
+      Ok(sqlite3_prepare_v2(
+             db, "INSERT OR REPLACE INTO settings (key, type, value) VALUES (?1, ?2, ?3)", -1,
+             &upsert, nullptr),
+         db, state)) {
+    for ([[maybe_unused]] auto _ : state) {
+      bool ok = Ok(sqlite3_step(begin), db, state) && Ok(sqlite3_step(clear), db, state);
+      sqlite3_reset(begin);
+      sqlite3_reset(clear);
+      for (const auto& [key, value] : rows) {
+        if (!ok) break;
+        sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_text(upsert, 2, StoreTypeName(value.type), -1, SQLITE_STATIC);
+        switch (value.type) {
+          case StoreType::Int:
+            sqlite3_bind_int64(upsert, 3, value.i);
+            break;
+          case StoreType::Float:
+            sqlite3_bind_double(upsert, 3, value.f);
+            break;
+          case StoreType::Text:
+            sqlite3_bind_text64(upsert, 3, value.text.data(), value.text.size(), SQLITE_STATIC,
+                                SQLITE_UTF8);
+            break;
+        }
+        ok = Ok(sqlite3_step(upsert), db, state);
+        sqlite3_reset(upsert);
+      }
+      if (!ok || !Ok(sqlite3_step(commit), db, state)) break;
+      sqlite3_reset(commit);
+    }
+  }
+  sqlite3_finalize(begin);
+  sqlite3_finalize(clear);
+  sqlite3_finalize(commit);
+  sqlite3_finalize(upsert);
+  sqlite3_close(db);
+}
+
+// Arg 1: the frame autosaves; 0: it does not.
+void BM_Frame50k(benchmark::State& state) {
+  SavedWorld& w = WorldOf(50000);
+  Controller& c = w.level().controller();
+  const bool saves = state.range(0) == 1;
+  for ([[maybe_unused]] auto _ : state) {
+    if (saves) {
+      c.PushNotification("GAME SAVED", 46);
+      c.SaveGame();
+    }
+    w.level().Step();
+  }
+  if (!c.lastSaveOk()) state.SkipWithError("the save failed");
+}
+
+BENCHMARK(BM_SaveGame)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
+BENCHMARK(BM_BareSqliteSameRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
+BENCHMARK(BM_Frame50k)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(10);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  MedianCollector reporter;
+  if (!RunHeadlessBenchmarks(count, args.data(), reporter)) return 1;
+  auto& ns = reporter.ns;
+  auto& cpu = reporter.cpuNs;
+  if (ns["BM_SaveGame"].count(0) && ns["BM_BareSqliteSameRows"].count(0)) {
+    const double save = ns["BM_SaveGame"][0] / 1e6, bare = ns["BM_BareSqliteSameRows"][0] / 1e6;
+    const double saveCpu = cpu["BM_SaveGame"][0] / 1e6;
+    const double bareCpu = cpu["BM_BareSqliteSameRows"][0] / 1e6;
+    std::printf(
+        "save of 20,000 blocks (goal: ratio <= 3):\n"
+        "  wall: SaveGame %.3f ms, bare SQLite of the same rows %.3f ms, ratio %.2f\n"
+        "  cpu:  SaveGame %.3f ms, bare SQLite of the same rows %.3f ms, ratio %.2f\n",
+        save, bare, save / bare, saveCpu, bareCpu, saveCpu / bareCpu);
+  }
+  if (ns["BM_Frame50k"].count(0) && ns["BM_Frame50k"].count(1)) {
+    const double plain = ns["BM_Frame50k"][0] / 1e6, saving = ns["BM_Frame50k"][1] / 1e6;
+    std::printf(
+        "50,000-block frame: plain %.3f ms, autosaving %.3f ms, difference %.3f ms "
+        "(goal <= 2)\n",
+        plain, saving, saving - plain);
+  }
+  std::error_code ec;
+  fs::remove_all(BenchDir(), ec);
+  return 0;
+}
