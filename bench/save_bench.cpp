@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bare_sqlite.h"
 #include "bench_level.h"
 #include "core/controller.h"
 #include "core/kinds.h"
@@ -87,73 +88,19 @@ void BM_SaveGame(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(w.store().GetString("saveData").size());
 }
 
-bool Ok(int rc, sqlite3* db, benchmark::State& state) {
-  if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
-  state.SkipWithError(sqlite3_errmsg(db));
-  return false;
-}
-
 // The rows the 20,000-block save leaves in the store, written by bare SQLite in one transaction
 // that first clears the table, as the save does.
 void BM_BareSqliteSameRows(benchmark::State& state) {
   SavedWorld& w = WorldOf(20000);
   w.level().controller().SaveGame();
   const auto rows = w.store().List();
-  sqlite3* db = nullptr;
-  const std::string path = (BenchDir() / "bare.db").string();
-  if (!Ok(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
-          db, state)) {
-    sqlite3_close(db);
-    return;
+  BareSettingsDb db((BenchDir() / "bare.db").string(), state);
+  for ([[maybe_unused]] auto _ : state) {
+    if (!db.Write(
+            rows, true, [](const auto& r) -> std::string_view { return r.first; },
+            [](const auto& r) -> const StoreValue& { return r.second; }))
+      break;
   }
-  const char* setup =
-      "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
-      "CREATE TABLE IF NOT EXISTS settings (key TEXT NOT NULL PRIMARY KEY, type TEXT NOT NULL "
-      "CHECK (type IN ('int', 'float', 'text')), value NOT NULL)";
-  sqlite3_stmt* begin = nullptr;
-  sqlite3_stmt* clear = nullptr;
-  sqlite3_stmt* commit = nullptr;
-  sqlite3_stmt* upsert = nullptr;
-  if (Ok(sqlite3_exec(db, setup, nullptr, nullptr, nullptr), db, state) &&
-      Ok(sqlite3_prepare_v2(db, "BEGIN IMMEDIATE", -1, &begin, nullptr), db, state) &&
-      Ok(sqlite3_prepare_v2(db, "DELETE FROM settings", -1, &clear, nullptr), db, state) &&
-      Ok(sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr), db, state) &&
-      Ok(sqlite3_prepare_v2(
-             db, "INSERT OR REPLACE INTO settings (key, type, value) VALUES (?1, ?2, ?3)", -1,
-             &upsert, nullptr),
-         db, state)) {
-    for ([[maybe_unused]] auto _ : state) {
-      bool ok = Ok(sqlite3_step(begin), db, state) && Ok(sqlite3_step(clear), db, state);
-      sqlite3_reset(begin);
-      sqlite3_reset(clear);
-      for (const auto& [key, value] : rows) {
-        if (!ok) break;
-        sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        sqlite3_bind_text(upsert, 2, StoreTypeName(value.type), -1, SQLITE_STATIC);
-        switch (value.type) {
-          case StoreType::Int:
-            sqlite3_bind_int64(upsert, 3, value.i);
-            break;
-          case StoreType::Float:
-            sqlite3_bind_double(upsert, 3, value.f);
-            break;
-          case StoreType::Text:
-            sqlite3_bind_text64(upsert, 3, value.text.data(), value.text.size(), SQLITE_STATIC,
-                                SQLITE_UTF8);
-            break;
-        }
-        ok = Ok(sqlite3_step(upsert), db, state);
-        sqlite3_reset(upsert);
-      }
-      if (!ok || !Ok(sqlite3_step(commit), db, state)) break;
-      sqlite3_reset(commit);
-    }
-  }
-  sqlite3_finalize(begin);
-  sqlite3_finalize(clear);
-  sqlite3_finalize(commit);
-  sqlite3_finalize(upsert);
-  sqlite3_close(db);
 }
 
 // Arg 1: the frame autosaves; 0: it does not.

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bare_sqlite.h"
 #include "platform/settings_store.h"
 
 namespace fs = std::filesystem;
@@ -89,71 +90,18 @@ void BM_StoreBatch(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 400 * 1024);
 }
 
-bool Ok(int rc, sqlite3* db, benchmark::State& state) {
-  if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
-  state.SkipWithError(sqlite3_errmsg(db));
-  return false;
-}
-
 void BM_BareSqlite(benchmark::State& state) {
-  sqlite3* db = nullptr;
-  const std::string path = (BenchDir() / "bare.db").string();
-  if (!Ok(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
-          db, state)) {
-    sqlite3_close(db);
-    return;
+  BareSettingsDb db((BenchDir() / "bare.db").string(), state);
+  std::vector<Row> rows = SaveRows();
+  int32_t saves = 0;
+  for ([[maybe_unused]] auto _ : state) {
+    rows[1].value.i = ++saves;
+    if (!db.Write(
+            rows, false, [](const Row& r) -> std::string_view { return r.key; },
+            [](const Row& r) -> const StoreValue& { return r.value; }))
+      break;
   }
-  const char* setup =
-      "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
-      "CREATE TABLE IF NOT EXISTS settings (key TEXT NOT NULL PRIMARY KEY, type TEXT NOT NULL "
-      "CHECK (type IN ('int', 'float', 'text')), value NOT NULL)";
-  sqlite3_stmt* begin = nullptr;
-  sqlite3_stmt* commit = nullptr;
-  sqlite3_stmt* upsert = nullptr;
-  if (Ok(sqlite3_exec(db, setup, nullptr, nullptr, nullptr), db, state) &&
-      Ok(sqlite3_prepare_v2(db, "BEGIN IMMEDIATE", -1, &begin, nullptr), db, state) &&
-      Ok(sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr), db, state) &&
-      Ok(sqlite3_prepare_v2(
-             db, "INSERT OR REPLACE INTO settings (key, type, value) VALUES (?1, ?2, ?3)", -1,
-             &upsert, nullptr),
-         db, state)) {
-    std::vector<Row> rows = SaveRows();
-    int32_t saves = 0;
-    for ([[maybe_unused]] auto _ : state) {
-      rows[1].value.i = ++saves;
-      bool ok = Ok(sqlite3_step(begin), db, state);
-      sqlite3_reset(begin);
-      for (const Row& row : rows) {
-        if (!ok) break;
-        sqlite3_bind_text(upsert, 1, row.key.data(), static_cast<int>(row.key.size()),
-                          SQLITE_STATIC);
-        switch (row.value.type) {
-          case StoreType::Int:
-            sqlite3_bind_text(upsert, 2, "int", -1, SQLITE_STATIC);
-            sqlite3_bind_int64(upsert, 3, row.value.i);
-            break;
-          case StoreType::Float:
-            sqlite3_bind_text(upsert, 2, "float", -1, SQLITE_STATIC);
-            sqlite3_bind_double(upsert, 3, row.value.f);
-            break;
-          case StoreType::Text:
-            sqlite3_bind_text(upsert, 2, "text", -1, SQLITE_STATIC);
-            sqlite3_bind_text64(upsert, 3, row.value.text.data(), row.value.text.size(),
-                                SQLITE_STATIC, SQLITE_UTF8);
-            break;
-        }
-        ok = Ok(sqlite3_step(upsert), db, state);
-        sqlite3_reset(upsert);
-      }
-      if (!ok || !Ok(sqlite3_step(commit), db, state)) break;
-      sqlite3_reset(commit);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 400 * 1024);
-  }
-  sqlite3_finalize(begin);
-  sqlite3_finalize(commit);
-  sqlite3_finalize(upsert);
-  sqlite3_close(db);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 400 * 1024);
 }
 
 BENCHMARK(BM_StoreBatch)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(10);
