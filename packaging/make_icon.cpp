@@ -52,7 +52,9 @@ int main(int argc, char** argv) {
   auto* pixels = static_cast<Uint8*>(surface->pixels);
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
-      const Uint32 p = image.rgba[static_cast<size_t>((y / scale) * image.width + x / scale)];
+      const Uint32 p =
+          image.rgba[static_cast<size_t>(y / scale) * static_cast<size_t>(image.width) +
+                     static_cast<size_t>(x / scale)];
       std::memcpy(pixels + static_cast<size_t>(y) * static_cast<size_t>(surface->pitch) +
                       static_cast<size_t>(x) * sizeof p,
                   &p, sizeof p);
