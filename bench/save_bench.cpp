@@ -4,18 +4,23 @@
 //       same rows, byte for byte (those the save left in the store). Goal: (a) / (b) <= 3.
 //   (c) a frame of a 50,000-block world (250 x 200) that autosaves (the autosave routine's work:
 //       the "GAME SAVED" banner and SaveGame), against (d) the same frame without it.
-//       Goal: (c) - (d) <= 2 ms.
+//       Goal: (c) - (d) <= 2 ms. The save is written on another thread and its result taken in
+//       the next frame, so (e) is that next frame when frames come 1/60 s apart, as in a window.
+// (a) is the whole save, written: SaveGame and the wait for it.
 // Repetitions run interleaved, so both sides see the same disk. The program ends by printing the
 // ratio and the difference of the medians.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "bare_sqlite.h"
@@ -23,6 +28,8 @@
 #include "core/controller.h"
 #include "core/kinds.h"
 #include "median_collector.h"
+#include "platform/component.h"
+#include "platform/object.h"
 #include "platform/settings_store.h"
 
 namespace fs = std::filesystem;
@@ -83,7 +90,10 @@ SavedWorld& WorldOf(int blocks) {
 void BM_SaveGame(benchmark::State& state) {
   SavedWorld& w = WorldOf(20000);
   Controller& c = w.level().controller();
-  for ([[maybe_unused]] auto _ : state) c.SaveGame();
+  for ([[maybe_unused]] auto _ : state) {
+    c.SaveGame();
+    c.SettleSave();
+  }
   if (!c.lastSaveOk()) state.SkipWithError("the save failed");
   state.counters["bytes"] = static_cast<double>(w.store().GetString("saveData").size());
 }
@@ -103,17 +113,50 @@ void BM_BareSqliteSameRows(benchmark::State& state) {
   }
 }
 
-// Arg 1: the frame autosaves; 0: it does not.
+// The autosave routine's work, done inside a frame as the routine does it.
+class FrameSaver : public Behaviour {
+ public:
+  COMPONENT_CLONE(FrameSaver)
+  void Update() override {
+    if (!std::exchange(armed, false)) return;
+    Controller* c = Controller::Of(engine());
+    c->PushNotification("GAME SAVED", 46);
+    c->SaveGame();
+  }
+  bool armed = false;
+};
+
+// Arg 0: a frame that does not save; 1: a frame that autosaves (the one before it written);
+// 2: the frame after that one, begun 1/60 s after it.
 void BM_Frame50k(benchmark::State& state) {
   SavedWorld& w = WorldOf(50000);
   Controller& c = w.level().controller();
-  const bool saves = state.range(0) == 1;
-  for ([[maybe_unused]] auto _ : state) {
-    if (saves) {
-      c.PushNotification("GAME SAVED", 46);
-      c.SaveGame();
-    }
+  auto* saver = c.object().GetComponent<FrameSaver>();
+  if (!saver) saver = c.object().AddComponent<FrameSaver>();
+  const auto autosavingFrame = [&] {
+    saver->armed = true;
     w.level().Step();
+  };
+  for ([[maybe_unused]] auto _ : state) {
+    switch (state.range(0)) {
+      case 0:
+        w.level().Step();
+        break;
+      case 1:
+        state.PauseTiming();
+        c.SettleSave();  // the last iteration's save, written while frames go by in a window
+        state.ResumeTiming();
+        autosavingFrame();
+        break;
+      default: {
+        state.PauseTiming();
+        const auto start = std::chrono::steady_clock::now();
+        autosavingFrame();
+        std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
+        state.ResumeTiming();
+        w.level().Step();
+      }
+    }
   }
   if (!c.lastSaveOk()) state.SkipWithError("the save failed");
 }
@@ -125,6 +168,13 @@ BENCHMARK(BM_Frame50k)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
+    ->Repetitions(10);
+// Each iteration waits 1/60 s untimed: a fixed count, or the untimed waits would run for minutes.
+BENCHMARK(BM_Frame50k)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(30)
     ->Repetitions(10);
 
 }  // namespace
@@ -154,6 +204,11 @@ int main(int argc, char** argv) {
         "50,000-block frame: plain %.3f ms, autosaving %.3f ms, difference %.3f ms "
         "(goal <= 2)\n",
         plain, saving, saving - plain);
+    if (ns["BM_Frame50k"].count(2)) {
+      const double next = ns["BM_Frame50k"][2] / 1e6;
+      std::printf("  the frame after it, 1/60 s later: %.3f ms, difference %.3f ms\n", next,
+                  next - plain);
+    }
   }
   std::error_code ec;
   fs::remove_all(BenchDir(), ec);

@@ -172,6 +172,9 @@ void Controller::Awake() {
 }
 
 void Controller::Update() {
+  // A save's result is taken in the frame after it, always that one, so a run's notifications
+  // do not depend on how fast the disk was; the save had a whole frame to be written.
+  if (savePending_ && engine().frameCount() > saveFrame_) SettleSave();
   Object* tip = tutorialCraft.get();
   if (!tutorialOver || !tip) return;
   const Input& in = engine().input();
@@ -210,12 +213,15 @@ void Controller::AutoSaveNow() {
   SaveGame();
 }
 
+// The app may be stopped or frozen right after these: the save is waited for.
 void Controller::OnApplicationQuit() {
   if (autoSaving_) AutoSaveNow();
+  SettleSave();
 }
 
 void Controller::OnApplicationPause(bool paused) {
   if (paused && autoSaving_) AutoSaveNow();
+  SettleSave();
 }
 
 Routine Controller::LoadingTimer() {

@@ -132,7 +132,13 @@ class Controller : public Behaviour {
   void GameEnd();
   Object* FindClearPosition();
   void ColorizeStick();
-  void SaveGame();
+  // Saves the world as it is in this frame. The texts are built and written in the background
+  // and the next frame (or lastSaveOk) takes the result: a save that failed shows "GAME NOT
+  // SAVED". With announce (the save button) it is waited for at once, and one that succeeded
+  // shows "GAME SAVED".
+  void SaveGame(bool announce = false);
+  // Waits for a save still being written and takes its result.
+  void SettleSave();
   void LoadGame();
   void DeleteSaved();
   void RefreshTime();
@@ -165,7 +171,9 @@ class Controller : public Behaviour {
   int lastLoadStoppedAt() const {
     return loadStoppedAt_;
   }
-  bool lastSaveOk() const {
+  // Whether the last save reached the disk; waits for one still being written.
+  bool lastSaveOk() {
+    SettleSave();
     return lastSaveOk_;
   }
   // Where the last load that stopped early kept the whole saved game; empty when none was kept.
@@ -200,5 +208,8 @@ class Controller : public Behaviour {
   std::string keptDamagedSave_;
   int loadStoppedAt_ = -1;
   bool lastSaveOk_ = true;
-  bool autoSaving_ = false;  // this "Level" started its autosave
+  bool savePending_ = false;   // a save is being written in the background
+  uint64_t saveFrame_ = 0;     // the frame it was taken in
+  bool announceSave_ = false;  // and says "GAME SAVED" when it has been
+  bool autoSaving_ = false;    // this "Level" started its autosave
 };

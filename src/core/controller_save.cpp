@@ -28,14 +28,16 @@
 
 static_assert(Chest::kSlots == kSavedChestSlots, "a chest text holds at most a chest's slots");
 
-void Controller::SaveGame() {
+void Controller::SaveGame(bool announce) {
   SettingsStore* store = engine().store();
   Object* world = blocksCreated.get();
   Object* p = player.get();
+  SettleSave();  // the last one's message first
   if (!store) {
     lastSaveOk_ = false;
     return;
   }
+  announceSave_ = announce;
   // The whole save is one atomic batch: a crash midway leaves the previous save and settings.
   SettingsStore::Batch b;
   b.DeleteAll();
@@ -56,18 +58,15 @@ void Controller::SaveGame() {
 
   size_t chests = 0;
   const std::vector<Object*> children = world ? world->children() : std::vector<Object*>{};
-  // A record is "code|x|y" and at most a short fourth field: about 16 characters for a block in
-  // view of the origin. One reserve spares the copies of a growing text.
-  std::string saveData;
-  saveData.reserve(children.size() * 20);
-  // Blocks sit on a grid: the same coordinates come back row after row.
-  FloatTexts floats;
-  bool first = true;
+  // The frame keeps only what the save needs of each object; the texts are built and committed
+  // on the store's background thread, from this copy of the world as it is now.
+  std::vector<SavedRecord> records;
+  records.reserve(children.size());
   // Neighbours are mostly of one kind: the last name's kind is kept, so a run of stone is looked
   // up once.
   const std::string* lastName = nullptr;
   RecordKind kind{kinds::kSkippedCode, RecordForm::Plain};
-  constexpr size_t kAhead = 8;  // objects whose memory is fetched while earlier ones are written
+  constexpr size_t kAhead = 8;  // objects whose memory is fetched while earlier ones are read
   for (size_t i = 0; i < children.size(); ++i) {
     const Object* o = children[i];
     if (i + kAhead < children.size()) children[i + kAhead]->Prefetch();
@@ -79,7 +78,7 @@ void Controller::SaveGame() {
       lastName = &o->name;
     }
     const Vec3 pos = o->position();
-    SavedRecord record;
+    SavedRecord& record = records.emplace_back();
     record.code = kind.code;
     record.x = pos.x;
     record.y = pos.y;
@@ -105,19 +104,49 @@ void Controller::SaveGame() {
       case RecordForm::Plain:
         break;
     }
-    if (!first) saveData += '/';
-    first = false;
-    AppendRecord(saveData, record, floats);
   }
   const Inventory* inv = p ? p->GetComponent<Inventory>() : nullptr;
   const Vec3 pp = p ? p->position() : Vec3{};
-  b.SetString("savePlayer", PlayerText(pp.x, pp.y));
-  b.TakeString("saveData", std::move(saveData));
-  b.SetString("saveInventory", inv ? InventoryText(*inv) : std::string());
-  b.SetString(kSaveChecksumKey, SaveChecksum(b.TextsSet()));
-  lastSaveOk_ = store->Commit(std::move(b));
+  std::string playerText = PlayerText(pp.x, pp.y);
+  std::string inventoryText = inv ? InventoryText(*inv) : std::string();
+  savePending_ = true;
+  saveFrame_ = engine().frameCount();
+  store->CommitInBackground([b = std::move(b), records = std::move(records),
+                             playerText = std::move(playerText),
+                             inventoryText = std::move(inventoryText)]() mutable {
+    // A record is "code|x|y" and at most a short fourth field: about 16 characters for a block
+    // in view of the origin. One reserve spares the copies of a growing text.
+    std::string saveData;
+    saveData.reserve(records.size() * 20);
+    FloatTexts floats;  // blocks sit on a grid: the same coordinates come back row after row
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (i > 0) saveData += '/';
+      AppendRecord(saveData, records[i], floats);
+    }
+    b.SetString("savePlayer", playerText);
+    b.TakeString("saveData", std::move(saveData));
+    b.SetString("saveInventory", inventoryText);
+    b.SetString(kSaveChecksumKey, SaveChecksum(b.TextsSet()));
+    return std::move(b);
+  });
+  // The player who pressed save hears whether it reached the disk in that same frame.
+  if (announce) SettleSave();
+}
+
+void Controller::SettleSave() {
+  if (!savePending_) return;
+  SettingsStore* store = engine().store();
+  const std::optional<bool> ok = store ? store->TakeBackgroundResult(/*wait=*/true) : false;
+  if (!ok) return;
+  savePending_ = false;
+  lastSaveOk_ = *ok;
   // A save that did not reach the disk must not pass for one; the previous save is intact.
-  if (!lastSaveOk_) PushNotification("GAME NOT SAVED", 28);
+  if (!lastSaveOk_) {
+    PushNotification("GAME NOT SAVED", 28);
+  } else if (announceSave_) {
+    PushNotification("GAME SAVED", 46);
+  }
+  announceSave_ = false;
 }
 
 void Controller::DeleteSaved() {

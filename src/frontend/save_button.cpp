@@ -8,6 +8,5 @@ void SaveButton::ButtonSave() {
   if (Controller::globalFinish) return;
   Controller* c = Controller::Of(engine());
   if (!REQUIRE(c)) return;
-  c->SaveGame();
-  if (c->lastSaveOk()) c->PushNotification("GAME SAVED", 46);
+  c->SaveGame(/*announce=*/true);
 }

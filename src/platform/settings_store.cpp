@@ -222,6 +222,7 @@ struct SettingsStore::Statements {
 SettingsStore::SettingsStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
 
 SettingsStore::~SettingsStore() {
+  Settle();
   stmts_.reset();
   sqlite3_close_v2(db_);
 }
@@ -531,32 +532,38 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path, std:
 }
 
 int32_t SettingsStore::GetInt(std::string_view key, int32_t def) const {
+  Settle();
   const auto it = cache_.find(key);
   return it != cache_.end() && it->second.type == StoreType::Int ? it->second.i : def;
 }
 
 float SettingsStore::GetFloat(std::string_view key, float def) const {
+  Settle();
   const auto it = cache_.find(key);
   return it != cache_.end() && it->second.type == StoreType::Float ? it->second.f : def;
 }
 
 std::string SettingsStore::GetString(std::string_view key, std::string_view def) const {
+  Settle();
   const auto it = cache_.find(key);
   return it != cache_.end() && it->second.type == StoreType::Text ? it->second.text
                                                                   : std::string(def);
 }
 
 bool SettingsStore::HasKey(std::string_view key) const {
+  Settle();
   return cache_.find(key) != cache_.end();
 }
 
 std::optional<StoreValue> SettingsStore::Get(std::string_view key) const {
+  Settle();
   const auto it = cache_.find(key);
   if (it == cache_.end()) return std::nullopt;
   return it->second;
 }
 
 std::vector<std::pair<std::string, StoreValue>> SettingsStore::List() const {
+  Settle();
   return {cache_.begin(), cache_.end()};
 }
 
@@ -662,6 +669,7 @@ struct SettingsStore::Staged {
 };
 
 bool SettingsStore::Commit(const Batch& batch, std::string* error) {
+  Settle();
   if (batch.empty()) return true;
   Staged staged;
   for (const Batch::Op& op : batch.ops_) staged.Add(op);
@@ -670,12 +678,51 @@ bool SettingsStore::Commit(const Batch& batch, std::string* error) {
 }
 
 bool SettingsStore::Commit(Batch&& batch, std::string* error) {
+  Settle();
   if (batch.empty()) return true;
   Staged staged;
   for (Batch::Op& op : batch.ops_) staged.Add(std::move(op));
   batch.ops_.clear();
   std::string scratch;
   return Apply(staged, error ? error : &scratch);
+}
+
+void SettingsStore::Settle() const {
+  if (background_.joinable()) background_.join();
+}
+
+void SettingsStore::CommitInBackground(std::function<Batch()> build) {
+  Settle();
+  backgroundDone_ = false;
+  backgroundReported_ = false;
+  auto run = [this, build = std::move(build)]() {
+    std::string error;
+    bool ok = false;
+    try {
+      Batch batch = build();
+      Staged staged;
+      for (Batch::Op& op : batch.ops_) staged.Add(std::move(op));
+      ok = batch.empty() || Apply(staged, &error);
+    } catch (const std::exception& e) {  // out of memory while building: nothing was written
+      error = e.what();
+    }
+    backgroundOk_ = ok;
+    backgroundError_ = std::move(error);
+    backgroundDone_ = true;
+  };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  run();
+#else
+  background_ = std::thread(std::move(run));
+#endif
+}
+
+std::optional<bool> SettingsStore::TakeBackgroundResult(bool wait, std::string* error) {
+  if (backgroundReported_ || (!wait && !backgroundDone_)) return std::nullopt;
+  Settle();
+  backgroundReported_ = true;
+  if (error) *error = backgroundError_;
+  return backgroundOk_;
 }
 
 bool SettingsStore::Apply(Staged& staged, std::string* error) {
@@ -738,6 +785,7 @@ bool SettingsStore::Apply(Staged& staged, std::string* error) {
 }
 
 std::string SettingsStore::ExportJson() const {
+  Settle();
   nlohmann::json entries = nlohmann::json::array();
   for (const auto& [key, value] : cache_) {
     nlohmann::json entry;
@@ -775,6 +823,7 @@ std::string SettingsStore::ExportJson() const {
 
 std::optional<std::string> SettingsStore::WriteBackupBeside(std::string_view label,
                                                             std::string* error) const {
+  Settle();
   std::string scratch;
   std::string& err = error ? *error : scratch;
   if (path_.empty()) {
@@ -810,6 +859,7 @@ std::vector<std::pair<std::string_view, std::string_view>> SettingsStore::Batch:
 }
 
 bool SettingsStore::ImportJson(std::string_view json, std::string* error) {
+  Settle();
   std::string scratch;
   std::string& err = error ? *error : scratch;
   nlohmann::json doc;

@@ -10,15 +10,19 @@
 // The file uses SQLite's write-ahead log with synchronous=NORMAL: a commit is atomic and survives
 // the program crashing; a power cut may lose the last commits, never half of one.
 //
-// Not thread-safe: use one store from one thread. Another program writing the same file (the
+// Not thread-safe: use one store from one thread (its own background commit aside, see
+// CommitInBackground). Another program writing the same file (the
 // "blockyard store" tool while the game runs) is not seen by a store already open.
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -118,6 +122,17 @@ class SettingsStore {
   // a large text, Commit(std::move(batch)) spares a copy of it. The batch is left empty.
   bool Commit(Batch&& batch, std::string* error = nullptr);
 
+  // Builds a batch with `build` on another thread and commits it there, so a large save costs
+  // the caller only what it took to gather its values. Every other call on the store (reads
+  // included) first waits for it to end, so calls keep their order and all see it once it has
+  // committed; at most one runs at a time (a second waits for the first). Where the program has
+  // no threads it runs at once. `build` must not touch the store.
+  void CommitInBackground(std::function<Batch()> build);
+  // The result of the last background commit once it has ended, as Commit would have answered,
+  // and nullopt while it still runs or when there is none to report (each result is reported
+  // once). With wait, waits for it to end first.
+  std::optional<bool> TakeBackgroundResult(bool wait, std::string* error = nullptr);
+
   // JSON backup: an array of {"key": "...", "type": "int"|"float"|"text", "value": ...}, sorted by
   // key. Floats are written with the fewest digits that read back to the same float; NaN and the
   // infinities, which JSON lacks, are written as the strings "NaN", "Infinity", "-Infinity". Text
@@ -152,9 +167,17 @@ class SettingsStore {
   bool Apply(Staged& staged, std::string* error);
   bool Exec(sqlite3_stmt* stmt);
   std::string LastError() const;
+  // Waits for the background commit, if one runs.
+  void Settle() const;
 
   sqlite3* db_ = nullptr;
   std::string path_;
   Cache cache_;
   std::unique_ptr<Statements> stmts_;
+  // The background commit: the thread, whether it has ended, and its result until taken.
+  mutable std::thread background_;
+  std::atomic<bool> backgroundDone_{true};
+  bool backgroundReported_ = true;
+  bool backgroundOk_ = true;
+  std::string backgroundError_;
 };

@@ -43,6 +43,24 @@ TEST(SaveGame, ChestsInventoryAndUnknownObjects) {
   EXPECT_EQ(inv.back(), '0');  // no "/" after the last slot
 }
 
+// The texts are built on another thread from a copy taken in the frame of the save: what the
+// frame does after it (a block moved, one destroyed, a chest emptied) is not in it.
+TEST(SaveGame, HoldsTheWorldAsItWasWhenTakenWhateverHappensWhileItIsWritten) {
+  LevelFixture f;
+  Object* moved = f.Place(0, 0, 0);
+  Object* destroyed = f.Place(0, 1.6f, 0);
+  Object* chest = f.Place(9, 3.2f, 0);
+  chest->GetComponent<Chest>()->Set(0, "egg", 3, 54);
+  f.controller->SaveGame();
+  moved->SetPosition({8, 8, 0});
+  f.engine.DestroyImmediate(destroyed);
+  chest->GetComponent<Chest>()->Set(0, "", 0, 0);
+  f.Place(0, -1.6f, 0);
+  EXPECT_EQ(f.store->GetString("saveData"), "0|0|0/0|1.6|0/9|3.2|0");
+  EXPECT_EQ(f.store->GetString("chestInventory0").substr(0, 9), "egg|3|54/");
+  EXPECT_TRUE(f.controller->lastSaveOk());
+}
+
 TEST(SaveGame, ReplacesAnEarlierSaveWhole) {
   LevelFixture f;
   f.store->SetString("chestInventory5", "stale");

@@ -60,7 +60,7 @@ TEST(SaveButton, SavesAndSaysSoWhilePlayingButNothingOnceTheGameHasEnded) {
     }
     f.Tap("SaveButton");
     EXPECT_EQ(f.store->GetString("saveData"), k.ended ? "" : "0|0|-1.6");
-    EXPECT_EQ(f.Notes("GAME SAVED"), k.ended ? 0u : 1u);
+    ASSERT_EQ(f.Notes("GAME SAVED"), k.ended ? 0u : 1u);
     if (!k.ended) {
       EXPECT_EQ(f.c->notifications().back().fontSize, 46);
     }

@@ -13,7 +13,9 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <new>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -379,6 +381,67 @@ TEST_F(SettingsStoreTest, FailedCommitLeavesFileAndCacheUnchanged) {
                             {"boom", StoreValue::Int(2)},
                             {"c", StoreValue::Float(2.5f)}};
   EXPECT_EQ(OpenClean(path_)->List(), expected);
+}
+
+TEST_F(SettingsStoreTest, ABackgroundCommitLandsBeforeAnythingAfterItAndReportsOnce) {
+  auto store = OpenClean(path_);
+  ASSERT_TRUE(store->SetInt("a", 1));
+  EXPECT_EQ(store->TakeBackgroundResult(/*wait=*/true), std::nullopt);  // none started
+  store->CommitInBackground([] {
+    SettingsStore::Batch b;
+    b.SetInt("a", 2);
+    b.SetString("big", std::string(size_t{400} * 1024, 'x'));
+    return b;
+  });
+  // Each call waits for it: the read sees it, and the later write lands after it.
+  EXPECT_EQ(store->GetInt("a"), 2);
+  ASSERT_TRUE(store->SetInt("a", 3));
+  std::string error = "stale";
+  EXPECT_EQ(store->TakeBackgroundResult(/*wait=*/false, &error), true);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(store->TakeBackgroundResult(/*wait=*/false), std::nullopt);  // reported once
+  store.reset();
+  auto again = OpenClean(path_);
+  EXPECT_EQ(again->GetInt("a"), 3);
+  EXPECT_EQ(again->GetString("big").size(), size_t{400} * 1024);
+}
+
+TEST_F(SettingsStoreTest, AFailedBackgroundCommitLeavesFileAndCacheUnchanged) {
+  const Entries start = {{"a", StoreValue::Int(1)}, {"b", StoreValue::Text("keep me")}};
+  struct Case {
+    const char* name;
+    std::function<SettingsStore::Batch()> build;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"the write fails",
+       [] {
+         SettingsStore::Batch b;
+         b.DeleteAll();
+         b.SetInt("a", 9);
+         b.SetInt("boom", 1);
+         return b;
+       },
+       "boom refused"},
+      {"building it runs out of memory", []() -> SettingsStore::Batch { throw std::bad_alloc(); },
+       "bad_alloc"},
+  };
+  auto store = OpenClean(path_);
+  Fill(*store, start);
+  RawDb raw(path_);
+  raw.Exec(
+      "CREATE TRIGGER refuse_boom BEFORE INSERT ON settings WHEN NEW.key = 'boom' "
+      "BEGIN SELECT RAISE(ABORT, 'boom refused'); END");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store->CommitInBackground(c.build);
+    std::string error;
+    EXPECT_EQ(store->TakeBackgroundResult(/*wait=*/true, &error), false);
+    EXPECT_THAT(error, HasSubstr(c.error));
+    EXPECT_EQ(store->List(), start);
+    EXPECT_EQ(raw.Column("SELECT key || '=' || value FROM settings ORDER BY key"),
+              (std::vector<std::string>{"a=1", "b=keep me"}));
+  }
 }
 
 TEST_F(SettingsStoreTest, DamagedFileIsSetAsideAndFreshStoreStarted) {
