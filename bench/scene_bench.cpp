@@ -3,7 +3,8 @@
 //       and its first frame run. Goal: <= 25 ms.
 //   (b) leaving a "Level" of 20,000 and of 50,000 blocks for "Menu" (LoadSceneNow), in the frame
 //       the blocks were placed (they never saw a physics step) and three frames later. Goal:
-//       50,000 blocks <= 5 ms; the first costs no more than the second.
+//       50,000 blocks <= 5 ms; the first costs no more than the second. The blocks' memory is
+//       freed over the next frames: their count and the slowest of them are printed too.
 //   (c) a "Level" start that loads a saved 20,000-block world, up to the end of its first frame.
 //       Goal (the whole process, see the README): <= 50 ms.
 //   (d) the heap a block costs: bytes allocated (mallinfo2) for 20,000 blocks placed and one
@@ -12,6 +13,8 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -70,6 +73,11 @@ void BM_NewLevelStart(benchmark::State& state) {
   }
 }
 
+// The frames after leaving free what the scene change left (Engine::objectsAwaitingFree): how
+// many, and the slowest of them, for the 50,000-block runs.
+int freeingFrames = 0;
+double slowestFreeingFrameMs = 0;
+
 // Arg: blocks * 10 + frames run before leaving.
 void BM_LeaveLevel(benchmark::State& state) {
   const int blocks = static_cast<int>(state.range(0) / 10);
@@ -82,6 +90,17 @@ void BM_LeaveLevel(benchmark::State& state) {
     state.ResumeTiming();
     level->engine().LoadSceneNow("Menu");
     state.PauseTiming();
+    if (blocks == 50000) {
+      freeingFrames = 0;
+      while (level->engine().objectsAwaitingFree() > 0) {
+        const auto start = std::chrono::steady_clock::now();
+        level->engine().Frame(BenchLevel::kDt);
+        const std::chrono::duration<double, std::milli> took =
+            std::chrono::steady_clock::now() - start;
+        slowestFreeingFrameMs = std::max(slowestFreeingFrameMs, took.count());
+        ++freeingFrames;
+      }
+    }
     level.reset();
     state.ResumeTiming();
   }
@@ -155,6 +174,9 @@ int main(int argc, char** argv) {
         blocks, leave[blocks * 10] / 1e6, leave[blocks * 10 + 3] / 1e6,
         blocks == 50000 ? " (goal <= 5, the first <= the second)" : "");
   }
+  if (freeingFrames > 0)
+    std::printf("  then %d frames free what it left, the slowest %.2f ms\n", freeingFrames,
+                slowestFreeingFrameMs);
   if (ns["BM_LoadSaved20k"].count(0))
     std::printf("Level start loading 20,000 blocks, first frame included: %.2f ms\n",
                 ns["BM_LoadSaved20k"][0] / 1e6);

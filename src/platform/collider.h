@@ -62,6 +62,7 @@ class Collider : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+  bool GoesWithItsService() const override { return true; }
   void OnDestroy() override;
   void OnTransformChanged() override;
 

@@ -62,6 +62,11 @@ class Component {
   virtual bool HasFrameSteps() const { return false; }
   // Whether it still needs the visits once its Start has run: it declares Update or LateUpdate.
   virtual bool HasUpdateSteps() const { return false; }
+  // Whether all it holds outside its own memory is its place in an engine service that a scene
+  // going as a whole resets at once (the render world, physics). An object made only of such
+  // components hears nothing when its scene goes, and is freed over the next frames: a scene
+  // change of a large world costs one short frame.
+  virtual bool GoesWithItsService() const { return false; }
 
   virtual void Awake() {}
   virtual void OnEnable() {}

@@ -26,9 +26,8 @@ Engine::Engine(const EngineOptions& options) : options_(options), random_(option
 Engine::~Engine() {
   // Objects first (their components unregister from the services), then the services. Nothing
   // hears of contacts ending as everything goes.
-  physics_->BeginTeardown({});
-  for (Object* root : Roots()) DestroyNow(root, /*wholesale=*/true);
-  physics_->EndTeardown();
+  DestroyWholesale(Roots(), {});
+  toFree_.clear();
   for (auto& [id, r] : routines_) {
     if (r->handle) r->handle.destroy();
   }
@@ -153,46 +152,92 @@ void Engine::DontDestroyOnLoad(Object* object) {
   object->persistent_ = true;
 }
 
-void Engine::DestroyNow(Object* object, bool wholesale) {
-  std::vector<Object*> order;  // children before parents
+void Engine::DestroyNow(Object* object, bool wholesale, bool skipPlain) {
+  // Objects that need hear nothing (DestroyWholesale).
+  const auto skipped = [skipPlain](const Object* o) {
+    return skipPlain && o->goesWithServices_ && o->routineIds_.empty();
+  };
+  // One walk of the hierarchy does all that needs each object's memory, which a large world no
+  // longer has in cache on a second walk: it hides every object first (so every OnDisable runs
+  // while the whole hierarchy still exists), noting in walk order those to tell; and it lists
+  // all of them children before parents, with what their freeing needs.
+  struct Going {
+    Object* object;
+    uint32_t index;
+    bool skipped;
+  };
+  std::vector<Going> order;
+  std::vector<Object*> hidden;
+  const bool shown = object->activeInHierarchy_;
+  if (shown) object->activeSelf_ = false;
+  const auto visit = [&](Object* o) {
+    // A single object's partners hear its contacts end; a scene or the engine going as a whole
+    // tells nobody.
+    if (!wholesale) o->destroying_ = true;
+    if (shown && o->activeInHierarchy_) {
+      o->activeInHierarchy_ = false;
+      if (!skipped(o)) hidden.push_back(o);
+    }
+  };
   std::vector<std::pair<Object*, size_t>> stack{{object, 0}};
+  visit(object);
   while (!stack.empty()) {
     auto& [o, next] = stack.back();
     if (next < o->children_.size()) {
       Object* c = o->children_[next++];
-      if (c) stack.push_back({c, 0});  // skip holes
+      if (c) {  // skip holes
+        visit(c);
+        stack.push_back({c, 0});
+      }
     } else {
-      order.push_back(o);
+      order.push_back({o, o->index_, skipped(o)});
       stack.pop_back();
     }
   }
-  // A single object's partners hear its contacts end; a scene or the engine going as a whole
-  // tells nobody.
-  if (!wholesale) {
-    for (Object* o : order) o->destroying_ = true;
-  }
-  // Hide first so every OnDisable runs while the whole hierarchy still exists.
-  if (object->activeInHierarchy_) {
-    std::vector<Object*> changed;
-    object->activeSelf_ = false;
-    object->RecomputeActive(object->parent_ ? object->parent_->activeInHierarchy_ : true, changed);
-    Deactivate(changed);
-  }
-  for (Object* o : order) {
-    StopRoutines(*o);
-    for (const auto& c : o->components_) {
+  Deactivate(hidden);
+  for (const Going& g : order) {
+    if (g.skipped) continue;
+    StopRoutines(*g.object);
+    for (const auto& c : g.object->components_) {
       if (c->awoken_) c->OnDestroy();
     }
   }
   if (object->parent_) object->parent_->RemoveChild(object);
-  for (Object* o : order) {
-    Slot& slot = slots_[o->index_];
+  freeSlots_.reserve(freeSlots_.size() + order.size());
+  for (const Going& g : order) {
+    Slot& slot = slots_[g.index];
     ++slot.generation;
     std::unique_ptr<Object> owned = std::move(slot.object);
-    freeSlots_.push_back(o->index_);
+    freeSlots_.push_back(g.index);
     --liveCount_;
-    owned.reset();
+    if (g.skipped) toFree_.push_back(std::move(owned));
   }
+}
+
+void Engine::DestroyWholesale(const std::vector<Object*>& roots,
+                              const std::vector<const Object*>& staying) {
+  physics_->BeginTeardown(staying);
+  renderWorld_->ForgetLastQuery();
+  // When physics goes as a whole, objects made only of components that go with their services
+  // (Component::GoesWithItsService) are skipped: the services drop them at once at the end.
+  const bool skipPlain = physics_->tearingDownWholesale();
+  const size_t firstSkipped = toFree_.size();
+  for (Object* root : roots) DestroyNow(root, /*wholesale=*/true, skipPlain);
+  const bool anySkipped = toFree_.size() > firstSkipped;
+  if (anySkipped && !physics_->endsWholesale()) {
+    // Something simulated was made meanwhile, so physics goes one by one after all: the skipped
+    // objects leave as every other did.
+    for (size_t i = firstSkipped; i < toFree_.size(); ++i) {
+      for (const auto& c : toFree_[i]->components_) {
+        if (std::exchange(c->onEnableCalled_, false)) c->OnDisable();
+      }
+      for (const auto& c : toFree_[i]->components_) {
+        if (c->awoken_) c->OnDestroy();
+      }
+    }
+  }
+  physics_->EndTeardown();
+  if (anySkipped) renderWorld_->Rebuild(Roots());
 }
 
 std::vector<Object*> Engine::FindObjectsWithTag(std::string_view tag) const {
@@ -394,11 +439,11 @@ bool Engine::LoadSceneNow(const std::string& name) {
   for (const Object* root : roots) {
     if (root->persistent_) staying.push_back(root);
   }
-  physics_->BeginTeardown(staying);
+  std::vector<Object*> going;
   for (Object* root : roots) {
-    if (!root->persistent_) DestroyNow(root, /*wholesale=*/true);
+    if (!root->persistent_) going.push_back(root);
   }
-  physics_->EndTeardown();
+  DestroyWholesale(going, staying);
   std::erase_if(pendingDestroys_, [](const PendingDestroy& p) { return !p.object; });
   sceneName_ = name;
   BeginBuild();
@@ -418,6 +463,8 @@ void Engine::SetAds(std::unique_ptr<AdsSdk> ads) {
 
 void Engine::Frame(double realDt) {
   ++frameCount_;
+  const size_t freed = std::min(toFree_.size(), kFreedPerFrame);
+  toFree_.erase(toFree_.end() - static_cast<std::ptrdiff_t>(freed), toFree_.end());
   unscaledDeltaTime_ = static_cast<float>(realDt);
   deltaTime_ = static_cast<float>(realDt * timeScale_);
   realTime_ += realDt;
@@ -587,6 +634,7 @@ bool Engine::StopRoutine(uint64_t id, const Component* only) {
 }
 
 void Engine::StopRoutines(Object& owner) {
+  if (owner.routineIds_.empty()) return;
   for (uint64_t id : std::exchange(owner.routineIds_, {})) StopRoutine(id, nullptr);
 }
 

@@ -67,6 +67,8 @@ class Engine {
   // Root objects in creation order.
   std::vector<Object*> Roots() const;
   size_t objectCount() const { return liveCount_; }
+  // Objects a scene change destroyed that are not freed yet (DestroyWholesale).
+  size_t objectsAwaitingFree() const { return toFree_.size(); }
 
   // --- scenes ---
   using SceneBuilder = std::function<void(Engine&)>;
@@ -174,7 +176,13 @@ class Engine {
   void Activate(const std::vector<Object*>& changed);
   void Deactivate(const std::vector<Object*>& changed);
   void RunCreationSteps(Object& o);
-  void DestroyNow(Object* object, bool wholesale = false);
+  // With wholesale, nobody hears of contacts ending; with skipPlain too, objects made only of
+  // components that go with their services hear nothing and wait in toFree_ (DestroyWholesale).
+  void DestroyNow(Object* object, bool wholesale = false, bool skipPlain = false);
+  // The roots and everything under them go as a whole (a scene load, the engine's end); `staying`
+  // are the roots that stay.
+  void DestroyWholesale(const std::vector<Object*>& roots,
+                        const std::vector<const Object*>& staying);
   void ResumeRoutine(RoutineEntry& e);
   void RunRoutines();
   // Ends the routine with this id (when `only` is null or owns it); false when `only` does not.
@@ -189,6 +197,10 @@ class Engine {
   std::vector<Slot> slots_;
   std::vector<uint32_t> freeSlots_;
   size_t liveCount_ = 0;
+  // Objects a scene change destroyed without telling them (DestroyWholesale): a batch is freed at
+  // the start of each frame.
+  std::vector<std::unique_ptr<Object>> toFree_;
+  static constexpr size_t kFreedPerFrame = 1024;
   uint64_t nextCreationOrder_ = 1;
   // Behaviours with a per-frame step, in execution order then attach order; cleared entries are
   // compacted lazily.

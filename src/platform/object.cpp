@@ -228,6 +228,7 @@ float Object::rotation() const {
 void Object::Attach(std::unique_ptr<Component> component) {
   Component* raw = component.get();
   raw->object_ = this;
+  goesWithServices_ = goesWithServices_ && raw->GoesWithItsService();
   components_.push_back(std::move(component));
   engine_->ComponentAttached(*raw);
 }

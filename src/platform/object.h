@@ -218,6 +218,8 @@ class Object {
   bool destroyPending_ = false;
   bool destroying_ = false;
   bool persistent_ = false;
+  // Every component answers Component::GoesWithItsService (and so does an object without any).
+  bool goesWithServices_ = true;
   std::vector<uint64_t> routineIds_;
 };
 

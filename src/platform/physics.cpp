@@ -9,6 +9,7 @@
 #include <memory>
 #include <numbers>
 #include <set>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -284,11 +285,27 @@ struct Physics::Impl final : b2ContactListener {
     int fixtures = 0;
   };
 
-  explicit Impl(Engine& e) : engine(e), world(B2(kDefaultGravity)) {
-    world.SetContactListener(this);
+  explicit Impl(Engine& e) : engine(e), world(std::make_unique<b2World>(B2(kDefaultGravity))) {
+    world->SetContactListener(this);
+  }
+  ~Impl() override {
+    if (retiring.joinable()) retiring.join();
   }
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
+
+  // A world replaced by a new one (FinishTeardown) is destroyed on another thread: Box2D frees a
+  // large world fixture by fixture, which would cost the frame of the scene change, and its
+  // destructor touches nothing but the world's own memory.
+  std::thread retiring;
+  void RetireWorld(std::unique_ptr<b2World> old) {
+    if (retiring.joinable()) retiring.join();
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    old.reset();
+#else
+    retiring = std::thread([w = std::move(old)]() mutable { w.reset(); });
+#endif
+  }
 
   void BeginContact(b2Contact* contact) override;
   void EndContact(b2Contact* contact) override;
@@ -320,10 +337,11 @@ struct Physics::Impl final : b2ContactListener {
   void Deliver(const Event& e);
 
   Engine& engine;
-  b2World world;
+  std::unique_ptr<b2World> world;
   // Tearing down wholesale (Physics::BeginTeardown): fixtures and bodies that go are only noted,
   // and the world is made anew at the end instead of losing them one at a time.
   bool tearingDown = false;
+  size_t madeInTeardown = 0;  // fixtures made while tearing down
   std::vector<b2Fixture*> deferredFixtures;
   std::vector<b2Body*> deferredBodies;
   void FinishTeardown();
@@ -587,7 +605,7 @@ void Physics::Impl::Attach(Collider& c) {
     if (!chunk.body) {
       b2BodyDef def;
       def.type = b2_staticBody;
-      chunk.body = world.CreateBody(&def);
+      chunk.body = world->CreateBody(&def);
     }
     ++chunk.fixtures;
     c.inChunk_ = true;
@@ -596,6 +614,7 @@ void Physics::Impl::Attach(Collider& c) {
   c.fixture_ = MakeFixture(body, c);
   c.serial_ = nextSerial++;
   ++fixtures;
+  if (tearingDown) ++madeInTeardown;
   if (parked) {
     c.host_ = rb;
     rb->colliders_.push_back(&c);
@@ -619,7 +638,7 @@ void Physics::Impl::UnparkAround(const b2AABB& box, const Collider* gone, Remova
   wide.lowerBound -= margin;
   wide.upperBound += margin;
   WakeCallback wake;
-  world.QueryAABB(&wake, wide);
+  world->QueryAABB(&wake, wide);
   for (b2Fixture* f : wake.statics) {
     Collider* p = ColliderOf(f);
     if (!p || !p->host_) continue;  // a block
@@ -662,7 +681,7 @@ void Physics::Impl::Park(Rigidbody& rb) {
   for (Collider* c : colliders) Detach(*c, Removal::Park, false);
   removal = Removal::Park;
   removingBody = b;
-  world.DestroyBody(b);  // without fixtures now, so without contacts
+  world->DestroyBody(b);  // without fixtures now, so without contacts
   removal = Removal::None;
   removingBody = nullptr;
   rb.body_ = nullptr;
@@ -745,9 +764,10 @@ void Physics::Impl::Detach(Collider& c, Removal why, bool applyMass) {
   }
   if (c.inChunk_) {
     c.inChunk_ = false;
-    auto it = chunks.find(c.chunkKey_);
-    if (it != chunks.end() && --it->second.fixtures <= 0 && !tearingDown) {
-      world.DestroyBody(it->second.body);  // no fixtures left, so no contacts
+    // Tearing down, the chunks are counted again at the end (FinishTeardown).
+    auto it = tearingDown ? chunks.end() : chunks.find(c.chunkKey_);
+    if (it != chunks.end() && --it->second.fixtures <= 0) {
+      world->DestroyBody(it->second.body);  // no fixtures left, so no contacts
       chunks.erase(it);
     }
   }
@@ -994,11 +1014,11 @@ Physics::Physics(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>
 Physics::~Physics() = default;
 
 Vec2 Physics::gravity() const {
-  return V2(impl_->world.GetGravity());
+  return V2(impl_->world->GetGravity());
 }
 
 void Physics::SetGravity(Vec2 gravity) {
-  impl_->world.SetGravity(B2(gravity));
+  impl_->world->SetGravity(B2(gravity));
 }
 
 void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
@@ -1013,7 +1033,7 @@ void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
     m.collidesWith[b] = static_cast<uint16>(m.collidesWith[b] | bitA);
   }
   // Fixtures that exist take the new rows; Box2D drops or finds their contacts in the next step.
-  for (b2Body* body = m.world.GetBodyList(); body; body = body->GetNext()) {
+  for (b2Body* body = m.world->GetBodyList(); body; body = body->GetNext()) {
     for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
       b2Filter filter = f->GetFilterData();
       const uint16 mask = m.collidesWith[CategoryRowOfBits(filter.categoryBits)];
@@ -1032,7 +1052,7 @@ void Physics::FixedStep(float dt) {
   Impl& m = *impl_;
   if (dt <= 0) return;
   m.UnparkPending();
-  m.world.Step(dt, kVelocityIterations, kPositionIterations);
+  m.world->Step(dt, kVelocityIterations, kPositionIterations);
   // Rebuilt pairs that did not touch again in this step have ended.
   while (!m.lost.empty()) {
     const Impl::Lost l = m.lost.front();
@@ -1157,7 +1177,7 @@ void Physics::AddBody(Rigidbody& rb) {
   def.fixedRotation = rb.fixedRotation_;
   def.gravityScale = rb.gravityScale_;
   def.userData.pointer = reinterpret_cast<uintptr_t>(&rb);
-  rb.body_ = m.world.CreateBody(&def);
+  rb.body_ = m.world->CreateBody(&def);
   rb.poseAwake_ = true;
   m.bodies.push_back(&rb);
 
@@ -1204,7 +1224,7 @@ void Physics::RemoveBody(Rigidbody& rb) {
     m.deferredBodies.push_back(rb.body_);
   } else {
     m.removal = Impl::Removal::Drop;
-    m.world.DestroyBody(rb.body_);
+    m.world->DestroyBody(rb.body_);
     m.removal = Impl::Removal::None;
   }
   rb.body_ = nullptr;
@@ -1227,22 +1247,34 @@ void Physics::BeginTeardown(const std::vector<const Object*>& survivors) {
     for (const Object* child : o->children()) stack.push_back(child);
   }
   m.tearingDown = true;
+  m.deferredFixtures.reserve(static_cast<size_t>(m.fixtures));
 }
 
 void Physics::EndTeardown() {
   impl_->FinishTeardown();
 }
 
+bool Physics::tearingDownWholesale() const {
+  return impl_->tearingDown;
+}
+
+bool Physics::endsWholesale() const {
+  return impl_->tearingDown && impl_->madeInTeardown == 0 && impl_->bodies.empty();
+}
+
 void Physics::Impl::FinishTeardown() {
   if (!tearingDown) return;
+  const bool whole = madeInTeardown == 0 && bodies.empty();
   tearingDown = false;
-  if (fixtures == 0 && bodies.empty()) {
+  madeInTeardown = 0;
+  if (whole) {
+    // What is left belongs to objects that went without being removed (Engine::DestroyWholesale).
+    fixtures = 0;
     // Nothing simulated is left: one new world replaces every chunk, fixture and contact, and
     // every contact ends silently, as a scene load ends them.
-    const b2Vec2 g = world.GetGravity();
-    std::destroy_at(&world);
-    std::construct_at(&world, g);
-    world.SetContactListener(this);
+    const b2Vec2 g = world->GetGravity();
+    RetireWorld(std::exchange(world, std::make_unique<b2World>(g)));
+    world->SetContactListener(this);
     chunks.clear();
     touching.clear();
     touchIndex.clear();
@@ -1265,12 +1297,18 @@ void Physics::Impl::FinishTeardown() {
     for (b2Fixture* f : deferredFixtures) {
       if (goneBodies.count(f->GetBody()) == 0) f->GetBody()->DestroyFixture(f);
     }
-    for (b2Body* b : deferredBodies) world.DestroyBody(b);
-    std::erase_if(chunks, [this](const auto& entry) {
-      if (entry.second.fixtures > 0) return false;
-      world.DestroyBody(entry.second.body);
-      return true;
-    });
+    for (b2Body* b : deferredBodies) world->DestroyBody(b);
+    for (auto it = chunks.begin(); it != chunks.end();) {
+      int left = 0;
+      for (const b2Fixture* f = it->second.body->GetFixtureList(); f; f = f->GetNext()) ++left;
+      it->second.fixtures = left;
+      if (left > 0) {
+        ++it;
+      } else {
+        world->DestroyBody(it->second.body);
+        it = chunks.erase(it);
+      }
+    }
     removal = Removal::None;
   }
   deferredFixtures.clear();
@@ -1359,7 +1397,7 @@ void Physics::PointQuery(Vec2 p, std::vector<Collider*>& out, int layerMask) con
   cb.out = &out;
   b2AABB aabb;
   aabb.lowerBound = aabb.upperBound = cb.p;
-  m.world.QueryAABB(&cb, aabb);
+  m.world->QueryAABB(&cb, aabb);
 }
 
 std::vector<Collider*> Physics::PointQuery(Vec2 p, int layerMask) const {
@@ -1390,13 +1428,13 @@ void RunOverlap(const b2World& world, const QueryShape& q, int layerMask,
 std::vector<Collider*> Physics::OverlapBox(Vec2 center, Vec2 size, float angleDeg,
                                            int layerMask) const {
   std::vector<Collider*> out;
-  RunOverlap(impl_->world, MakeBox(center, size * 0.5f, angleDeg * kDegToRad), layerMask, out);
+  RunOverlap(*impl_->world, MakeBox(center, size * 0.5f, angleDeg * kDegToRad), layerMask, out);
   return out;
 }
 
 std::vector<Collider*> Physics::OverlapCircle(Vec2 center, float radius, int layerMask) const {
   std::vector<Collider*> out;
-  RunOverlap(impl_->world, MakeCircle(center, radius), layerMask, out);
+  RunOverlap(*impl_->world, MakeCircle(center, radius), layerMask, out);
   return out;
 }
 
@@ -1404,7 +1442,7 @@ std::vector<Collider*> Physics::OverlapArea(Vec2 cornerA, Vec2 cornerB, int laye
   std::vector<Collider*> out;
   const Vec2 center = (cornerA + cornerB) * 0.5f;
   const Vec2 half = (cornerB - cornerA) * 0.5f;
-  RunOverlap(impl_->world, MakeBox(center, half, 0), layerMask, out);
+  RunOverlap(*impl_->world, MakeBox(center, half, 0), layerMask, out);
   return out;
 }
 
@@ -1426,7 +1464,7 @@ std::vector<Collider*> Physics::BoxCast(Vec2 center, Vec2 size, float angleDeg, 
   end.upperBound += cb.translation;
   b2AABB swept;
   swept.Combine(start, end);
-  impl_->world.QueryAABB(&cb, swept);
+  impl_->world->QueryAABB(&cb, swept);
   std::stable_sort(cb.hits.begin(), cb.hits.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<Collider*> out;
@@ -1453,7 +1491,7 @@ Collider* Physics::OverlapCircleFirst(Vec2 center, float radius, int layerMask) 
 // ---------------------------------------------------------------- figures
 
 size_t Physics::bodyCount() const {
-  return static_cast<size_t>(impl_->world.GetBodyCount());
+  return static_cast<size_t>(impl_->world->GetBodyCount());
 }
 size_t Physics::chunkCount() const {
   return impl_->chunks.size();

@@ -151,6 +151,11 @@ class Physics {
   // removal goes one by one as usual.
   void BeginTeardown(const std::vector<const Object*>& survivors);
   void EndTeardown();
+  // Between the two: whether the world goes as a whole (no survivor is simulated), and whether it
+  // still will at the end (nothing simulated was made meanwhile). While both hold, a collider that
+  // goes need not be removed at all.
+  bool tearingDownWholesale() const;
+  bool endsWholesale() const;
 
   // --- figures (tests, benchmarks) ---
   size_t bodyCount() const;     // Box2D bodies: live Rigidbodies and non-empty chunks

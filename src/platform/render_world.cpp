@@ -102,11 +102,16 @@ void RenderWorld::Add(SpriteRenderer& s) {
   entries_[index].sprite = &s;
   s.world_ = this;
   s.entry_ = index;
+  s.worldGeneration_ = generation_;
   Link(index, Where::Pending, 0);
 }
 
 void RenderWorld::Remove(SpriteRenderer& s) {
   if (s.world_ != this) return;
+  if (s.worldGeneration_ != generation_) {  // dropped by a Rebuild already
+    s.world_ = nullptr;
+    return;
+  }
   Unlink(s.entry_);
   entries_[s.entry_].sprite = nullptr;
   freeEntries_.push_back(s.entry_);
@@ -116,10 +121,38 @@ void RenderWorld::Remove(SpriteRenderer& s) {
 }
 
 void RenderWorld::MarkMoved(SpriteRenderer& s) {
-  if (s.world_ != this) return;
+  if (s.world_ != this || s.worldGeneration_ != generation_) return;
   if (entries_[s.entry_].where == Where::Pending) return;
   Unlink(s.entry_);
   Link(s.entry_, Where::Pending, 0);
+}
+
+void RenderWorld::Rebuild(const std::vector<Object*>& roots) {
+  std::vector<SpriteRenderer*> kept;
+  std::vector<Object*> stack(roots.begin(), roots.end());
+  while (!stack.empty()) {
+    Object* o = stack.back();
+    stack.pop_back();
+    for (SpriteRenderer* s : o->GetComponents<SpriteRenderer>()) {
+      if (s->world_ == this && s->worldGeneration_ == generation_) kept.push_back(s);
+    }
+    for (Object* c : o->children()) stack.push_back(c);
+  }
+  ++generation_;
+  entries_.clear();
+  freeEntries_.clear();
+  cells_.clear();
+  always_.clear();
+  pending_.clear();
+  visible_.clear();
+  bucketed_ = 0;
+  // In the order they were added, so entries come back as they were numbered.
+  std::sort(kept.begin(), kept.end(),
+            [](const SpriteRenderer* a, const SpriteRenderer* b) { return a->entry_ < b->entry_; });
+  for (SpriteRenderer* s : kept) {
+    s->world_ = nullptr;
+    Add(*s);
+  }
 }
 
 void RenderWorld::AddCamera(Camera& camera) {

@@ -61,6 +61,13 @@ class RenderWorld {
   void Reclassify(Object& root);
 
   // --- used by SpriteRenderer ---
+  // Drops the last query's result (a scene change: most of it is about to go), so removing the
+  // sprites one by one need not search it.
+  void ForgetLastQuery() { visible_.clear(); }
+  // Drops every sprite at once and adds back those of the live objects under `roots`: after a
+  // scene went as a whole without its sprites leaving one by one. The sprites dropped are never
+  // touched (they may be freed later; their removal then does nothing).
+  void Rebuild(const std::vector<Object*>& roots);
   void Add(SpriteRenderer& sprite);
   void Remove(SpriteRenderer& sprite);
   void MarkMoved(SpriteRenderer& sprite);
@@ -90,6 +97,7 @@ class RenderWorld {
   std::vector<uint32_t> pending_;
   float maxBucketedHalf_ = 0;  // largest half side of any sprite ever put in the grid
   size_t bucketed_ = 0;
+  uint32_t generation_ = 0;  // Rebuild counts up: a sprite of an earlier one is no longer here
   std::vector<Camera*> cameras_;
   std::vector<SpriteRenderer*> visible_;
   Stats stats_;

@@ -64,6 +64,7 @@ class SpriteRenderer : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+  bool GoesWithItsService() const override { return true; }
   void OnTransformChanged() override;
 
  private:
@@ -73,4 +74,5 @@ class SpriteRenderer : public Component {
   uint64_t serial_ = 0;
   RenderWorld* world_ = nullptr;  // while registered
   uint32_t entry_ = 0;            // index of this sprite's entry in world_
+  uint32_t worldGeneration_ = 0;  // world_'s generation when it was added (RenderWorld::Rebuild)
 };

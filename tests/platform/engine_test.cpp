@@ -12,7 +12,10 @@
 
 #include "platform/collider.h"
 #include "platform/object.h"
+#include "platform/physics.h"
+#include "platform/render_world.h"
 #include "platform/rigidbody.h"
+#include "platform/sprite_renderer.h"
 
 namespace {
 
@@ -596,6 +599,62 @@ TEST(Scenes, LoadingRemovesAllButSurvivors) {
   EXPECT_NE(e.FindByName("ads"), nullptr);
   EXPECT_NE(e.FindByName("fromB"), nullptr);
   EXPECT_FALSE(e.LoadSceneNow("nope"));
+}
+
+// A scene of many blocks (a sprite and a collider each) goes at once: the blocks hear nothing and
+// their memory is freed over the next frames, while objects with anything else still hear their
+// OnDisable and OnDestroy; the render world and physics keep only what stays.
+TEST(Scenes, ALargeSceneGoesAtOnceAndEveryOneStillHearsWhatItMust) {
+  Engine e;
+  std::vector<std::string> log;
+  constexpr int kBlocks = 10000;
+  e.RegisterScene("Big", [&log](Engine& en) {
+    for (int i = 0; i < kBlocks; ++i) {
+      Object* b = en.CreateObject("Block");
+      b->SetPosition({static_cast<float>(i % 100), static_cast<float>(i / 100), 0});
+      b->AddComponent<SpriteRenderer>(Sprite::Solid("white", 16, 16, 0xffffffffu));
+      b->AddComponent<BoxCollider>(Vec2{1, 1});
+    }
+    Object* listener = en.CreateObject("Listener");
+    listener->AddComponent<SpriteRenderer>(Sprite::Solid("white", 16, 16, 0xffffffffu));
+    listener->AddComponent<Probe>(&log, "listener");
+  });
+  e.RegisterScene("Small", [](Engine& en) {
+    en.CreateObject("New")->AddComponent<SpriteRenderer>(
+        Sprite::Solid("white", 16, 16, 0xffffffffu));
+  });
+  ASSERT_TRUE(e.LoadSceneNow("Big"));
+  Object* kept = e.CreateObject("Kept");
+  kept->AddComponent<SpriteRenderer>(Sprite::Solid("white", 16, 16, 0xffffffffu));
+  e.DontDestroyOnLoad(kept);
+  e.Frame(kDt);
+  ObjRef block = e.FindByName("Block");
+  log.clear();
+
+  ASSERT_TRUE(e.LoadSceneNow("Small"));
+  EXPECT_EQ(log, (std::vector<std::string>{"listener:OnDisable", "listener:OnDestroy"}));
+  EXPECT_FALSE(block);
+  EXPECT_EQ(e.objectCount(), 2u);
+  EXPECT_EQ(e.physics().fixtureCount(), 0u);
+  EXPECT_TRUE(e.physics().PointQuery({5, 5}).empty());
+  e.renderWorld().CollectVisible({-1000, -1000, 2000, 2000});
+  EXPECT_EQ(e.renderWorld().stats().registered, 2u);  // "Kept" and "New"
+  EXPECT_EQ(e.renderWorld().stats().visible, 2u);
+  EXPECT_EQ(e.objectsAwaitingFree(), size_t{kBlocks});
+  int frames = 0;
+  while (e.objectsAwaitingFree() > 0 && frames < 100) {
+    e.Frame(kDt);
+    ++frames;
+  }
+  EXPECT_EQ(e.objectsAwaitingFree(), 0u);
+  EXPECT_GT(frames, 1);  // spread over frames, not all in the first
+  // The kept sprite is still the render world's: it moves and hides as any other.
+  kept->SetPosition({500, 500, 0});
+  e.renderWorld().CollectVisible({-10, -10, 20, 20});
+  EXPECT_EQ(e.renderWorld().stats().visible, 1u);
+  kept->SetActive(false);
+  e.renderWorld().CollectVisible({-1000, -1000, 2000, 2000});
+  EXPECT_EQ(e.renderWorld().stats().registered, 1u);
 }
 
 TEST(Routines, WaitInGameTimeAndFreezeWhilePaused) {
