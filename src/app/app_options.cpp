@@ -61,8 +61,8 @@ std::optional<std::pair<int, int>> Size(std::string_view text) {
 }
 
 // The options a recording's header may set for its replay.
-constexpr std::array kReplayOptions = {"--scene",  "--load", "--seed",           "--random-seed",
-                                       "--platform", "--ads", "--ads-fail-loads", "--size"};
+constexpr std::array kReplayOptions = {"--scene",    "--load", "--seed",           "--random-seed",
+                                       "--platform", "--ads",  "--ads-fail-loads", "--size"};
 
 std::optional<int> Parse(const std::vector<std::string>& args, AppOptions& o,
                          std::vector<std::string>* replayArgs);

@@ -164,7 +164,8 @@ bool GameApp::Setup() {
   }
   if (!options_.recordPath.empty()) {
     const std::string& record = options_.recordPath;
-    if (SameFile(record, storePath) || SameFile(SessionRecording::StorePathFor(record), storePath)) {
+    if (SameFile(record, storePath) ||
+        SameFile(SessionRecording::StorePathFor(record), storePath)) {
       std::cerr << "--record: " << record << " (or its starting store "
                 << SessionRecording::StorePathFor(record) << ") is the store itself\n";
       return false;
@@ -297,8 +298,8 @@ bool GameApp::RunCommand(const ScriptCommand& c) {
       FeedKey(c.key, c.action == A::Down);
       return true;
     case K::Mouse:
-      FeedMouse(ToScreen(c), c.action == A::Move ? std::nullopt
-                                                 : std::optional<bool>(c.action == A::Down));
+      FeedMouse(ToScreen(c),
+                c.action == A::Move ? std::nullopt : std::optional<bool>(c.action == A::Down));
       return true;
     case K::Click:
       FeedMouse(ToScreen(c), true);
@@ -480,8 +481,8 @@ void GameApp::SaveRecording() {
   const std::string path = TimestampedRecordingPath();
   std::string error;
   const bool ok = recording_->Save(path, &error);
-  std::cerr << (ok ? "recording written: " + path + " (starting store: " +
-                         SessionRecording::StorePathFor(path) + ")"
+  std::cerr << (ok ? "recording written: " + path +
+                         " (starting store: " + SessionRecording::StorePathFor(path) + ")"
                    : "recording: " + error)
             << "\n";
   TellSaved("RECORDING", ok ? path : "");

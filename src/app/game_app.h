@@ -65,7 +65,7 @@ class GameApp {
   double elapsed_ = 0;  // unscaled frame time since start
   bool scriptQuit_ = false;
   std::optional<double> scriptFrameDt_;  // a `frame` command's step for the coming frame
-  int pressReleasePending_ = 0;  // frames until the release of a `press`
+  int pressReleasePending_ = 0;          // frames until the release of a `press`
   std::string pressName_;
   int pressLine_ = 0;
 };

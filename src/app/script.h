@@ -67,7 +67,7 @@ struct ScriptCommand {
   int fingerId = 0;
   bool screen = false;  // X Y are pixels rather than world units
   Vec2 point;
-  std::string text;  // object name, file, or banner text
+  std::string text;           // object name, file, or banner text
   int width = 0, height = 0;  // of a resize
 };
 

@@ -44,7 +44,8 @@ std::string_view PhaseName(TouchPhase phase) {
 }  // namespace
 
 SessionRecording::SessionRecording(std::string header, std::string startingStore)
-    : text_(std::move(header)), wholeFrames_(text_.size()),
+    : text_(std::move(header)),
+      wholeFrames_(text_.size()),
       startingStore_(std::move(startingStore)) {}
 
 std::string SessionRecording::Header(const AppOptions& o, uint64_t seed) {
@@ -63,7 +64,8 @@ std::string SessionRecording::Header(const AppOptions& o, uint64_t seed) {
   if (o.ads == "simulated") options += " --ads-fail-loads " + std::to_string(o.adsFailLoads);
   options += " --size " + std::to_string(o.width) + "x" + std::to_string(o.height);
   return "# Blockyard session recording: every input that reached the game, frame by frame.\n"
-         "# version: " BLOCKYARD_VERSION "\n"
+         "# version: " BLOCKYARD_VERSION
+         "\n"
          "# scene: " +
          scene + "\n# platform: " + std::string(PlatformName(o.platform)) + "\n# ads: " + ads +
          "\n# store: " + store +
@@ -135,8 +137,8 @@ void SessionRecording::OnMouseButton(Vec2 screen, bool down) {
 }
 
 void SessionRecording::OnTouch(const Touch& t) {
-  Line("touch " + std::string(PhaseName(t.phase)) + " " + std::to_string(t.fingerId) +
-       " screen " + Point(t.position));
+  Line("touch " + std::string(PhaseName(t.phase)) + " " + std::to_string(t.fingerId) + " screen " +
+       Point(t.position));
 }
 
 void SessionRecording::OnJoystick(Vec2 axes) {

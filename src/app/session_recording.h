@@ -10,8 +10,8 @@
 // the app going to the background, the screen's size and the banners the program showed.
 #include <cstdint>
 #include <fstream>
-#include <string>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 

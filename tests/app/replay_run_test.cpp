@@ -27,7 +27,7 @@ class ReplayRun : public HeadlessRun {
 
   // Frames of uneven steps, as a window gives them (5 ms to 50 ms, none alike twice in a row).
   std::string Frames(int n) {
-    static constexpr const char* kSteps[] = {"0.0071", "0.0213", "0.016683291", "0.033",
+    static constexpr const char* kSteps[] = {"0.0071", "0.0213", "0.016683291",         "0.033",
                                              "0.0049", "0.05",   "0.012345678901234567"};
     std::string out;
     for (int i = 0; i < n; ++i) out += std::string("frame ") + kSteps[next_++ % 7] + "\n";
@@ -63,16 +63,23 @@ class ReplayRun : public HeadlessRun {
   void ExpectTheReplayMatches(const std::string& sessionStore) {
     fs::copy_file(Path("rec-store.db"), Path("copy.db"), fs::copy_options::overwrite_existing);
     const auto r = RunGame("--headless --replay " + Path("rec.txt") + " --store " +
-                           Path("copy.db") + " --dump-state " + Path("b.json") +
-                           " --screenshot " + Path("b.png"));
+                           Path("copy.db") + " --dump-state " + Path("b.json") + " --screenshot " +
+                           Path("b.png") + " --record " + Path("again.txt"));
     ASSERT_EQ(r.status, 0) << r.output;
+    // Recorded again, the replay gives the same lines: every line reads back to what it wrote.
+    auto withoutStoreLine = [&](const std::string& name) {
+      std::string text = Bytes(name);
+      const size_t at = text.find("# store: ");
+      return at == std::string::npos ? text : text.erase(at, text.find('\n', at) - at);
+    };
+    EXPECT_EQ(withoutStoreLine("rec.txt"), withoutStoreLine("again.txt"));
     EXPECT_EQ(Bytes("a.json"), Bytes("b.json"));
     EXPECT_EQ(Bytes("a.png"), Bytes("b.png"));
     EXPECT_GT(Bytes("a.png").size(), 1000u);
     ASSERT_EQ(RunGame("store --store " + sessionStore + " export " + Path("a-store.json")).status,
               0);
-    ASSERT_EQ(RunGame("store --store " + Path("copy.db") + " export " + Path("b-store.json")).status,
-              0);
+    ASSERT_EQ(
+        RunGame("store --store " + Path("copy.db") + " export " + Path("b-store.json")).status, 0);
     EXPECT_EQ(Bytes("a-store.json"), Bytes("b-store.json"));
   }
 
@@ -82,19 +89,18 @@ class ReplayRun : public HeadlessRun {
 // Walking, jumping, a stack dragged to the bar, placing, breaking, eating, the joystick dragged
 // by the mouse, the gamepad, a resize and a banner, in frames of uneven steps.
 TEST_F(ReplayRun, AScriptedSessionOfUnevenFramesReplaysToTheSameBytes) {
-  Write("play.txt", "wait 1.2\npress MoreItemButton\n" + Frames(3) + "hold InvSlot8\n" +
-                        Frames(4) + "release InvSlot0\n" + Frames(2) + "hold InvSlot16\n" +
-                        Frames(3) + "release InvSlot1\n" + Frames(2) + "key down e\n" +
-                        Frames(1) + "key up e\n" + Frames(3) + "click -1.6 1.6\n" + Frames(5) +
-                        "click 1.6 0\n" + Frames(20) + "key down right\n" + Frames(25) +
-                        "key down space\n" + Frames(2) + "key up space\n" + Frames(20) +
-                        "key up right\n" + Frames(10) + "key down 2\nkey up 2\n" + Frames(3) +
-                        "press EatButton\n" + Frames(4) + "hold Joystick\n" + Frames(2) +
-                        "mouse move screen 60 570\n" + Frames(30) + "release Joystick\n" +
-                        Frames(3) + "gamepad 0.75 0\ngamepad jump\n" + Frames(30) +
-                        "gamepad 0 0\nresize 1024 768\n" + Frames(5) +
-                        "banner SEEN%20HERE%0Atoo\n" + Frames(10) + "app background\n" +
-                        Frames(2) + "app foreground\n" + Frames(5));
+  Write("play.txt",
+        "wait 1.2\npress MoreItemButton\n" + Frames(3) + "hold InvSlot8\n" + Frames(4) +
+            "release InvSlot0\n" + Frames(2) + "hold InvSlot16\n" + Frames(3) +
+            "release InvSlot1\n" + Frames(2) + "key down e\n" + Frames(1) + "key up e\n" +
+            Frames(3) + "click -1.6 1.6\n" + Frames(5) + "click 1.6 0\n" + Frames(20) +
+            "key down right\n" + Frames(25) + "key down space\n" + Frames(2) + "key up space\n" +
+            Frames(20) + "key up right\n" + Frames(10) + "key down 2\nkey up 2\n" + Frames(3) +
+            "press EatButton\n" + Frames(4) + "hold Joystick\n" + Frames(2) +
+            "mouse move screen 60 570\n" + Frames(30) + "release Joystick\n" + Frames(3) +
+            "gamepad 0.75 0\ngamepad jump\n" + Frames(30) + "gamepad 0 0\nresize 1024 768\n" +
+            Frames(5) + "banner SEEN%20HERE%0Atoo\n" + Frames(10) + "app background\n" + Frames(2) +
+            "app foreground\n" + Frames(5));
   const auto r = RunGame(Common() + " --scene Level --script " + Path("play.txt") + " --record " +
                          Path("rec.txt") + " --dump-state " + Path("a.json") + " --screenshot " +
                          Path("a.png"));
@@ -141,15 +147,14 @@ TEST_F(ReplayRun, AScriptedSessionOfUnevenFramesReplaysToTheSameBytes) {
 // Fingers on the joystick, the jump button and the world at once, each with its own id, and a
 // script's press through finger 10, with the simulated ads.
 TEST_F(ReplayRun, ASessionOfSeveralFingersOnAPhoneReplaysToTheSameBytes) {
-  Write("play.txt", "wait 1.2\ntouch began 0 screen 150 570\n" + Frames(2) +
-                        "touch moved 0 screen 230 570\n" + Frames(20) +
-                        "touch began 1 screen 1170 590\n" + Frames(2) +
-                        "touch ended 1 screen 1170 590\ntouch began 2 1.6 0\n" + Frames(2) +
-                        "touch ended 2 1.6 0\n" + Frames(20) + "touch moved 0 screen 70 575\n" +
-                        "touch began 3 screen 900 200\n" + Frames(20) +
-                        "touch cancelled 3 screen 900 200\n" + Frames(10) +
-                        "touch ended 0 screen 70 575\n" + Frames(5) + "press JumpButton\n" +
-                        Frames(30));
+  Write("play.txt",
+        "wait 1.2\ntouch began 0 screen 150 570\n" + Frames(2) + "touch moved 0 screen 230 570\n" +
+            Frames(20) + "touch began 1 screen 1170 590\n" + Frames(2) +
+            "touch ended 1 screen 1170 590\ntouch began 2 1.6 0\n" + Frames(2) +
+            "touch ended 2 1.6 0\n" + Frames(20) + "touch moved 0 screen 70 575\n" +
+            "touch began 3 screen 900 200\n" + Frames(20) + "touch cancelled 3 screen 900 200\n" +
+            Frames(10) + "touch ended 0 screen 70 575\n" + Frames(5) + "press JumpButton\n" +
+            Frames(30));
   const auto r = RunGame(Common() + " --scene Level --platform android --ads simulated" +
                          " --script " + Path("play.txt") + " --record " + Path("rec.txt") +
                          " --dump-state " + Path("a.json") + " --screenshot " + Path("a.png"));
@@ -182,10 +187,10 @@ TEST_F(ReplayRun, AWindowedSessionReplaysHeadlessToTheSameBytes) {
   Write("play.txt",
         "wait 1.1\nkey down right\nwait 0.5\nkey down up\nwait 0.1\nkey up up\nwait 0.3\n"
         "key up right\nclick 1.6 0\nwait 0.2\nwindow close\n");
-  const auto r = RunShell("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy {game} --store " +
-                          Path("s.db") + " --scene Level --script " + Path("play.txt") +
-                          " --record " + Path("rec.txt") + " --dump-state " + Path("a.json") +
-                          " --screenshot " + Path("a.png"));
+  const auto r =
+      RunShell("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy {game} --store " + Path("s.db") +
+               " --scene Level --script " + Path("play.txt") + " --record " + Path("rec.txt") +
+               " --dump-state " + Path("a.json") + " --screenshot " + Path("a.png"));
   if (r.output.find("cannot open a window") != std::string::npos ||
       r.output.find("cannot start the window system") != std::string::npos) {
     GTEST_SKIP() << r.output;
@@ -254,8 +259,8 @@ TEST_F(ReplayRun, BadReplaysAndRecordingsStopWithAMessage) {
   };
   Write("s-store.db", "");
   for (const Case& c : cases) {
-    const std::string store = c.args.find("s.txt") != std::string::npos ? Path("s-store.db")
-                                                                          : Path("s.db");
+    const std::string store =
+        c.args.find("s.txt") != std::string::npos ? Path("s-store.db") : Path("s.db");
     const auto r = RunGame("--headless --store " + store + " " + c.args);
     EXPECT_NE(r.status, 0) << c.args;
     EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << " said: " << r.output;
