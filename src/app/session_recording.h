@@ -33,8 +33,8 @@ class SessionRecording {
   // The options of a recording's "# options:" line, split into words; nullopt when it has none.
   static std::optional<std::vector<std::string>> OptionsOf(const std::string& recordingText);
 
-  // Also writes every line to this file as it comes (and the starting store beside it now), each
-  // frame flushed before it runs, so a crash keeps all but that frame's end.
+  // Also writes every line to this file (and the starting store beside it now), each frame
+  // flushed before it runs, so a crash keeps every frame up to the one it crashed in.
   bool StreamTo(const std::string& path, std::string* error);
   // Writes what the stream has not got yet; false when a write to it has failed.
   bool FinishStream(std::string* error);
