@@ -42,6 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(std::fabs(c.point.x) <= 1 && std::fabs(c.point.y) <= 1, "a stick past its range");
     }
     Check(c.fingerId >= 0, "a negative finger");
+    if (c.kind == ScriptCommand::Kind::Frame) {
+      Check(c.seconds >= 0 && c.seconds <= 1, "a frame's step out of range");
+    }
+    if (c.kind == ScriptCommand::Kind::Resize) {
+      Check(c.width >= 1 && c.width <= 16384 && c.height >= 1 && c.height <= 16384,
+            "a screen size out of range");
+    }
   }
   return 0;
 }

@@ -1,12 +1,18 @@
 #include "app/app_options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string_view>
+#include <vector>
 
 #include "app/data_paths.h"
+#include "app/session_recording.h"
 #include "platform/number_text.h"
 
 namespace {
@@ -54,9 +60,71 @@ std::optional<std::pair<int, int>> Size(std::string_view text) {
   return std::pair{*w, *h};
 }
 
+// The options a recording's header may set for its replay.
+constexpr std::array kReplayOptions = {"--scene",    "--load", "--seed",           "--random-seed",
+                                       "--platform", "--ads",  "--ads-fail-loads", "--size"};
+
+std::optional<int> Parse(const std::vector<std::string>& args, AppOptions& o,
+                         std::vector<std::string>* replayArgs);
+
+// --replay FILE: the file's "# options:" line joins the command line, and the file is the script.
+std::optional<int> AddReplayOptions(const std::string& file, const std::vector<std::string>& args,
+                                    AppOptions& o) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in) {
+    std::cerr << "--replay: cannot read " << file << "\n";
+    return 1;
+  }
+  const auto options = SessionRecording::OptionsOf(text.str());
+  if (!options) {
+    std::cerr << "--replay: " << file << " has no '# options:' line (is it a recording?)\n";
+    return 2;
+  }
+  for (const std::string& w : *options) {
+    if (w.rfind("--", 0) != 0) continue;
+    if (std::find(kReplayOptions.begin(), kReplayOptions.end(), w) == kReplayOptions.end()) {
+      std::cerr << "--replay: " << file << ": '" << w << "' is not an option a recording sets\n";
+      return 2;
+    }
+    for (const std::string& a : args) {
+      if (a == w || a.rfind(w + "=", 0) == 0) {
+        std::cerr << "--replay: " << file << " sets " << w
+                  << " for the replay; leave it off the command line\n"
+                  << kSeeHelp;
+        return 2;
+      }
+    }
+  }
+  std::vector<std::string> all;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--replay") {
+      ++i;  // and its file
+    } else if (args[i].rfind("--replay=", 0) != 0) {
+      all.push_back(args[i]);
+    }
+  }
+  all.insert(all.end(), options->begin(), options->end());
+  all.insert(all.end(), {"--script", file});
+  o = AppOptions{};
+  return Parse(all, o, nullptr);
+}
+
 }  // namespace
 
 std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& o) {
+  std::vector<std::string> args(argv, argv + argc);
+  std::vector<std::string> replay;
+  if (auto status = Parse(args, o, &replay)) return status;
+  if (replay.empty()) return std::nullopt;
+  return AddReplayOptions(replay.front(), args, o);
+}
+
+namespace {
+
+std::optional<int> Parse(const std::vector<std::string>& args, AppOptions& o,
+                         std::vector<std::string>* replayArgs) {
   CLI::App cli{"Blockyard: a 2D block-building game", "blockyard"};
   cli.set_version_flag("--version", "blockyard " BLOCKYARD_VERSION, "Print the version and exit");
   cli.footer(
@@ -67,14 +135,26 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& o) {
       DefaultStorePath() +
       "\n($XDG_DATA_HOME/blockyard, else ~/.local/share/blockyard; --store FILE uses another).");
   std::string platform = "desktop";
-  std::string size, seed, seconds, frameDt;
+  std::string size, seed, randomSeed, seconds, frameDt;
   cli.add_flag("--headless", o.headless, "No window and no sound; frames advance by --frame-dt");
   cli.add_option("--scene", o.scene, "Scene to start: Menu or Level")
       ->check(CLI::IsMember({"Menu", "Level"}));
   cli.add_flag("--load", o.load, "With --scene Level: start the saved game");
   cli.add_option("--store", o.storePath, "Settings store file (default in the data folder)");
   auto* seedOpt = cli.add_option("--seed", seed, "Seed for the random numbers and the world");
-  cli.add_option("--script", o.scriptPath, "Script of input commands")->check(CLI::ExistingFile);
+  auto* scriptOpt = cli.add_option("--script", o.scriptPath, "Script of input commands")
+                        ->check(CLI::ExistingFile);
+  auto* randomSeedOpt = cli.add_option(
+      "--random-seed", randomSeed,
+      "Seed for the random numbers alone: new worlds are drawn from them as without --seed");
+  randomSeedOpt->excludes(seedOpt);
+  cli.add_option("--record", o.recordPath, "Write the session as a script (a recording) there");
+  std::string replay;
+  auto* replayOpt =
+      cli.add_option("--replay", replay,
+                     "Replay a recording: its script with the options its header names")
+          ->check(CLI::ExistingFile);
+  replayOpt->excludes(scriptOpt);
   auto* secondsOpt =
       cli.add_option("--seconds", seconds, "Stop after this many seconds of frame time");
   cli.add_option("--dump-state", o.dumpPath, "Write the game state as JSON at the end");
@@ -92,10 +172,14 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& o) {
   cli.add_option("--content", o.contentDir,
                  "Content folder (default: share/blockyard/content beside the program's bin/)");
   try {
-    cli.parse(argc, argv);
+    // CLI11 takes the arguments last first, without the program's name.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    if (!reversed.empty()) reversed.pop_back();
+    cli.parse(reversed);
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);
   }
+  if (!replay.empty() && replayArgs) replayArgs->push_back(replay);
   auto bad = [](const std::string& option, const std::string& value, const char* what) {
     std::cerr << option << ": '" << value << "' is not " << what << "\n" << kSeeHelp;
     return 2;
@@ -103,6 +187,11 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& o) {
   if (*seedOpt) {
     o.seed = Seed(seed);
     if (!o.seed) return bad("--seed", seed, "a whole number from 0 to 18446744073709551615");
+  }
+  if (*randomSeedOpt) {
+    o.randomSeed = Seed(randomSeed);
+    if (!o.randomSeed)
+      return bad("--random-seed", randomSeed, "a whole number from 0 to 18446744073709551615");
   }
   if (*secondsOpt) {
     o.seconds = NumberIn(seconds, 0, 1e6);
@@ -125,7 +214,8 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& o) {
   // An empty path would quietly mean the default (or nothing): say so instead.
   for (const auto& [option, value] :
        {std::pair{"--store", &o.storePath}, std::pair{"--dump-state", &o.dumpPath},
-        std::pair{"--screenshot", &o.screenshotPath}, std::pair{"--content", &o.contentDir}}) {
+        std::pair{"--screenshot", &o.screenshotPath}, std::pair{"--content", &o.contentDir},
+        std::pair{"--record", &o.recordPath}}) {
     if (cli.count(option) > 0 && value->empty()) return bad(option, "", "a file name");
   }
   if (o.load && o.scene != "Level") {
@@ -134,3 +224,5 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& o) {
   }
   return std::nullopt;
 }
+
+}  // namespace

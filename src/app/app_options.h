@@ -12,6 +12,10 @@ struct AppOptions {
   bool load = false;
   std::string storePath;  // empty: the default in the data folder
   std::optional<uint64_t> seed;
+  // Seeds the random numbers alone: each new game still draws its world from them, as without
+  // --seed (how a recording of a run without --seed replays).
+  std::optional<uint64_t> randomSeed;
+  std::string recordPath;  // --record: the session is written there as a script
   std::string scriptPath;
   std::optional<double> seconds;
   std::string dumpPath;

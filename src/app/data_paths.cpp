@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/ui.h"
 
@@ -22,16 +23,38 @@ std::string DefaultStorePath() {
   return (std::filesystem::path(DataFolder()) / "settings.db").string();
 }
 
-std::string TimestampedScreenshotPath() {
+namespace {
+
+// DataFolder()/<strftime of the local time by `format`>, the folder made if missing.
+std::string TimestampedPath(const char* format) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   char name[64];
-  std::strftime(name, sizeof name, "screenshot-%Y%m%d-%H%M%S.png", &local);
+  std::strftime(name, sizeof name, format, &local);
   std::filesystem::path dir(DataFolder());
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   return (dir / name).string();
+}
+
+}  // namespace
+
+std::string TimestampedScreenshotPath() {
+  return TimestampedPath("screenshot-%Y%m%d-%H%M%S.png");
+}
+
+std::string TimestampedRecordingPath() {
+  return TimestampedPath("recording-%Y%m%d-%H%M%S.txt");
+}
+
+std::string ShownPath(const std::string& path) {
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) return path;
+  const std::string_view h(home);
+  const bool inside = path.size() > h.size() && path.compare(0, h.size(), h) == 0 &&
+                      (path[h.size()] == '/' || h.back() == '/');
+  return inside ? "~" + path.substr(h.size() - (h.back() == '/' ? 1 : 0)) : path;
 }
 
 std::string ExecutableFolder() {

@@ -7,6 +7,10 @@ std::string DataFolder();
 std::string DefaultStorePath();  // DataFolder()/settings.db
 // A screenshot file name from the local date and time: DataFolder()/screenshot-YYYYmmdd-HHMMSS.png
 std::string TimestampedScreenshotPath();
+// The same for a recording (F10): DataFolder()/recording-YYYYmmdd-HHMMSS.txt
+std::string TimestampedRecordingPath();
+// A path as the player is shown it: the home folder as "~".
+std::string ShownPath(const std::string& path);
 
 // The folder that holds the running program (symbolic links resolved), or "" when the system
 // cannot say.

@@ -4,8 +4,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -156,12 +154,33 @@ bool GameApp::Setup() {
   if (!message.empty()) std::cerr << message << "\n";
   if (!store_) return false;
 
+  const uint64_t seed = options_.seed.value_or(options_.randomSeed.value_or(FreshSeed()));
+  if (!options_.headless || !options_.recordPath.empty()) {
+    // The store as the session found it, before the game reads or writes it: a replay starts there.
+    recording_ = std::make_unique<SessionRecording>(SessionRecording::Header(options_, seed),
+                                                    store_->Snapshot());
+  }
+  if (!options_.recordPath.empty()) {
+    const std::string& record = options_.recordPath;
+    if (SameFile(record, storePath) ||
+        SameFile(SessionRecording::StorePathFor(record), storePath)) {
+      std::cerr << "--record: " << record << " (or its starting store "
+                << SessionRecording::StorePathFor(record) << ") is the store itself\n";
+      return false;
+    }
+    std::string error;
+    if (!recording_->StreamTo(record, &error)) {
+      std::cerr << "--record: " << error << "\n";
+      return false;
+    }
+  }
+
   EngineOptions eo;
   eo.headless = options_.headless;
   eo.audioDevice = !options_.headless;
   eo.screenWidth = options_.width;
   eo.screenHeight = options_.height;
-  eo.seed = options_.seed.value_or(FreshSeed());
+  eo.seed = seed;
   eo.platform = options_.platform;
   engine_ = std::make_unique<Engine>(eo);
   engine_->SetStore(store_.get());
@@ -211,23 +230,36 @@ int GameApp::RunHeadless() {
   std::signal(SIGTERM, OnTerminate);
   while (true) {
     if (terminateRequested) {
-      engine_->SendApplicationQuit();
+      FeedWindowClose();
       break;
     }
     if (!StepScript()) return 1;
     if (scriptQuit_ || engine_->quitRequested()) break;
     // A trailing wait counts: the script ends when its last wait has passed.
     const bool scriptDone = scriptPos_ >= script_.size() && pressReleasePending_ == 0 &&
-                            elapsed_ + 1e-9 >= scriptResumeAt_;
+                            !scriptFrameDt_ && elapsed_ + 1e-9 >= scriptResumeAt_;
     if (limit >= 0 ? elapsed_ >= limit - 1e-9 : scriptDone) break;
-    engine_->Frame(options_.frameDt);
-    elapsed_ += options_.frameDt;
+    RunFrame(scriptFrameDt_.value_or(options_.frameDt));
   }
   return Finish() ? 0 : 1;
 }
 
+void GameApp::RunFrame(double dt) {
+  if (recording_) recording_->EndFrame(dt);
+  engine_->Frame(dt);
+  elapsed_ += dt;
+  scriptFrameDt_.reset();
+}
+
 bool GameApp::Finish() {
   bool ok = true;
+  if (recording_) {
+    std::string error;
+    if (!recording_->FinishStream(&error)) {
+      std::cerr << "--record: " << error << "\n";
+      ok = false;
+    }
+  }
   if (!options_.dumpPath.empty()) ok = Dump(options_.dumpPath) && ok;
   if (!options_.screenshotPath.empty()) ok = Screenshot(options_.screenshotPath) && ok;
   return ok;
@@ -240,7 +272,8 @@ bool GameApp::StepScript() {
     if (--pressReleasePending_ == 0 && !PointerAtObject(pressName_, false, pressLine_))
       return false;
   }
-  while (scriptPos_ < script_.size() && pressReleasePending_ == 0 && !scriptQuit_) {
+  while (scriptPos_ < script_.size() && pressReleasePending_ == 0 && !scriptQuit_ &&
+         !scriptFrameDt_) {
     if (elapsed_ + 1e-9 < scriptResumeAt_) return true;
     const ScriptCommand& c = script_[scriptPos_++];
     if (!RunCommand(c)) return false;
@@ -253,7 +286,6 @@ Vec2 GameApp::ToScreen(const ScriptCommand& c) const {
 }
 
 bool GameApp::RunCommand(const ScriptCommand& c) {
-  Input& in = engine_->input();
   using K = ScriptCommand::Kind;
   using A = ScriptCommand::Action;
   switch (c.kind) {
@@ -261,39 +293,47 @@ bool GameApp::RunCommand(const ScriptCommand& c) {
       scriptResumeAt_ = elapsed_ + c.seconds;
       return true;
     case K::Key:
-      in.SetKey(c.key, c.action == A::Down);
+      FeedKey(c.key, c.action == A::Down);
       return true;
     case K::Mouse:
-      in.SetMousePosition(ToScreen(c));
-      if (c.action != A::Move) in.SetMouseButton(c.action == A::Down);
+      FeedMouse(ToScreen(c),
+                c.action == A::Move ? std::nullopt : std::optional<bool>(c.action == A::Down));
       return true;
     case K::Click:
-      in.SetMousePosition(ToScreen(c));
-      in.SetMouseButton(true);
-      in.SetMouseButton(false);
+      FeedMouse(ToScreen(c), true);
+      FeedMouse(ToScreen(c), false);
       return true;
     case K::Touch:
-      in.SetTouch({c.fingerId, c.phase, ToScreen(c)});
+      FeedTouch({c.fingerId, c.phase, ToScreen(c)});
       return true;
     case K::Joystick:
-      in.SetScreenJoystick(c.point);
+      FeedJoystick(c.point);
       return true;
     case K::Gamepad:
-      in.SetGamepadStick(c.point);
+      FeedGamepad(c.point);
       return true;
     case K::GamepadJump:
-      in.SetGamepadSouthDown(true);
+      FeedGamepadJump();
       return true;
     case K::GamepadStart:
-      in.SetGamepadStartDown(true);
+      FeedGamepadStart();
       return true;
     case K::WindowClose:
-      engine_->SendApplicationQuit();
+      FeedWindowClose();
       scriptQuit_ = true;
       return true;
     case K::AppBackground:
     case K::AppForeground:
-      engine_->SendApplicationPause(c.kind == K::AppBackground);
+      FeedAppPause(c.kind == K::AppBackground);
+      return true;
+    case K::Frame:
+      scriptFrameDt_ = c.seconds;  // and the script goes on in the frame after it
+      return true;
+    case K::Resize:
+      FeedScreenSize(c.width, c.height);
+      return true;
+    case K::Banner:
+      ShowBanner(c.text);
       return true;
     case K::Press:
       if (!PointerAtObject(c.text, true, c.line)) return false;
@@ -329,14 +369,73 @@ bool GameApp::PointerAtObject(const std::string& name, bool down, int line) {
   } else {
     p = engine_->WorldToScreen(o->position().xy());
   }
-  Input& in = engine_->input();
   if (IsPhone(engine_->platform())) {
-    in.SetTouch({kScriptFinger, down ? TouchPhase::Began : TouchPhase::Ended, p});
+    FeedTouch({kScriptFinger, down ? TouchPhase::Began : TouchPhase::Ended, p});
   } else {
-    in.SetMousePosition(p);
-    in.SetMouseButton(down);
+    FeedMouse(p, down);
   }
   return true;
+}
+
+// ---------------------------------------------------------------- input
+
+void GameApp::FeedKey(Key key, bool down) {
+  engine_->input().SetKey(key, down);
+  if (recording_) recording_->OnKey(key, down);
+}
+
+void GameApp::FeedMouse(Vec2 screen, std::optional<bool> buttonDown) {
+  Input& in = engine_->input();
+  in.SetMousePosition(screen);
+  if (buttonDown) in.SetMouseButton(*buttonDown);
+  if (!recording_) return;
+  if (buttonDown) {
+    recording_->OnMouseButton(screen, *buttonDown);
+  } else {
+    recording_->OnMouseMove(screen);
+  }
+}
+
+void GameApp::FeedTouch(const Touch& touch) {
+  engine_->input().SetTouch(touch);
+  if (recording_) recording_->OnTouch(touch);
+}
+
+void GameApp::FeedJoystick(Vec2 axes) {
+  engine_->input().SetScreenJoystick(axes);
+  if (recording_) recording_->OnJoystick(axes);
+}
+
+void GameApp::FeedGamepad(Vec2 axes) {
+  engine_->input().SetGamepadStick(axes);
+  if (recording_) recording_->OnGamepad(axes);
+}
+
+void GameApp::FeedGamepadJump() {
+  engine_->input().SetGamepadSouthDown(true);
+  if (recording_) recording_->OnGamepadJump();
+}
+
+void GameApp::FeedGamepadStart() {
+  engine_->input().SetGamepadStartDown(true);
+  if (recording_) recording_->OnGamepadStart();
+}
+
+void GameApp::FeedWindowClose() {
+  if (recording_) recording_->OnWindowClose();
+  engine_->SendApplicationQuit();
+}
+
+void GameApp::FeedAppPause(bool background) {
+  if (recording_) recording_->OnAppPause(background);
+  engine_->SendApplicationPause(background);
+}
+
+void GameApp::FeedScreenSize(int width, int height) {
+  const Vec2 now = engine_->screenSize();
+  if (static_cast<int>(now.x) == width && static_cast<int>(now.y) == height) return;
+  engine_->SetScreenSize(width, height);
+  if (recording_) recording_->OnResize(width, height);
 }
 
 // ---------------------------------------------------------------- output
@@ -359,19 +458,32 @@ bool GameApp::Screenshot(const std::string& path) {
 }
 
 // The player sees where an F12 screenshot went (taken before the banner shows, so it is not in
-// the picture), or that it failed.
-void GameApp::TellScreenshot(const std::string& path) {
+// the picture) or an F10 recording, or that it failed.
+void GameApp::TellSaved(const std::string& what, const std::string& path) {
+  const std::filesystem::path file(ShownPath(path));
+  ShowBanner(path.empty() ? what + " NOT SAVED"
+                          : what + " SAVED IN " + file.parent_path().string() + "\n" +
+                                file.filename().string());
+}
+
+// The banner is part of the game's state (its history is in the dump): a recording keeps it.
+void GameApp::ShowBanner(const std::string& text) {
   Controller* c = Controller::Of(*engine_);
   if (!c || !c->errorNotificationUI) return;
-  std::string where = path;
-  if (const char* home = std::getenv("HOME"); home && *home && where.rfind(home, 0) == 0) {
-    where = "~" + where.substr(std::strlen(home));
-  }
-  const std::filesystem::path file(where);
-  c->PushNotification(path.empty() ? "SCREENSHOT NOT SAVED"
-                                   : "SCREENSHOT SAVED IN " + file.parent_path().string() + "\n" +
-                                         file.filename().string(),
-                      22);
+  c->PushNotification(text, 22);
+  if (recording_) recording_->OnBanner(text);
+}
+
+void GameApp::SaveRecording() {
+  if (!recording_) return;
+  const std::string path = TimestampedRecordingPath();
+  std::string error;
+  const bool ok = recording_->Save(path, &error);
+  std::cerr << (ok ? "recording written: " + path +
+                         " (starting store: " + SessionRecording::StorePathFor(path) + ")"
+                   : "recording: " + error)
+            << "\n";
+  TellSaved("RECORDING", ok ? path : "");
 }
 
 bool GameApp::Dump(const std::string& path) {
@@ -398,8 +510,12 @@ int GameApp::RunWindowed() {
     return 1;
   }
   Renderer* renderer = renderer_.get();
+  // The engine's screen follows the drawable's pixels; the recording keeps each change.
+  auto syncScreen = [this, renderer] {
+    if (const auto size = renderer->DrawableSize()) FeedScreenSize(size->first, size->second);
+  };
   // The UI is laid out in the drawable's pixels from the first frame on, sharp on any display.
-  renderer->SyncWindowSize(*engine_);
+  syncScreen();
   engine_->onRender = [this, renderer] {
     renderer->Render(*engine_);
     renderer->Present();
@@ -414,52 +530,49 @@ int GameApp::RunWindowed() {
   };
   bool running = true;
   while (running) {
-    Input& in = engine_->input();
     SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
+    // Nothing after a close reaches the game: a closed window runs no more frames, as a headless
+    // `window close`, so its recording ends where the session did.
+    while (running && SDL_PollEvent(&ev)) {
       switch (ev.type) {
         case SDL_QUIT:  // the window's close button, and SIGTERM (SDL turns it into this)
         case SDL_APP_TERMINATING:
-          engine_->SendApplicationQuit();
+          FeedWindowClose();
           running = false;
           break;
         case SDL_APP_WILLENTERBACKGROUND:
-          engine_->SendApplicationPause(true);
+          FeedAppPause(true);
           break;
         case SDL_APP_DIDENTERFOREGROUND:
-          engine_->SendApplicationPause(false);
-          break;
-        case SDL_WINDOWEVENT:
-          // The event's size is in points; the engine works in the drawable's pixels.
-          if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) renderer->SyncWindowSize(*engine_);
+          FeedAppPause(false);
           break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
           if (ev.key.repeat) break;
           const bool down = ev.type == SDL_KEYDOWN;
+          if (down && ev.key.keysym.sym == SDLK_F10) SaveRecording();
           if (auto k = KeyFromSdl(ev.key.keysym.sym)) {
-            in.SetKey(*k, down);
+            FeedKey(*k, down);
             if (down && *k == Key::F11) renderer->ToggleFullscreen();
             if (down && *k == Key::F12) {
               const std::string path = TimestampedScreenshotPath();
               const std::string err = renderer->Screenshot(*engine_, path);
               std::cerr << (err.empty() ? "screenshot written: " + path : "screenshot: " + err)
                         << "\n";
-              TellScreenshot(err.empty() ? path : "");
+              TellSaved("SCREENSHOT", err.empty() ? path : "");
             }
           }
           break;
         }
         case SDL_MOUSEMOTION:
           if (ev.motion.which != SDL_TOUCH_MOUSEID) {
-            in.SetMousePosition(toPixels(ev.motion.x, ev.motion.y));
+            FeedMouse(toPixels(ev.motion.x, ev.motion.y), std::nullopt);
           }
           break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
           if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) {
-            in.SetMousePosition(toPixels(ev.button.x, ev.button.y));
-            in.SetMouseButton(ev.type == SDL_MOUSEBUTTONDOWN);
+            FeedMouse(toPixels(ev.button.x, ev.button.y), ev.type == SDL_MOUSEBUTTONDOWN);
           }
           break;
         case SDL_FINGERDOWN:
@@ -469,9 +582,9 @@ int GameApp::RunWindowed() {
           const TouchPhase phase = ev.type == SDL_FINGERDOWN ? TouchPhase::Began
                                    : ev.type == SDL_FINGERUP ? TouchPhase::Ended
                                                              : TouchPhase::Moved;
-          in.SetTouch({static_cast<int>(ev.tfinger.fingerId & 0x7fffffff),
-                       phase,
-                       {ev.tfinger.x * size.x, ev.tfinger.y * size.y}});
+          FeedTouch({static_cast<int>(ev.tfinger.fingerId & 0x7fffffff),
+                     phase,
+                     {ev.tfinger.x * size.x, ev.tfinger.y * size.y}});
           break;
         }
         case SDL_CONTROLLERDEVICEADDED:
@@ -482,12 +595,12 @@ int GameApp::RunWindowed() {
               SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == ev.cdevice.which) {
             SDL_GameControllerClose(pad);
             pad = nullptr;
-            in.SetGamepadStick({});
+            FeedGamepad({});
           }
           break;
         case SDL_CONTROLLERBUTTONDOWN:
-          if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_A) in.SetGamepadSouthDown(true);
-          if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_START) in.SetGamepadStartDown(true);
+          if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_A) FeedGamepadJump();
+          if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_START) FeedGamepadStart();
           break;
         case SDL_CONTROLLERAXISMOTION: {
           if (!pad) break;
@@ -496,21 +609,23 @@ int GameApp::RunWindowed() {
             return v < -1 ? -1.0f : v;
           };
           // Stick y is down-positive; the joystick's vertical axis is up-positive.
-          in.SetGamepadStick({axis(SDL_CONTROLLER_AXIS_LEFTX), -axis(SDL_CONTROLLER_AXIS_LEFTY)});
+          FeedGamepad({axis(SDL_CONTROLLER_AXIS_LEFTX), -axis(SDL_CONTROLLER_AXIS_LEFTY)});
           break;
         }
         default:
           break;
       }
     }
-    if (!StepScript()) running = false;
+    // The event's size is in points and not every change sends one: ask the drawable each frame.
+    if (running) syncScreen();
+    if (running && !StepScript()) running = false;
     if (scriptQuit_) running = false;
+    if (!running) break;
     const auto now = Clock::now();
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;
     if (dt > 0.1) dt = 0.1;  // a stalled window does not throw the game forward
-    engine_->Frame(dt);
-    elapsed_ += dt;
+    RunFrame(scriptFrameDt_.value_or(dt));
     if (engine_->quitRequested()) running = false;
     if (options_.seconds && elapsed_ >= *options_.seconds) running = false;
     // Hold the frame rate the game asked for; vsync may already do so.

@@ -2,11 +2,13 @@
 // The program: builds the engine and the scenes, then runs frames in a window or headless, feeding
 // input from SDL or from a script, and writes the state dump and screenshots.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/app_options.h"
 #include "app/script.h"
+#include "app/session_recording.h"
 
 class Engine;
 class Renderer;
@@ -30,19 +32,40 @@ class GameApp {
   bool PointerAtObject(const std::string& name, bool down, int line);
   bool Screenshot(const std::string& path);
   bool Dump(const std::string& path);
-  void TellScreenshot(const std::string& path);  // path empty: the screenshot failed
+  // The banner the player sees after F12 or F10: where the file went ("SCREENSHOT" or
+  // "RECORDING" SAVED IN ...), or that it failed (path empty).
+  void TellSaved(const std::string& what, const std::string& path);
+  void ShowBanner(const std::string& text);
+  // F10: the session so far and its starting store, into the data folder.
+  void SaveRecording();
   bool Finish();
+
+  // Every input reaches the game through these, so the recording holds what the game got.
+  void FeedKey(Key key, bool down);
+  void FeedMouse(Vec2 screen, std::optional<bool> buttonDown);
+  void FeedTouch(const Touch& touch);
+  void FeedJoystick(Vec2 axes);
+  void FeedGamepad(Vec2 axes);
+  void FeedGamepadJump();
+  void FeedGamepadStart();
+  void FeedWindowClose();
+  void FeedAppPause(bool background);
+  void FeedScreenSize(int width, int height);
+  // Runs one frame of `dt` seconds, recorded with its step.
+  void RunFrame(double dt);
 
   AppOptions options_;
   std::unique_ptr<SettingsStore> store_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<SessionRecording> recording_;  // in a window always (F10), else with --record
   std::vector<ScriptCommand> script_;
   size_t scriptPos_ = 0;
   double scriptResumeAt_ = 0;
   double elapsed_ = 0;  // unscaled frame time since start
   bool scriptQuit_ = false;
-  int pressReleasePending_ = 0;  // frames until the release of a `press`
+  std::optional<double> scriptFrameDt_;  // a `frame` command's step for the coming frame
+  int pressReleasePending_ = 0;          // frames until the release of a `press`
   std::string pressName_;
   int pressLine_ = 0;
 };

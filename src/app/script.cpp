@@ -1,5 +1,6 @@
 #include "app/script.h"
 
+#include <charconv>
 #include <cmath>
 #include <sstream>
 #include <string_view>
@@ -55,7 +56,57 @@ bool ReadPoint(const std::vector<std::string>& w, size_t i, ScriptCommand& c, st
   return true;
 }
 
+// A frame's step, read to the double it was written from (a recording prints it exactly).
+std::optional<double> FrameSeconds(const std::string& text) {
+  if (!NumberIn(text, 0, 1)) return std::nullopt;
+  double d = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
+  if (ec != std::errc() || end != text.data() + text.size()) return *NumberIn(text, 0, 1);
+  if (d > 1) return std::nullopt;
+  return d > 0 ? d : 0.0;  // "-0" and "-1e-50" are a zero step
+}
+
+constexpr int kLargestScreen = 16384;  // pixels a side
+
 }  // namespace
+
+std::string EncodeBannerText(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char ch : text) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b <= ' ' || b == '#' || b == '%' || b == 0x7f) {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> DecodeBannerText(std::string_view word) {
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::string out;
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (word[i] != '%') {
+      out += word[i];
+      continue;
+    }
+    const int hi = i + 1 < word.size() ? hex(word[i + 1]) : -1;
+    const int lo = i + 2 < word.size() ? hex(word[i + 2]) : -1;
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out += static_cast<char>(hi * 16 + lo);
+    i += 2;
+  }
+  return out;
+}
 
 ScriptParseResult ParseScript(const std::string& text) {
   ScriptParseResult result;
@@ -155,6 +206,33 @@ ScriptParseResult ParseScript(const std::string& text) {
       c.kind = background ? ScriptCommand::Kind::AppBackground : ScriptCommand::Kind::AppForeground;
       if (w.size() != 2 || (!background && w[1] != "foreground"))
         err = "expected app background|foreground";
+    } else if (verb == "frame") {
+      c.kind = ScriptCommand::Kind::Frame;
+      auto dt = w.size() == 2 ? FrameSeconds(w[1]) : std::nullopt;
+      if (!dt)
+        err = "frame needs a number of seconds from 0 to 1";
+      else
+        c.seconds = *dt;
+    } else if (verb == "resize") {
+      c.kind = ScriptCommand::Kind::Resize;
+      auto width = w.size() == 3 ? ParseInt(w[1]) : std::nullopt;
+      auto height = w.size() == 3 ? ParseInt(w[2]) : std::nullopt;
+      if (!width || !height || *width < 1 || *height < 1 || *width > kLargestScreen ||
+          *height > kLargestScreen) {
+        err = "expected resize W H in pixels, each from 1 to 16384";
+      } else {
+        c.width = *width;
+        c.height = *height;
+      }
+    } else if (verb == "banner") {
+      c.kind = ScriptCommand::Kind::Banner;
+      auto text = w.size() == 2 ? DecodeBannerText(w[1]) : std::nullopt;
+      if (w.size() != 2)
+        err = "expected banner TEXT as one word (%20 for a space)";
+      else if (!text)
+        err = "a '%' in the banner text must be followed by two hex digits";
+      else
+        c.text = *text;
     } else if (verb == "quit") {
       c.kind = ScriptCommand::Kind::Quit;
       if (w.size() != 1) err = "quit takes nothing after it";

@@ -17,8 +17,17 @@
 //                                       game is told, then the run ends
 //   app background|foreground           the app goes to the background or comes back (phones)
 //   screenshot FILE | dump FILE | quit
+//
+// What a recording of a session (session_recording.h) needs besides:
+//   frame DT                            one frame of DT seconds (0 to 1) instead of the run's own
+//                                       step; the next command runs in the frame after it
+//   resize W H                          the screen becomes W x H pixels (window resized)
+//   banner TEXT                         the banner shows TEXT, as after F12 or F10 in a window;
+//                                       TEXT is one word, with %20 for a space, %0A for a line
+//                                       break, %23 for '#' and %25 for '%'
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/input.h"
@@ -43,19 +52,23 @@ struct ScriptCommand {
     Release,
     Screenshot,
     Dump,
-    Quit
+    Quit,
+    Frame,
+    Resize,
+    Banner
   };
   enum class Action { Down, Up, Move };
   Kind kind = Kind::Wait;
   int line = 0;
-  double seconds = 0;
+  double seconds = 0;  // of a wait, or of a frame
   Key key = Key::Left;
   Action action = Action::Down;
   TouchPhase phase = TouchPhase::Began;
   int fingerId = 0;
   bool screen = false;  // X Y are pixels rather than world units
   Vec2 point;
-  std::string text;  // object name or file
+  std::string text;           // object name, file, or banner text
+  int width = 0, height = 0;  // of a resize
 };
 
 struct ScriptParseResult {
@@ -64,3 +77,7 @@ struct ScriptParseResult {
 };
 
 ScriptParseResult ParseScript(const std::string& text);
+
+// The banner text as one word of a script line, and back (nullopt for a bad '%' sequence).
+std::string EncodeBannerText(std::string_view text);
+std::optional<std::string> DecodeBannerText(std::string_view word);

@@ -127,12 +127,12 @@ std::shared_ptr<const AudioClip> Audio::FindClip(const std::string& name) {
 
 // ---------------------------------------------------------------- playback
 
+// By the engine's clock on a device too: what the game does with a sound that is still playing
+// (footsteps wait for the last one) never hangs on the sound card's timing, so a session runs the
+// same with a device or without, as its recording replays. The mixer never ends a voice early (a
+// busy mixer gets more channels); a voice the clock ends is halted on its channel by Update.
 bool Audio::Sounding(const Voice& v) const {
   if (v.id == 0 || !v.clip) return false;
-  if (device_) {
-    return v.channel >= 0 && size_t(v.channel) < channelVoice_.size() &&
-           channelVoice_[size_t(v.channel)] == v.id && Mix_Playing(v.channel) != 0;
-  }
   const double duration = v.clip->duration();
   if (duration <= 0) return false;
   return v.loop || engine_.realTime() < v.startTime + duration - kTimeSlack;

@@ -5,10 +5,10 @@
 // Backends:
 //  - device: SDL_mixer, opened when asked and Mix_OpenAudio succeeds. Clips become mixer chunks on
 //    first use; mixing channels are added when all are busy. Only one Audio holds the device.
-//  - null (headless runs, tests, or when the device cannot be opened): silent, deterministic. A
-//    voice started at engine.realTime() T with a clip of duration d is playing while
-//    realTime() < T + d (unscaled time, so a paused game still finishes its sounds); a looping
-//    voice plays until stopped.
+//  - null (headless runs, tests, or when the device cannot be opened): silent.
+// On both, a voice started at engine.realTime() T with a clip of duration d is playing while
+// realTime() < T + d (unscaled time, so a paused game still finishes its sounds); a looping voice
+// plays until stopped. The game sees the same sounds playing with a device or without.
 //
 // The registry maps names to clips. The game's built-in sounds (sound_synth.h) are one set of clips
 // for the whole process, synthesised only when first played on a device (the null backend needs

@@ -458,9 +458,7 @@ std::unique_ptr<Renderer> Renderer::CreateWindowed(const std::string& title, int
 
 void Renderer::Render(Engine& engine) {
   Impl& im = *impl_;
-  if (im.window) {
-    SyncWindowSize(engine);
-  } else {
+  if (!im.window) {
     const Vec2 size = engine.screenSize();
     const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
     if (!im.surface || im.surface->w != w || im.surface->h != h) {
@@ -537,12 +535,12 @@ Vec2 Renderer::PixelsPerPoint() const {
           static_cast<float>(ph) / static_cast<float>(wh)};
 }
 
-void Renderer::SyncWindowSize(Engine& engine) {
-  if (!impl_->window) return;
+std::optional<std::pair<int, int>> Renderer::DrawableSize() const {
+  if (!impl_->window) return std::nullopt;
   int w = 0, h = 0;
-  if (SDL_GetRendererOutputSize(impl_->renderer, &w, &h) != 0 || w <= 0 || h <= 0) return;
-  const Vec2 size = engine.screenSize();
-  if (static_cast<int>(size.x) != w || static_cast<int>(size.y) != h) engine.SetScreenSize(w, h);
+  if (SDL_GetRendererOutputSize(impl_->renderer, &w, &h) != 0 || w <= 0 || h <= 0)
+    return std::nullopt;
+  return std::pair{w, h};
 }
 
 void Renderer::ToggleFullscreen() {

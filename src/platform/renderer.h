@@ -11,7 +11,9 @@
 // or overlaps at any camera position.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/math_types.h"
@@ -36,8 +38,7 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // Draws one frame at the engine's screen size (an offscreen image follows that size; a window
-  // first reports its own size to the engine).
+  // Draws one frame at the engine's screen size (an offscreen image follows that size).
   void Render(Engine& engine);
   // Shows the drawn frame in the window; nothing offscreen.
   void Present();
@@ -45,10 +46,10 @@ class Renderer {
   // Returns "" on success, else what went wrong.
   std::string Screenshot(Engine& engine, const std::string& path);
 
-  // Window only: tells the engine the window's drawable size in pixels (call after a resize). On
-  // a high-density display that is larger than the window's size in points, which SDL's window
-  // and mouse events use.
-  void SyncWindowSize(Engine& engine);
+  // Window only: the window's drawable size in pixels, which the program gives the engine (and its
+  // recording) before each frame. On a high-density display that is larger than the window's size
+  // in points, which SDL's window and mouse events use. Nullopt offscreen or when SDL cannot say.
+  std::optional<std::pair<int, int>> DrawableSize() const;
   // Pixels of the drawable per point of the window's events, across and down ({1, 1} offscreen,
   // and on an ordinary display).
   Vec2 PixelsPerPoint() const;

@@ -227,6 +227,15 @@ SettingsStore::~SettingsStore() {
   sqlite3_close_v2(db_);
 }
 
+std::string SettingsStore::Snapshot() const {
+  sqlite3_int64 size = 0;
+  unsigned char* bytes = sqlite3_serialize(db_, "main", &size, 0);
+  if (!bytes) return {};
+  std::string out(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
+  sqlite3_free(bytes);
+  return out;
+}
+
 std::string SettingsStore::LastError() const {
   return std::string(sqlite3_errmsg(db_)) + " (code " +
          std::to_string(sqlite3_extended_errcode(db_)) + ")";

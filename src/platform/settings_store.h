@@ -150,6 +150,11 @@ class SettingsStore {
   // *error set when it cannot be written (a store in memory has no folder to write beside).
   std::optional<std::string> WriteBackupBeside(std::string_view label, std::string* error) const;
 
+  // The whole database as it is now, as the bytes of a store file (what a write-ahead log holds
+  // included): written to a file, it opens as a store with the same contents. Empty when SQLite
+  // cannot serialise it.
+  std::string Snapshot() const;
+
   const std::string& path() const { return path_; }
 
  private:

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 namespace {
 
 using K = ScriptCommand::Kind;
@@ -85,11 +88,74 @@ TEST(Script, BadLinesAreNamedAndNothingRuns) {
       {"window open\n", "line 1: expected window close"},
       {"app\n", "line 1: expected app background|foreground"},
       {"gamepad select\n", "line 1: "},
+      {"frame\n", "line 1: frame needs a number of seconds from 0 to 1"},
+      {"frame 1.5\n", "line 1: frame needs a number of seconds from 0 to 1"},
+      {"frame 1.0000000001\n", "line 1: frame needs a number of seconds from 0 to 1"},
+      {"frame -0.01\n", "line 1: frame needs a number of seconds from 0 to 1"},
+      {"frame 0.1 0.2\n", "line 1: frame needs a number of seconds from 0 to 1"},
+      {"frame soon\n", "line 1: frame needs a number of seconds from 0 to 1"},
+      {"resize 1280\n", "line 1: expected resize W H in pixels"},
+      {"resize 0 720\n", "line 1: expected resize W H in pixels"},
+      {"resize 1280 20000\n", "line 1: expected resize W H in pixels"},
+      {"resize 12.5 720\n", "line 1: expected resize W H in pixels"},
+      {"banner\n", "line 1: expected banner TEXT as one word"},
+      {"banner two words\n", "line 1: expected banner TEXT as one word"},
+      {"banner 50%\n", "line 1: a '%' in the banner text must be followed by two hex digits"},
+      {"banner %4\n", "line 1: a '%' in the banner text must be followed by two hex digits"},
+      {"banner %G0\n", "line 1: a '%' in the banner text must be followed by two hex digits"},
   };
   for (const Case& c : cases) {
     const auto r = ParseScript(c.text);
     EXPECT_TRUE(r.commands.empty()) << c.text;
     EXPECT_EQ(r.error.rfind(c.lineStart, 0), 0u) << c.text << " gave: " << r.error;
+  }
+}
+
+// What a recording needs: a frame's exact step, the screen's size, a banner's text. A step reads
+// back to the very double it was written from, and a banner's text survives any byte.
+TEST(Script, ReadsTheCommandsOfARecording) {
+  const auto r = ParseScript(
+      "frame 0.016666666666666666\n"
+      "frame 0.008662504\n"
+      "frame 0\n"
+      "frame 1\n"
+      "frame -0\n"
+      "frame 1e-3\n"
+      "resize 2560 1440\n"
+      "resize 1 16384\n"
+      "banner SCREENSHOT%20SAVED%20IN%20~/a%23b%25c%0Ashot.png\n"
+      "banner %e2%9c%93\n");
+  ASSERT_EQ(r.error, "");
+  ASSERT_EQ(r.commands.size(), 10u);
+  const double steps[] = {1.0 / 60.0, 0.008662504, 0, 1, 0, 0.001};
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(r.commands[i].kind, K::Frame);
+    EXPECT_EQ(r.commands[i].seconds, steps[i]) << i;  // exactly, not nearly
+  }
+  EXPECT_FALSE(std::signbit(r.commands[4].seconds));
+  EXPECT_EQ(r.commands[6].kind, K::Resize);
+  EXPECT_EQ(r.commands[6].width, 2560);
+  EXPECT_EQ(r.commands[6].height, 1440);
+  EXPECT_EQ(r.commands[7].height, 16384);
+  EXPECT_EQ(r.commands[8].kind, K::Banner);
+  EXPECT_EQ(r.commands[8].text, "SCREENSHOT SAVED IN ~/a#b%c\nshot.png");
+  EXPECT_EQ(r.commands[9].text, "\xe2\x9c\x93");
+}
+
+TEST(Script, ABannerTextIsOneWordThatReadsBackTheSame) {
+  std::string every;
+  for (int b = 0; b < 256; ++b) every += static_cast<char>(b);
+  for (const std::string& text : {std::string("SCREENSHOT SAVED IN ~/x\nshot 1.png"),
+                                  std::string("# 100% #"), std::string(), every}) {
+    const std::string word = EncodeBannerText(text);
+    const auto r = ParseScript("banner " + word + "\n");
+    if (text.empty()) {
+      EXPECT_NE(r.error, "");  // nothing to show is no banner line
+      continue;
+    }
+    ASSERT_EQ(r.error, "") << word;
+    ASSERT_EQ(r.commands.size(), 1u);
+    EXPECT_EQ(r.commands[0].text, text);
   }
 }
 

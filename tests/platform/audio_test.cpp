@@ -793,6 +793,21 @@ TEST(AudioDevice, PlaysThroughTheMixerWithChannelsAddedOnDemand) {
   EXPECT_TRUE(second.audio().OpenDevice()) << second.audio().deviceError();
 }
 
+// The game hears a sound end by the engine's clock, not by the sound card: frames that run far
+// faster than real time (as a replay's do) see it end in the same frame with a device or without.
+TEST(AudioDevice, ASoundEndsForTheGameByTheEnginesClockAsWithoutADevice) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  SourceScene s;
+  if (!s.engine.audio().OpenDevice()) GTEST_SKIP() << s.engine.audio().deviceError();
+  s.source->clip = s.halfSecond;
+  s.source->Play();
+  s.Frames(4);  // 0.4 s of clock, a moment of the card's time
+  EXPECT_TRUE(s.source->isPlaying());
+  s.Frames(1);
+  EXPECT_FALSE(s.source->isPlaying());
+  EXPECT_EQ(s.engine.audio().voiceCount(), 0u);
+}
+
 TEST(AudioDevice, FallsBackToTheSilentTimingWhenTheDeviceCannotOpen) {
   ScopedEnv driver("SDL_AUDIODRIVER", "no_such_driver");
   Engine host;

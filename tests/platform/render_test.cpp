@@ -617,16 +617,24 @@ TEST(Screenshot, OffscreenImageFollowsTheScreenSize) {
   EXPECT_EQ(r->Pixels().size(), 5000u);
 }
 
-TEST(Window, ReportsItsSizeToTheEngineAndScreenshotsOffscreen) {
+TEST(Window, ReportsItsDrawableSizeAndScreenshotsOffscreen) {
   std::string error;
   auto r = Renderer::CreateWindowed("test", 320, 200, &error);
   if (!r) GTEST_SKIP() << "no video driver: " << error;
   Engine engine({.screenWidth = 50, .screenHeight = 50});
   AddCamera(engine)->backgroundColor = {1, 0, 0, 1};
+  // The program gives the engine the drawable's size (and its recording keeps it); drawing
+  // leaves the engine's size alone.
+  const auto size = r->DrawableSize();
+  ASSERT_TRUE(size.has_value());
+  EXPECT_EQ(*size, (std::pair{320, 200}));
+  r->Render(engine);
+  EXPECT_EQ(engine.screenSize(), (Vec2{50, 50}));
+  engine.SetScreenSize(size->first, size->second);
   r->Render(engine);
   r->Present();
   EXPECT_TRUE(r->windowed());
-  EXPECT_EQ(engine.screenSize(), (Vec2{320, 200}));
+  EXPECT_FALSE(Renderer::CreateOffscreen(8, 8, &error)->DrawableSize().has_value());
   EXPECT_EQ(r->PixelAt(0, 0), 0u);  // no readback from a window
   const std::string dir = TempDir("window");
   const std::string path = dir + "/w.png";
