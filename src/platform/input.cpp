@@ -1,6 +1,7 @@
 #include "platform/input.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr std::array<std::string_view, static_cast<size_t>(Key::Count)> kKeyNames = {
@@ -40,10 +41,19 @@ void Input::SetKey(Key k, bool down) {
 
 void Input::SetTouch(const Touch& t) {
   for (Touch& existing : touches_) {
-    if (existing.fingerId == t.fingerId) {
-      existing = t;
+    if (existing.fingerId != t.fingerId) continue;
+    if (existing.phase == TouchPhase::Began) {
+      // A finger that came down this frame reads as coming down, wherever it went since; one
+      // that also lifted lifts in the next frame. A quick tap or an instant drag is not lost.
+      existing.position = t.position;
+      if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
+        std::erase_if(nextLifts_, [&](const Touch& l) { return l.fingerId == t.fingerId; });
+        nextLifts_.push_back(t);
+      }
       return;
     }
+    existing = t;
+    return;
   }
   touches_.push_back(t);
 }
@@ -68,4 +78,5 @@ void Input::EndFrame() {
     return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
   });
   for (Touch& t : touches_) t.phase = TouchPhase::Stationary;
+  for (const Touch& lift : std::exchange(nextLifts_, {})) SetTouch(lift);
 }

@@ -72,7 +72,8 @@ class Input {
   void SetMousePosition(Vec2 p) { mousePosition_ = p; }
   void SetMouseButton(bool down);
   void SetKey(Key k, bool down);
-  // Adds the touch, or updates the one with the same finger id.
+  // Adds the touch, or updates the one with the same finger id. A finger that came down this frame
+  // keeps reading Began (at its latest position); if it also lifted, it lifts in the next frame.
   void SetTouch(const Touch& t);
   void SetScreenJoystick(std::optional<Vec2> axes) { screenJoystick_ = axes; }
   void SetGamepadStick(Vec2 axes) { gamepadStick_ = axes; }
@@ -92,5 +93,6 @@ class Input {
   bool gamepadSouthDown_ = false;
   bool gamepadStartDown_ = false;
   bool withheld_ = false;
-  std::vector<Touch> lifted_;  // this frame's ended touches, while withheld
+  std::vector<Touch> lifted_;     // this frame's ended touches, while withheld
+  std::vector<Touch> nextLifts_;  // fingers that came down and lifted within this frame
 };
