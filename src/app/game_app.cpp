@@ -10,18 +10,20 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
-#include <thread>
 
 #include "app/data_paths.h"
 #include "app/state_dump.h"
 #include "core/controller.h"
 #include "platform/engine.h"
 #include "platform/file_write.h"
+#include "platform/main_loop.h"
+#include "platform/number_text.h"
 #include "platform/rect_transform.h"
 #include "platform/renderer.h"
 #include "platform/settings_store.h"
 #include "platform/simulated_ads_sdk.h"
 #include "platform/ui.h"
+#include "platform/web_page.h"
 #include "scenes/scenes.h"
 
 namespace {
@@ -316,19 +318,46 @@ bool GameApp::RunCommand(const ScriptCommand& c) {
   return true;
 }
 
-bool GameApp::PointerAtObject(const std::string& name, bool down, int line) {
+std::optional<Vec2> GameApp::ObjectTapPoint(const std::string& name) const {
   Object* o = engine_->FindByName(name);
-  if (!o) {
+  if (!o) return std::nullopt;
+  if (const auto* rt = o->GetComponent<RectTransform>()) {
+    return TapPoint(engine_->ui(), *o, rt->ScreenRect());
+  }
+  return engine_->WorldToScreen(o->position().xy());
+}
+
+std::string GameApp::PageQuery(const std::string& query) const {
+  std::istringstream in(query);
+  std::string what;
+  in >> what;
+  std::optional<Vec2> p;
+  if (what == "object") {
+    std::string name;
+    std::getline(in >> std::ws, name);
+    p = ObjectTapPoint(name);
+  } else if (what == "world") {
+    std::string x, y;
+    in >> x >> y;
+    const auto wx = ParseFloat(x), wy = ParseFloat(y);
+    if (wx && wy) p = engine_->WorldToScreen({*wx, *wy});
+  }
+  if (!p) return {};
+  std::string text;
+  AppendFloat(text, p->x);
+  text += ' ';
+  AppendFloat(text, p->y);
+  return text;
+}
+
+bool GameApp::PointerAtObject(const std::string& name, bool down, int line) {
+  const std::optional<Vec2> point = ObjectTapPoint(name);
+  if (!point) {
     std::cerr << options_.scriptPath << ": line " << line << ": no shown object named '" << name
               << "'\n";
     return false;
   }
-  Vec2 p;
-  if (const auto* rt = o->GetComponent<RectTransform>()) {
-    p = TapPoint(engine_->ui(), *o, rt->ScreenRect());
-  } else {
-    p = engine_->WorldToScreen(o->position().xy());
-  }
+  const Vec2 p = *point;
   Input& in = engine_->input();
   if (IsPhone(engine_->platform())) {
     in.SetTouch({kScriptFinger, down ? TouchPhase::Began : TouchPhase::Ended, p});
@@ -404,123 +433,131 @@ int GameApp::RunWindowed() {
     renderer->Render(*engine_);
     renderer->Present();
   };
-  SDL_GameController* pad = nullptr;
-  using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
+  // In a browser, a hidden page (another tab, the phone's home screen, a closing tab) is an app
+  // going to the background, and a test page reads the state dump.
+  SetPageVisibilityHandler([this](bool hidden) { engine_->SendApplicationPause(hidden); });
+  SetPageStateDump([this] { return DumpState(*engine_); });
+  SetPageQuery([this](const std::string& query) { return PageQuery(query); });
+  lastFrame_ = std::chrono::steady_clock::now();
+  int status = 0;
+  RunMainLoop([this] { return WindowedFrame(); }, [this] { return engine_->targetFrameRate(); },
+              [this, &status] { status = EndWindowed(); });
+  return status;
+}
+
+bool GameApp::WindowedFrame() {
+  Renderer* renderer = renderer_.get();
   // Mouse events come in the window's points.
   auto toPixels = [renderer](int x, int y) {
     const Vec2 scale = renderer->PixelsPerPoint();
     return Vec2{static_cast<float>(x) * scale.x, static_cast<float>(y) * scale.y};
   };
   bool running = true;
-  while (running) {
-    Input& in = engine_->input();
-    SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
-      switch (ev.type) {
-        case SDL_QUIT:  // the window's close button, and SIGTERM (SDL turns it into this)
-        case SDL_APP_TERMINATING:
-          engine_->SendApplicationQuit();
-          running = false;
-          break;
-        case SDL_APP_WILLENTERBACKGROUND:
-          engine_->SendApplicationPause(true);
-          break;
-        case SDL_APP_DIDENTERFOREGROUND:
-          engine_->SendApplicationPause(false);
-          break;
-        case SDL_WINDOWEVENT:
-          // The event's size is in points; the engine works in the drawable's pixels.
-          if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) renderer->SyncWindowSize(*engine_);
-          break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-          if (ev.key.repeat) break;
-          const bool down = ev.type == SDL_KEYDOWN;
-          if (auto k = KeyFromSdl(ev.key.keysym.sym)) {
-            in.SetKey(*k, down);
-            if (down && *k == Key::F11) renderer->ToggleFullscreen();
-            if (down && *k == Key::F12) {
-              const std::string path = TimestampedScreenshotPath();
-              const std::string err = renderer->Screenshot(*engine_, path);
-              std::cerr << (err.empty() ? "screenshot written: " + path : "screenshot: " + err)
-                        << "\n";
-              TellScreenshot(err.empty() ? path : "");
-            }
+  Input& in = engine_->input();
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) {
+    switch (ev.type) {
+      case SDL_QUIT:  // the window's close button, and SIGTERM (SDL turns it into this)
+      case SDL_APP_TERMINATING:
+        engine_->SendApplicationQuit();
+        running = false;
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        engine_->SendApplicationPause(true);
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        engine_->SendApplicationPause(false);
+        break;
+      case SDL_WINDOWEVENT:
+        // The event's size is in points; the engine works in the drawable's pixels.
+        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) renderer->SyncWindowSize(*engine_);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        if (ev.key.repeat) break;
+        const bool down = ev.type == SDL_KEYDOWN;
+        if (auto k = KeyFromSdl(ev.key.keysym.sym)) {
+          in.SetKey(*k, down);
+          if (down && *k == Key::F11) renderer->ToggleFullscreen();
+          if (down && *k == Key::F12) {
+            const std::string path = TimestampedScreenshotPath();
+            const std::string err = renderer->Screenshot(*engine_, path);
+            std::cerr << (err.empty() ? "screenshot written: " + path : "screenshot: " + err)
+                      << "\n";
+            TellScreenshot(err.empty() ? path : "");
           }
-          break;
         }
-        case SDL_MOUSEMOTION:
-          if (ev.motion.which != SDL_TOUCH_MOUSEID) {
-            in.SetMousePosition(toPixels(ev.motion.x, ev.motion.y));
-          }
-          break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-          if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) {
-            in.SetMousePosition(toPixels(ev.button.x, ev.button.y));
-            in.SetMouseButton(ev.type == SDL_MOUSEBUTTONDOWN);
-          }
-          break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-          const Vec2 size = engine_->screenSize();
-          const TouchPhase phase = ev.type == SDL_FINGERDOWN ? TouchPhase::Began
-                                   : ev.type == SDL_FINGERUP ? TouchPhase::Ended
-                                                             : TouchPhase::Moved;
-          in.SetTouch({static_cast<int>(ev.tfinger.fingerId & 0x7fffffff),
-                       phase,
-                       {ev.tfinger.x * size.x, ev.tfinger.y * size.y}});
-          break;
-        }
-        case SDL_CONTROLLERDEVICEADDED:
-          if (!pad) pad = SDL_GameControllerOpen(ev.cdevice.which);
-          break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-          if (pad && SDL_GameControllerGetJoystick(pad) &&
-              SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == ev.cdevice.which) {
-            SDL_GameControllerClose(pad);
-            pad = nullptr;
-            in.SetGamepadStick({});
-          }
-          break;
-        case SDL_CONTROLLERBUTTONDOWN:
-          if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_A) in.SetGamepadSouthDown(true);
-          if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_START) in.SetGamepadStartDown(true);
-          break;
-        case SDL_CONTROLLERAXISMOTION: {
-          if (!pad) break;
-          auto axis = [&](SDL_GameControllerAxis a) {
-            const float v = SDL_GameControllerGetAxis(pad, a) / 32767.0f;
-            return v < -1 ? -1.0f : v;
-          };
-          // Stick y is down-positive; the joystick's vertical axis is up-positive.
-          in.SetGamepadStick({axis(SDL_CONTROLLER_AXIS_LEFTX), -axis(SDL_CONTROLLER_AXIS_LEFTY)});
-          break;
-        }
-        default:
-          break;
+        break;
       }
-    }
-    if (!StepScript()) running = false;
-    if (scriptQuit_) running = false;
-    const auto now = Clock::now();
-    double dt = std::chrono::duration<double>(now - last).count();
-    last = now;
-    if (dt > 0.1) dt = 0.1;  // a stalled window does not throw the game forward
-    engine_->Frame(dt);
-    elapsed_ += dt;
-    if (engine_->quitRequested()) running = false;
-    if (options_.seconds && elapsed_ >= *options_.seconds) running = false;
-    // Hold the frame rate the game asked for; vsync may already do so.
-    const int fps = engine_->targetFrameRate();
-    if (fps > 0) {
-      const auto frameEnd = now + std::chrono::duration<double>(1.0 / fps);
-      if (Clock::now() < frameEnd) std::this_thread::sleep_until(frameEnd);
+      case SDL_MOUSEMOTION:
+        if (ev.motion.which != SDL_TOUCH_MOUSEID) {
+          in.SetMousePosition(toPixels(ev.motion.x, ev.motion.y));
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) {
+          in.SetMousePosition(toPixels(ev.button.x, ev.button.y));
+          in.SetMouseButton(ev.type == SDL_MOUSEBUTTONDOWN);
+        }
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        const Vec2 size = engine_->screenSize();
+        const TouchPhase phase = ev.type == SDL_FINGERDOWN ? TouchPhase::Began
+                                 : ev.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                           : TouchPhase::Moved;
+        in.SetTouch({static_cast<int>(ev.tfinger.fingerId & 0x7fffffff),
+                     phase,
+                     {ev.tfinger.x * size.x, ev.tfinger.y * size.y}});
+        break;
+      }
+      case SDL_CONTROLLERDEVICEADDED:
+        if (!pad_) pad_ = SDL_GameControllerOpen(ev.cdevice.which);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        if (pad_ && SDL_GameControllerGetJoystick(pad_) &&
+            SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_)) == ev.cdevice.which) {
+          SDL_GameControllerClose(pad_);
+          pad_ = nullptr;
+          in.SetGamepadStick({});
+        }
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+        if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_A) in.SetGamepadSouthDown(true);
+        if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_START) in.SetGamepadStartDown(true);
+        break;
+      case SDL_CONTROLLERAXISMOTION: {
+        if (!pad_) break;
+        auto axis = [&](SDL_GameControllerAxis a) {
+          const float v = SDL_GameControllerGetAxis(pad_, a) / 32767.0f;
+          return v < -1 ? -1.0f : v;
+        };
+        // Stick y is down-positive; the joystick's vertical axis is up-positive.
+        in.SetGamepadStick({axis(SDL_CONTROLLER_AXIS_LEFTX), -axis(SDL_CONTROLLER_AXIS_LEFTY)});
+        break;
+      }
+      default:
+        break;
     }
   }
-  if (pad) SDL_GameControllerClose(pad);
+  if (!StepScript()) running = false;
+  if (scriptQuit_) running = false;
+  const auto now = std::chrono::steady_clock::now();
+  double dt = std::chrono::duration<double>(now - lastFrame_).count();
+  lastFrame_ = now;
+  if (dt > 0.1) dt = 0.1;  // a stalled window does not throw the game forward
+  engine_->Frame(dt);
+  elapsed_ += dt;
+  if (engine_->quitRequested()) running = false;
+  if (options_.seconds && elapsed_ >= *options_.seconds) running = false;
+  return running;
+}
+
+int GameApp::EndWindowed() {
+  if (pad_) SDL_GameControllerClose(pad_);
+  pad_ = nullptr;
   const bool ok = Finish();
   engine_->onRender = nullptr;
   engine_.reset();
