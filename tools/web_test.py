@@ -298,6 +298,67 @@ def download_size(folder):
     return total
 
 
+def has_block(dump, block):
+    return any(b["name"] == block["name"] and abs(b["x"] - block["x"]) < 0.01 and
+               abs(b["y"] - block["y"]) < 0.01 for b in dump["game"]["world"])
+
+
+def break_block_under_figure(game):
+    """Taps the highest block under the figure; returns it once it is gone."""
+    dump = game.dump()
+    me = player(dump)
+    below = [b for b in dump["game"]["world"] if abs(b["x"] - me["x"]) < 0.8 and
+             b["y"] < me["y"] and "chicken" not in b["name"].lower()]
+    if not below:
+        raise Failure(f"no block under the figure at x {me['x']}")
+    block = max(below, key=lambda b: b["y"])
+    game.tap(*game.world_point(block["x"], block["y"]))
+    game.page.wait_for(
+        "(() => { const w = JSON.parse(Module.blockyardDump()).game.world; return !w.some(b =>"
+        " b.name === %s && Math.abs(b.x - %r) < 0.01 && Math.abs(b.y - %r) < 0.01); })()"
+        % (json.dumps(block["name"]), block["x"], block["y"]),
+        f"the tapped block {block['name']} at {block['x']}, {block['y']} to break", 5)
+    print(f"  broke {block['name']} at {block['x']}, {block['y']}")
+    time.sleep(0.5)
+    return block
+
+
+def storage_writes(page):
+    return page.evaluate("Module.blockyardStorage ? Module.blockyardStorage.writes : 0")
+
+
+def wait_stored(page, writes, what):
+    page.wait_for("Module.blockyardStorage.writes > %d && !Module.blockyardStorage.busy" % writes,
+                  f"{what} to reach the browser's storage", 20)
+
+
+def reload_and_load(game, shots, name):
+    """Reloads the page, taps LOAD; returns the dump of the loaded game and the first frame's
+    milliseconds."""
+    page = game.page
+    page.call("Page.reload", ignoreCache=False)
+    ms = first_frame(page)
+    game.wait_shown("LoadButton")
+    time.sleep(2)
+    if name:
+        page.screenshot(shots + f"/{name}-menu-after-reload.png")
+    game.tap_object("LoadButton")
+    game.wait_scene("Level")
+    time.sleep(1.5)
+    return game.dump(), ms
+
+
+def check_same_world(loaded, saved, what):
+    if world_blocks(loaded) != world_blocks(saved):
+        a, b = set(world_blocks(saved)), set(world_blocks(loaded))
+        raise Failure(f"the world loaded after {what} differs from the saved one: {len(a)} "
+                      f"blocks saved, {len(b)} loaded; missing {sorted(a - b)[:5]}, "
+                      f"new {sorted(b - a)[:5]}")
+    if abs(player(loaded)["x"] - player(saved)["x"]) > 0.5:
+        raise Failure(f"after {what} the figure came back at x {player(loaded)['x']}, "
+                      f"saved at {player(saved)['x']}")
+
+
 def phone_run(page, url, shots):
     page.call("Emulation.setDeviceMetricsOverride", width=PHONE["width"], height=PHONE["height"],
               deviceScaleFactor=PHONE["scale"], mobile=True,
@@ -342,58 +403,39 @@ def phone_run(page, url, shots):
     print(f"  the figure walked from x {start['x']:.2f} to {walked['x']:.2f}")
 
     print("- a tap breaks the block under the figure")
-    dump = game.dump()
-    me = player(dump)
-    below = [b for b in dump["game"]["world"] if abs(b["x"] - me["x"]) < 0.8 and b["y"] < me["y"]
-             and "chicken" not in b["name"].lower()]
-    if not below:
-        raise Failure(f"no block under the figure at x {me['x']}")
-    block = max(below, key=lambda b: b["y"])
-    count = len(dump["game"]["world"])
-    game.tap(*game.world_point(block["x"], block["y"]))
-    broken = page.wait_for(
-        "(() => { const w = JSON.parse(Module.blockyardDump()).game.world; return !w.some(b =>"
-        " b.name === %s && Math.abs(b.x - %r) < 0.01 && Math.abs(b.y - %r) < 0.01); })()"
-        % (json.dumps(block["name"]), block["x"], block["y"]),
-        f"the tapped block {block['name']} at {block['x']}, {block['y']} to break", 5)
-    assert broken
-    print(f"  broke {block['name']} at {block['x']}, {block['y']} ({count} world objects before)")
-    time.sleep(0.5)
+    block = break_block_under_figure(game)
     page.screenshot(shots + "/4-block-broken.png")
 
     print("- the autosave (80 s of game time after the start)")
-    writes = page.evaluate("Module.blockyardStorage ? Module.blockyardStorage.writes : 0")
+    writes = storage_writes(page)
     page.wait_for(
-        "JSON.parse(Module.blockyardDump()).game.notifications.some(n => n.message === 'GAME SAVED')",
-        "the autosave's GAME SAVED", 120, interval=0.5)
-    page.wait_for("Module.blockyardStorage.writes > %d && !Module.blockyardStorage.busy" % writes,
-                  "the save to reach the browser's storage", 20)
+        "JSON.parse(Module.blockyardDump()).game.notifications.some(n => n.message === "
+        "'GAME SAVED')", "the autosave's GAME SAVED", 120, interval=0.5)
+    wait_stored(page, writes, "the autosave")
     saved = game.dump()
     page.screenshot(shots + "/5-saved.png")
-    if any(b["name"] == block["name"] and abs(b["x"] - block["x"]) < 0.01 and
-           abs(b["y"] - block["y"]) < 0.01 for b in saved["game"]["world"]):
+    if has_block(saved, block):
         raise Failure("the broken block is back in the world before the save")
 
     print("- reload, LOAD")
-    page.call("Page.reload", ignoreCache=False)
-    ms_reload = first_frame(page)
-    game.wait_shown("LoadButton")
-    time.sleep(2)
-    page.screenshot(shots + "/6-menu-after-reload.png")
-    game.tap_object("LoadButton")
-    game.wait_scene("Level")
-    time.sleep(1.5)
-    loaded = game.dump()
+    loaded, ms_reload = reload_and_load(game, shots, "6")
     page.screenshot(shots + "/7-loaded.png")
-    if world_blocks(loaded) != world_blocks(saved):
-        a, b = set(world_blocks(saved)), set(world_blocks(loaded))
-        raise Failure(f"the loaded world differs from the saved one: {len(a)} blocks saved, "
-                      f"{len(b)} loaded; missing {sorted(a - b)[:5]}, new {sorted(b - a)[:5]}")
-    if abs(player(loaded)["x"] - player(saved)["x"]) > 0.5:
-        raise Failure(f"the figure came back at x {player(loaded)['x']}, "
-                      f"saved at {player(saved)['x']}")
+    check_same_world(loaded, saved, "the autosave")
     print(f"  {len(world_blocks(loaded))} blocks came back as saved, the broken one still gone; "
           f"first frame after the reload in {ms_reload:.0f} ms")
+
+    print("- another block, then the page is hidden (as when the tab closes): it saves first")
+    second = break_block_under_figure(game)
+    writes = storage_writes(page)
+    page.evaluate("window.dispatchEvent(new PageTransitionEvent('pagehide')), 1")
+    wait_stored(page, writes, "the save at pagehide")
+    hidden = game.dump()
+    loaded, _ = reload_and_load(game, shots, "")
+    page.screenshot(shots + "/8-loaded-after-pagehide.png")
+    if has_block(loaded, second):
+        raise Failure("the block broken before the page was hidden is back after the reload")
+    check_same_world(loaded, hidden, "the page was hidden")
+    print("  the world saved at pagehide came back")
     return ms
 
 
@@ -419,7 +461,7 @@ def desktop_run(page, url, shots):
     page.call("Input.dispatchKeyEvent", type="keyUp", key="ArrowRight", code="ArrowRight",
               windowsVirtualKeyCode=39)
     walked = player(game.dump())
-    page.screenshot(shots + "/8-desktop.png")
+    page.screenshot(shots + "/9-desktop.png")
     if not walked["x"] > start["x"] + 0.5:
         raise Failure(f"the Right key did not walk the figure: x {start['x']} -> {walked['x']}")
     print(f"  mouse click on PLAY, Right key: the figure walked from x {start['x']:.2f} "

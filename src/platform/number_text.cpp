@@ -252,13 +252,52 @@ std::optional<double> ParseDouble(std::string_view s) {
 
 std::optional<double> ShortestDouble(float f) {
   if (!std::isfinite(f)) return std::nullopt;
-  // The fewest significant digits that read back as the same float are its shortest text.
+  if (f == 0) return static_cast<double>(f);
+  // The fewest significant digits that read back as the same float, and with them the text
+  // nearest to the float: the correctly rounded one (printf rounds the exact value, ties to
+  // even). Near a power of two that one may miss while a neighbour in the last digit hits, so the
+  // neighbours are tried after it.
   char buf[32];
-  for (int digits = 1; digits <= 9; ++digits) {
-    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(f));
-    if (std::strtof(buf, nullptr) == f) break;
+  char best[40] = "";
+  double bestValue = 0;
+  int digits = 1, exponent = 0;
+  for (; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, static_cast<double>(f));
+    const char* e = std::strchr(buf, 'e');
+    int64_t mantissa = 0;
+    for (const char* c = buf; c < e; ++c) {
+      if (*c >= '0' && *c <= '9') mantissa = mantissa * 10 + (*c - '0');
+    }
+    if (f < 0) mantissa = -mantissa;
+    const int scale = std::atoi(e + 1) - (digits - 1);
+    for (const int64_t m : {mantissa, mantissa + 1, mantissa - 1}) {
+      char text[40];
+      std::snprintf(text, sizeof text, "%llde%d", static_cast<long long>(m), scale);
+      if (std::strtof(text, nullptr) != f) continue;
+      const double value = std::strtod(text, nullptr);
+      if (m == mantissa) {
+        std::memcpy(best, text, sizeof text);
+        bestValue = value;
+        exponent = std::atoi(e + 1);
+        break;
+      }
+      if (best[0] == '\0' || std::fabs(value - f) < std::fabs(bestValue - f)) {
+        std::memcpy(best, text, sizeof text);
+        bestValue = value;
+        const int64_t magnitude = m < 0 ? -m : m;
+        exponent = scale + static_cast<int>(std::to_string(magnitude).size()) - 1;
+      }
+    }
+    if (best[0] != '\0') break;
   }
-  return std::strtod(buf, nullptr);
+  // As std::to_chars: plain notation when it is no longer than scientific, and then the digits
+  // left of the point beyond the shortest ones are the value's own (it is an integer there).
+  const int scientific = digits + (digits > 1 ? 1 : 0) + (std::abs(exponent) >= 100 ? 5 : 4);
+  const int plain = exponent >= digits - 1 ? exponent + 1
+                    : exponent >= 0        ? digits + 1
+                                           : digits + 1 - exponent;
+  if (plain <= scientific && exponent >= digits) return static_cast<double>(f);
+  return bestValue;
 }
 
 }  // namespace number_text_c
@@ -389,8 +428,8 @@ std::optional<double> ParseDouble(std::string_view s) {
 
 double ShortestDouble(float f) {
   const std::optional<double> d = number_text::ShortestDouble(f);
-  if (d && std::fabs(*d) <= std::numeric_limits<float>::max() &&
-      static_cast<float>(*d) == f && std::signbit(static_cast<float>(*d)) == std::signbit(f)) {
+  if (d && std::fabs(*d) <= std::numeric_limits<float>::max() && static_cast<float>(*d) == f &&
+      std::signbit(static_cast<float>(*d)) == std::signbit(f)) {
     return *d;
   }
   return static_cast<double>(f);
