@@ -3,6 +3,8 @@
 #   tools/web.sh             installs what is missing, builds the libraries once, builds the game
 #   tools/web.sh --serve     the same, then serves build-web/ on http://localhost:8080/
 #   tools/web.sh --serve N   ... on port N
+# BLOCKYARD_WERROR=ON in the environment (CI sets it) makes every warning in our code stop the
+# build, as tools/setup.sh does.
 # Debian's emscripten has no ports (they would be downloaded), so SDL2, SDL2_image, FreeType,
 # SDL2_ttf, SDL2_mixer, Box2D and SQLite are built from Debian's source packages. They are built
 # once into build-web/deps/ and also kept in ${XDG_CACHE_HOME:-~/.cache}/blockyard/, keyed by their
@@ -201,8 +203,11 @@ fi
 
 # The game itself, each time (ninja rebuilds what changed).
 start=$(date +%s)
+werror=()
+[ -n "${BLOCKYARD_WERROR:-}" ] && werror=(-DBLOCKYARD_WERROR="$BLOCKYARD_WERROR")
 emcmake cmake -S . -B "$out/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DBLOCKYARD_BENCH=OFF -DBLOCKYARD_WEB_DEPS="$prefix" -DBLOCKYARD_WEB_OUT="$out" >/dev/null
+  -DBLOCKYARD_BENCH=OFF -DBLOCKYARD_WEB_DEPS="$prefix" -DBLOCKYARD_WEB_OUT="$out" "${werror[@]}" \
+  >/dev/null
 cmake --build "$out/cmake" -j "$jobs" --target blockyard
 echo "web.sh: the game built in $(($(date +%s) - start)) s"
 for f in blockyard.wasm blockyard.js blockyard.data; do

@@ -436,6 +436,14 @@ def phone_run(page, url, shots):
         raise Failure("the block broken before the page was hidden is back after the reload")
     check_same_world(loaded, hidden, "the page was hidden")
     print("  the world saved at pagehide came back")
+
+    print("- the phone held upright: the page asks to turn it")
+    page.call("Emulation.setDeviceMetricsOverride", width=PHONE["height"], height=PHONE["width"],
+              deviceScaleFactor=PHONE["scale"], mobile=True,
+              screenOrientation={"type": "portraitPrimary", "angle": 0})
+    page.wait_for("getComputedStyle(document.getElementById('rotate')).display === 'flex'",
+                  "the request to turn the phone", 5)
+    page.screenshot(shots + "/9-upright.png")
     return ms
 
 
@@ -461,7 +469,7 @@ def desktop_run(page, url, shots):
     page.call("Input.dispatchKeyEvent", type="keyUp", key="ArrowRight", code="ArrowRight",
               windowsVirtualKeyCode=39)
     walked = player(game.dump())
-    page.screenshot(shots + "/9-desktop.png")
+    page.screenshot(shots + "/10-desktop.png")
     if not walked["x"] > start["x"] + 0.5:
         raise Failure(f"the Right key did not walk the figure: x {start['x']} -> {walked['x']}")
     print(f"  mouse click on PLAY, Right key: the figure walked from x {start['x']:.2f} "

@@ -25,18 +25,19 @@ void BrowserFrame(void* arg) {
 
 }  // namespace
 
-void RunMainLoop(std::function<bool()> frame, std::function<int()> /*fps*/,
-                 std::function<void()> end) {
+void RunMainLoop(const std::function<bool()>& frame, const std::function<int()>& /*fps*/,
+                 const std::function<void()>& end) {
   // Lives as long as the page: the browser calls it until the loop is cancelled.
   static Loop loop;
-  loop = {std::move(frame), std::move(end)};
+  loop = {frame, end};
   // 0: at the page's animation frames; true: this call does not return (the stack is kept).
   emscripten_set_main_loop_arg(BrowserFrame, &loop, 0, true);
 }
 
 #else
 
-void RunMainLoop(std::function<bool()> frame, std::function<int()> fps, std::function<void()> end) {
+void RunMainLoop(const std::function<bool()>& frame, const std::function<int()>& fps,
+                 const std::function<void()>& end) {
   using Clock = std::chrono::steady_clock;
   while (true) {
     const auto start = Clock::now();

@@ -8,4 +8,5 @@
 // and the function returns after `end`. In the browser the page's animation frames set the rate,
 // and the function does not return: the caller's stack stays as it is (its objects live on) while
 // the browser runs the frames.
-void RunMainLoop(std::function<bool()> frame, std::function<int()> fps, std::function<void()> end);
+void RunMainLoop(const std::function<bool()>& frame, const std::function<int()>& fps,
+                 const std::function<void()>& end);

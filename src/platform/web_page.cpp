@@ -3,8 +3,6 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
-#include <utility>
-
 namespace {
 
 std::function<void(bool)>& VisibilityHandler() {
@@ -100,19 +98,19 @@ EM_JS(void, SyncStorage, (), {
 });
 // clang-format on
 
-void SetPageVisibilityHandler(std::function<void(bool hidden)> handler) {
+void SetPageVisibilityHandler(const std::function<void(bool hidden)>& handler) {
   const bool first = !VisibilityHandler();
-  VisibilityHandler() = std::move(handler);
+  VisibilityHandler() = handler;
   if (first) ListenToPage();
 }
 
-void SetPageStateDump(std::function<std::string()> dump) {
-  StateDump() = std::move(dump);
+void SetPageStateDump(const std::function<std::string()>& dump) {
+  StateDump() = dump;
   ExposeStateDump();
 }
 
-void SetPageQuery(std::function<std::string(const std::string&)> answer) {
-  Query() = std::move(answer);
+void SetPageQuery(const std::function<std::string(const std::string&)>& answer) {
+  Query() = answer;
   ExposeQuery();
 }
 
@@ -122,9 +120,9 @@ void PersistBrowserStorage() {
 
 #else
 
-void SetPageVisibilityHandler(std::function<void(bool hidden)> /*handler*/) {}
-void SetPageStateDump(std::function<std::string()> /*dump*/) {}
-void SetPageQuery(std::function<std::string(const std::string&)> /*answer*/) {}
+void SetPageVisibilityHandler(const std::function<void(bool hidden)>& /*handler*/) {}
+void SetPageStateDump(const std::function<std::string()>& /*dump*/) {}
+void SetPageQuery(const std::function<std::string(const std::string&)>& /*answer*/) {}
 void PersistBrowserStorage() {}
 
 #endif
