@@ -63,15 +63,20 @@ fi
 jobs=$(nproc 2>/dev/null || echo 2)
 out=$root/build-web
 deps=$out/deps
-mkdir -p "$deps/src"
+mkdir -p "$deps"
 
 # The versions decide the cache key: the source packages apt would fetch, the compiler, and this
 # script's recipe for them.
 sources=(libsdl2 libsdl2-image freetype libsdl2-ttf libsdl2-mixer box2d sqlite3)
+declare -A version
 versions=""
 for s in "${sources[@]}"; do
-  v=$(apt-cache showsrc "$s" | awk '/^Version:/{print $2; exit}')
+  v=""
+  for candidate in $(apt-cache showsrc "$s" | awk '/^Version:/{print $2}'); do
+    if [ -z "$v" ] || dpkg --compare-versions "$candidate" gt "$v"; then v=$candidate; fi
+  done
   [ -n "$v" ] || { echo "web.sh: apt knows no source package $s" >&2; exit 1; }
+  version[$s]=$v
   versions+="$s=$v "
 done
 recipe=$(sed -n '/^# --- deps recipe ---$/,/^# --- end of deps recipe ---$/p' "$0")
@@ -81,13 +86,11 @@ prefix=$deps/prefix
 
 # --- deps recipe ---
 build_deps() {
+  # The source packages of these versions, fetched afresh (nothing of another version stays).
   local src=$deps/src
-  cd "$src"
+  rm -rf "$src" && mkdir -p "$src" && cd "$src"
   for s in "${sources[@]}"; do
-    if ! ls -d "$src/$s"-*/ >/dev/null 2>&1 && ! ls -d "$src"/*/debian/control 2>/dev/null |
-      xargs -r grep -l "^Source: $s\$" >/dev/null; then
-      apt-get source -q "$s" >/dev/null
-    fi
+    apt-get source -q "$s=${version[$s]}" >/dev/null 2>&1 || apt-get source "$s=${version[$s]}"
   done
   dir_of() { # the unpacked folder of a source package
     grep -l "^Source: $1\$" "$src"/*/debian/control | head -1 | sed 's|/debian/control$||'

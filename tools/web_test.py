@@ -304,7 +304,11 @@ def has_block(dump, block):
 
 
 def break_block_under_figure(game):
-    """Taps the highest block under the figure; returns it once it is gone."""
+    """Taps the block the figure stands on; returns it once it is gone."""
+    game.page.wait_for(
+        "(() => { const p = JSON.parse(Module.blockyardDump()).game.player; return p.grounded &&"
+        " Math.abs(p.velocity[0]) < 0.01 && Math.abs(p.velocity[1]) < 0.01; })()",
+        "the figure to stand still on the ground", 10, interval=0.2)
     dump = game.dump()
     me = player(dump)
     below = [b for b in dump["game"]["world"] if abs(b["x"] - me["x"]) < 0.8 and
@@ -444,6 +448,15 @@ def phone_run(page, url, shots):
     page.wait_for("getComputedStyle(document.getElementById('rotate')).display === 'flex'",
                   "the request to turn the phone", 5)
     page.screenshot(shots + "/9-upright.png")
+
+    print("- without ?platform, a touch screen makes it a phone")
+    page.call("Emulation.setDeviceMetricsOverride", width=PHONE["width"], height=PHONE["height"],
+              deviceScaleFactor=PHONE["scale"], mobile=True,
+              screenOrientation={"type": "landscapePrimary", "angle": 90})
+    page.call("Page.navigate", url=url)
+    first_frame(page)
+    if game.dump()["platform"] != "android":
+        raise Failure(f"a touch screen runs as {game.dump()['platform']!r}, not as a phone")
     return ms
 
 
