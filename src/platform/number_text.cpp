@@ -1,6 +1,5 @@
 #include "platform/number_text.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -230,19 +229,16 @@ std::optional<float> ParseDecimal(std::string_view s, int64_t exponent) {
   char* end = nullptr;
   const float value = std::strtof(text.get(), &end);
   if (end != text.get() + s.size()) return std::nullopt;
-  if (std::isinf(value)) {
-    // Too large has no float; too small rounds to zero.
-    if (exponent >= 0) return std::nullopt;
-    return 0.0f;
-  }
-  return value;  // a result below the normal range is still the correctly rounded one
+  // Too large has no float (the exponent is then positive); too small has read as zero, or as
+  // the nearest float below the normal range.
+  if (std::isinf(value) && exponent >= 0) return std::nullopt;
+  return value;
 }
 
 std::optional<double> ParseDouble(std::string_view s) {
   if (!IsSignedDecimal(s)) return std::nullopt;
   const CText text(s);
   char* end = nullptr;
-  errno = 0;
   const double value = std::strtod(text.get(), &end);
   if (end != text.get() + s.size() || std::isinf(value)) return std::nullopt;
   // As std::from_chars: a non-zero text whose value rounds to zero is out of range.
@@ -256,48 +252,45 @@ std::optional<double> ShortestDouble(float f) {
   // The fewest significant digits that read back as the same float, and with them the text
   // nearest to the float: the correctly rounded one (printf rounds the exact value, ties to
   // even). Near a power of two that one may miss while a neighbour in the last digit hits, so the
-  // neighbours are tried after it.
-  char buf[32];
-  char best[40] = "";
-  double bestValue = 0;
-  int digits = 1, exponent = 0;
-  for (; digits <= 9; ++digits) {
+  // neighbours are tried after it. Nine digits always read back.
+  for (int digits = 1; digits <= 9; ++digits) {
+    char buf[32];
     std::snprintf(buf, sizeof buf, "%.*e", digits - 1, static_cast<double>(f));
     const char* e = std::strchr(buf, 'e');
-    int64_t mantissa = 0;
+    const int lead = std::atoi(e + 1);  // the decimal exponent of the first digit
+    int64_t rounded = 0;                // the digits as an integer, with the sign
     for (const char* c = buf; c < e; ++c) {
-      if (*c >= '0' && *c <= '9') mantissa = mantissa * 10 + (*c - '0');
+      if (*c >= '0' && *c <= '9') rounded = rounded * 10 + (*c - '0');
     }
-    if (f < 0) mantissa = -mantissa;
-    const int scale = std::atoi(e + 1) - (digits - 1);
-    for (const int64_t m : {mantissa, mantissa + 1, mantissa - 1}) {
+    if (f < 0) rounded = -rounded;
+    std::optional<double> found;
+    int exponent = lead;  // of the text found
+    for (const int64_t m : {rounded, rounded + 1, rounded - 1}) {
       char text[40];
-      std::snprintf(text, sizeof text, "%llde%d", static_cast<long long>(m), scale);
+      std::snprintf(text, sizeof text, "%llde%d", static_cast<long long>(m), lead - digits + 1);
       if (std::strtof(text, nullptr) != f) continue;
       const double value = std::strtod(text, nullptr);
-      if (m == mantissa) {
-        std::memcpy(best, text, sizeof text);
-        bestValue = value;
-        exponent = std::atoi(e + 1);
+      if (m == rounded) {
+        found = value;
         break;
       }
-      if (best[0] == '\0' || std::fabs(value - f) < std::fabs(bestValue - f)) {
-        std::memcpy(best, text, sizeof text);
-        bestValue = value;
+      if (!found || std::fabs(value - f) < std::fabs(*found - f)) {
+        found = value;
         const int64_t magnitude = m < 0 ? -m : m;
-        exponent = scale + static_cast<int>(std::to_string(magnitude).size()) - 1;
+        exponent = lead + static_cast<int>(std::to_string(magnitude).size()) - digits;
       }
     }
-    if (best[0] != '\0') break;
+    if (!found) continue;
+    // As std::to_chars: plain notation when it is no longer than scientific, and then the digits
+    // left of the point beyond the shortest ones are the value's own (it is an integer there).
+    const int scientific = digits + (digits > 1 ? 1 : 0) + (std::abs(exponent) >= 100 ? 5 : 4);
+    const int plain = exponent >= digits - 1 ? exponent + 1
+                      : exponent >= 0        ? digits + 1
+                                             : digits + 1 - exponent;
+    if (plain <= scientific && exponent >= digits) return static_cast<double>(f);
+    return found;
   }
-  // As std::to_chars: plain notation when it is no longer than scientific, and then the digits
-  // left of the point beyond the shortest ones are the value's own (it is an integer there).
-  const int scientific = digits + (digits > 1 ? 1 : 0) + (std::abs(exponent) >= 100 ? 5 : 4);
-  const int plain = exponent >= digits - 1 ? exponent + 1
-                    : exponent >= 0        ? digits + 1
-                                           : digits + 1 - exponent;
-  if (plain <= scientific && exponent >= digits) return static_cast<double>(f);
-  return bestValue;
+  return static_cast<double>(f);
 }
 
 }  // namespace number_text_c
