@@ -509,7 +509,8 @@ def main():
         if not os.path.exists(os.path.join(folder, name)):
             raise Failure(f"{folder}/{name} is missing: run tools/web.sh first")
     shots = os.path.join(folder, "artefacts")
-    os.makedirs(shots, exist_ok=True)
+    shutil.rmtree(shots, ignore_errors=True)  # only this run's screenshots
+    os.makedirs(shots)
     started = time.monotonic()
     server = serve(folder)
     url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
