@@ -29,10 +29,7 @@ std::optional<double> NumberIn(const std::string& text, double lo, double hi) {
     return std::nullopt;
   }
   // The text's own value, not its float rounding: 0.1 stays 0.1.
-  double d = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
-  if (ec != std::errc() || end != text.data() + text.size()) return static_cast<double>(*v);
-  return d;
+  return ParseDouble(text).value_or(static_cast<double>(*v));
 }
 
 // Decimal digits only, at most 2^64 - 1.

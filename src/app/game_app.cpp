@@ -8,18 +8,20 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
-#include <thread>
 
 #include "app/data_paths.h"
 #include "app/state_dump.h"
 #include "core/controller.h"
 #include "platform/engine.h"
 #include "platform/file_write.h"
+#include "platform/main_loop.h"
+#include "platform/number_text.h"
 #include "platform/rect_transform.h"
 #include "platform/renderer.h"
 #include "platform/settings_store.h"
 #include "platform/simulated_ads_sdk.h"
 #include "platform/ui.h"
+#include "platform/web_page.h"
 #include "scenes/scenes.h"
 
 namespace {
@@ -356,19 +358,46 @@ bool GameApp::RunCommand(const ScriptCommand& c) {
   return true;
 }
 
-bool GameApp::PointerAtObject(const std::string& name, bool down, int line) {
+std::optional<Vec2> GameApp::ObjectTapPoint(const std::string& name) const {
   Object* o = engine_->FindByName(name);
-  if (!o) {
+  if (!o) return std::nullopt;
+  if (const auto* rt = o->GetComponent<RectTransform>()) {
+    return TapPoint(engine_->ui(), *o, rt->ScreenRect());
+  }
+  return engine_->WorldToScreen(o->position().xy());
+}
+
+std::string GameApp::PageQuery(const std::string& query) const {
+  std::istringstream in(query);
+  std::string what;
+  in >> what;
+  std::optional<Vec2> p;
+  if (what == "object") {
+    std::string name;
+    std::getline(in >> std::ws, name);
+    p = ObjectTapPoint(name);
+  } else if (what == "world") {
+    std::string x, y;
+    in >> x >> y;
+    const auto wx = ParseFloat(x), wy = ParseFloat(y);
+    if (wx && wy) p = engine_->WorldToScreen({*wx, *wy});
+  }
+  if (!p) return {};
+  std::string text;
+  AppendFloat(text, p->x);
+  text += ' ';
+  AppendFloat(text, p->y);
+  return text;
+}
+
+bool GameApp::PointerAtObject(const std::string& name, bool down, int line) {
+  const std::optional<Vec2> point = ObjectTapPoint(name);
+  if (!point) {
     std::cerr << options_.scriptPath << ": line " << line << ": no shown object named '" << name
               << "'\n";
     return false;
   }
-  Vec2 p;
-  if (const auto* rt = o->GetComponent<RectTransform>()) {
-    p = TapPoint(engine_->ui(), *o, rt->ScreenRect());
-  } else {
-    p = engine_->WorldToScreen(o->position().xy());
-  }
+  const Vec2 p = *point;
   if (IsPhone(engine_->platform())) {
     FeedTouch({kScriptFinger, down ? TouchPhase::Began : TouchPhase::Ended, p});
   } else {
@@ -510,132 +539,141 @@ int GameApp::RunWindowed() {
     return 1;
   }
   Renderer* renderer = renderer_.get();
-  // The engine's screen follows the drawable's pixels; the recording keeps each change.
-  auto syncScreen = [this, renderer] {
-    if (const auto size = renderer->DrawableSize()) FeedScreenSize(size->first, size->second);
-  };
   // The UI is laid out in the drawable's pixels from the first frame on, sharp on any display.
-  syncScreen();
+  SyncScreenSize();
   engine_->onRender = [this, renderer] {
     renderer->Render(*engine_);
     renderer->Present();
   };
-  SDL_GameController* pad = nullptr;
-  using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
+  // In a browser, a hidden page (another tab, the phone's home screen, a closing tab) is an app
+  // going to the background, and a test page reads the state dump.
+  SetPageVisibilityHandler([this](bool hidden) { FeedAppPause(hidden); });
+  SetPageStateDump([this] { return DumpState(*engine_); });
+  SetPageQuery([this](const std::string& query) { return PageQuery(query); });
+  lastFrame_ = std::chrono::steady_clock::now();
+  int status = 0;
+  RunMainLoop([this] { return WindowedFrame(); }, [this] { return engine_->targetFrameRate(); },
+              [this, &status] { status = EndWindowed(); });
+  return status;
+}
+
+void GameApp::SyncScreenSize() {
+  // The engine's screen follows the drawable's pixels; the recording keeps each change.
+  if (const auto size = renderer_->DrawableSize()) FeedScreenSize(size->first, size->second);
+}
+
+bool GameApp::WindowedFrame() {
+  Renderer* renderer = renderer_.get();
   // Mouse events come in the window's points.
   auto toPixels = [renderer](int x, int y) {
     const Vec2 scale = renderer->PixelsPerPoint();
     return Vec2{static_cast<float>(x) * scale.x, static_cast<float>(y) * scale.y};
   };
   bool running = true;
-  while (running) {
-    SDL_Event ev;
-    // Nothing after a close reaches the game: a closed window runs no more frames, as a headless
-    // `window close`, so its recording ends where the session did.
-    while (running && SDL_PollEvent(&ev)) {
-      switch (ev.type) {
-        case SDL_QUIT:  // the window's close button, and SIGTERM (SDL turns it into this)
-        case SDL_APP_TERMINATING:
-          FeedWindowClose();
-          running = false;
-          break;
-        case SDL_APP_WILLENTERBACKGROUND:
-          FeedAppPause(true);
-          break;
-        case SDL_APP_DIDENTERFOREGROUND:
-          FeedAppPause(false);
-          break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-          if (ev.key.repeat) break;
-          const bool down = ev.type == SDL_KEYDOWN;
-          if (down && ev.key.keysym.sym == SDLK_F10) SaveRecording();
-          if (auto k = KeyFromSdl(ev.key.keysym.sym)) {
-            FeedKey(*k, down);
-            if (down && *k == Key::F11) renderer->ToggleFullscreen();
-            if (down && *k == Key::F12) {
-              const std::string path = TimestampedScreenshotPath();
-              const std::string err = renderer->Screenshot(*engine_, path);
-              std::cerr << (err.empty() ? "screenshot written: " + path : "screenshot: " + err)
-                        << "\n";
-              TellSaved("SCREENSHOT", err.empty() ? path : "");
-            }
+  SDL_Event ev;
+  // Nothing after a close reaches the game: a closed window runs no more frames, as a headless
+  // `window close`, so its recording ends where the session did.
+  while (running && SDL_PollEvent(&ev)) {
+    switch (ev.type) {
+      case SDL_QUIT:  // the window's close button, and SIGTERM (SDL turns it into this)
+      case SDL_APP_TERMINATING:
+        FeedWindowClose();
+        running = false;
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        FeedAppPause(true);
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        FeedAppPause(false);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        if (ev.key.repeat) break;
+        const bool down = ev.type == SDL_KEYDOWN;
+        if (down && ev.key.keysym.sym == SDLK_F10) SaveRecording();
+        if (auto k = KeyFromSdl(ev.key.keysym.sym)) {
+          FeedKey(*k, down);
+          if (down && *k == Key::F11) renderer->ToggleFullscreen();
+          if (down && *k == Key::F12) {
+            const std::string path = TimestampedScreenshotPath();
+            const std::string err = renderer->Screenshot(*engine_, path);
+            std::cerr << (err.empty() ? "screenshot written: " + path : "screenshot: " + err)
+                      << "\n";
+            TellSaved("SCREENSHOT", err.empty() ? path : "");
           }
-          break;
         }
-        case SDL_MOUSEMOTION:
-          if (ev.motion.which != SDL_TOUCH_MOUSEID) {
-            FeedMouse(toPixels(ev.motion.x, ev.motion.y), std::nullopt);
-          }
-          break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-          if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) {
-            FeedMouse(toPixels(ev.button.x, ev.button.y), ev.type == SDL_MOUSEBUTTONDOWN);
-          }
-          break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-          const Vec2 size = engine_->screenSize();
-          const TouchPhase phase = ev.type == SDL_FINGERDOWN ? TouchPhase::Began
-                                   : ev.type == SDL_FINGERUP ? TouchPhase::Ended
-                                                             : TouchPhase::Moved;
-          FeedTouch({static_cast<int>(ev.tfinger.fingerId & 0x7fffffff),
-                     phase,
-                     {ev.tfinger.x * size.x, ev.tfinger.y * size.y}});
-          break;
-        }
-        case SDL_CONTROLLERDEVICEADDED:
-          if (!pad) pad = SDL_GameControllerOpen(ev.cdevice.which);
-          break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-          if (pad && SDL_GameControllerGetJoystick(pad) &&
-              SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == ev.cdevice.which) {
-            SDL_GameControllerClose(pad);
-            pad = nullptr;
-            FeedGamepad({});
-          }
-          break;
-        case SDL_CONTROLLERBUTTONDOWN:
-          if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_A) FeedGamepadJump();
-          if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_START) FeedGamepadStart();
-          break;
-        case SDL_CONTROLLERAXISMOTION: {
-          if (!pad) break;
-          auto axis = [&](SDL_GameControllerAxis a) {
-            const float v = SDL_GameControllerGetAxis(pad, a) / 32767.0f;
-            return v < -1 ? -1.0f : v;
-          };
-          // Stick y is down-positive; the joystick's vertical axis is up-positive.
-          FeedGamepad({axis(SDL_CONTROLLER_AXIS_LEFTX), -axis(SDL_CONTROLLER_AXIS_LEFTY)});
-          break;
-        }
-        default:
-          break;
+        break;
       }
-    }
-    // The event's size is in points and not every change sends one: ask the drawable each frame.
-    if (running) syncScreen();
-    if (running && !StepScript()) running = false;
-    if (scriptQuit_) running = false;
-    if (!running) break;
-    const auto now = Clock::now();
-    double dt = std::chrono::duration<double>(now - last).count();
-    last = now;
-    if (dt > 0.1) dt = 0.1;  // a stalled window does not throw the game forward
-    RunFrame(scriptFrameDt_.value_or(dt));
-    if (engine_->quitRequested()) running = false;
-    if (options_.seconds && elapsed_ >= *options_.seconds) running = false;
-    // Hold the frame rate the game asked for; vsync may already do so.
-    const int fps = engine_->targetFrameRate();
-    if (fps > 0) {
-      const auto frameEnd = now + std::chrono::duration<double>(1.0 / fps);
-      if (Clock::now() < frameEnd) std::this_thread::sleep_until(frameEnd);
+      case SDL_MOUSEMOTION:
+        if (ev.motion.which != SDL_TOUCH_MOUSEID) {
+          FeedMouse(toPixels(ev.motion.x, ev.motion.y), std::nullopt);
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) {
+          FeedMouse(toPixels(ev.button.x, ev.button.y), ev.type == SDL_MOUSEBUTTONDOWN);
+        }
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        const Vec2 size = engine_->screenSize();
+        const TouchPhase phase = ev.type == SDL_FINGERDOWN ? TouchPhase::Began
+                                 : ev.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                           : TouchPhase::Moved;
+        FeedTouch({static_cast<int>(ev.tfinger.fingerId & 0x7fffffff),
+                   phase,
+                   {ev.tfinger.x * size.x, ev.tfinger.y * size.y}});
+        break;
+      }
+      case SDL_CONTROLLERDEVICEADDED:
+        if (!pad_) pad_ = SDL_GameControllerOpen(ev.cdevice.which);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        if (pad_ && SDL_GameControllerGetJoystick(pad_) &&
+            SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_)) == ev.cdevice.which) {
+          SDL_GameControllerClose(pad_);
+          pad_ = nullptr;
+          FeedGamepad({});
+        }
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+        if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_A) FeedGamepadJump();
+        if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_START) FeedGamepadStart();
+        break;
+      case SDL_CONTROLLERAXISMOTION: {
+        if (!pad_) break;
+        auto axis = [&](SDL_GameControllerAxis a) {
+          const float v = SDL_GameControllerGetAxis(pad_, a) / 32767.0f;
+          return v < -1 ? -1.0f : v;
+        };
+        // Stick y is down-positive; the joystick's vertical axis is up-positive.
+        FeedGamepad({axis(SDL_CONTROLLER_AXIS_LEFTX), -axis(SDL_CONTROLLER_AXIS_LEFTY)});
+        break;
+      }
+      default:
+        break;
     }
   }
-  if (pad) SDL_GameControllerClose(pad);
+  // The event's size is in points and not every change sends one: ask the drawable each frame.
+  if (running) SyncScreenSize();
+  if (running && !StepScript()) running = false;
+  if (scriptQuit_) running = false;
+  if (!running) return false;
+  const auto now = std::chrono::steady_clock::now();
+  double dt = std::chrono::duration<double>(now - lastFrame_).count();
+  lastFrame_ = now;
+  if (dt > 0.1) dt = 0.1;  // a stalled window does not throw the game forward
+  RunFrame(scriptFrameDt_.value_or(dt));
+  if (engine_->quitRequested()) running = false;
+  if (options_.seconds && elapsed_ >= *options_.seconds) running = false;
+  return running;
+}
+
+int GameApp::EndWindowed() {
+  if (pad_) SDL_GameControllerClose(pad_);
+  pad_ = nullptr;
   const bool ok = Finish();
   engine_->onRender = nullptr;
   engine_.reset();

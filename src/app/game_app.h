@@ -1,6 +1,9 @@
 #pragma once
 // The program: builds the engine and the scenes, then runs frames in a window or headless, feeding
 // input from SDL or from a script, and writes the state dump and screenshots.
+#include <SDL.h>
+
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,11 +28,23 @@ class GameApp {
   bool Setup();
   int RunHeadless();
   int RunWindowed();
+  // One frame of a windowed run: events, script, engine frame; false when the run ends.
+  bool WindowedFrame();
+  // The engine's screen follows the window's drawable pixels (fed, so recordings keep it).
+  void SyncScreenSize();
+  // After the last windowed frame: the dump and screenshot, then the window closes. Returns the
+  // exit status.
+  int EndWindowed();
   // Runs script commands due now; false when a command failed (message printed).
   bool StepScript();
   bool RunCommand(const ScriptCommand& c);
   Vec2 ToScreen(const ScriptCommand& c) const;
   bool PointerAtObject(const std::string& name, bool down, int line);
+  // Where a tap meets the shown object of that name, in screen pixels (as `press` taps it).
+  std::optional<Vec2> ObjectTapPoint(const std::string& name) const;
+  // A browser test's question: "object NAME" (where `press NAME` would tap) or "world X Y" (that
+  // world point on the screen); the answer is "X Y" in screen pixels, empty when there is none.
+  std::string PageQuery(const std::string& query) const;
   bool Screenshot(const std::string& path);
   bool Dump(const std::string& path);
   // The banner the player sees after F12 or F10: where the file went ("SCREENSHOT" or
@@ -59,6 +74,8 @@ class GameApp {
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<SessionRecording> recording_;  // in a window always (F10), else with --record
+  SDL_GameController* pad_ = nullptr;            // the gamepad in use, if any
+  std::chrono::steady_clock::time_point lastFrame_;
   std::vector<ScriptCommand> script_;
   size_t scriptPos_ = 0;
   double scriptResumeAt_ = 0;

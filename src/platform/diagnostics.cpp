@@ -1,6 +1,5 @@
 #include "platform/diagnostics.h"
 
-#include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -28,8 +27,5 @@ nlohmann::json JsonFloat(float v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
   // Read the decimal text back as a double so the dump shows the short form.
-  const std::string text = FormatFloat(v);
-  double d = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
-  return ec == std::errc() && end == text.data() + text.size() ? d : static_cast<double>(v);
+  return ParseDouble(FormatFloat(v)).value_or(static_cast<double>(v));
 }

@@ -2,8 +2,13 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <system_error>
+
+#include "platform/number_text_paths.h"
 
 namespace {
 
@@ -153,20 +158,148 @@ bool AppendPlainFloat(std::string& out, float v) {
 
 }  // namespace
 
-void AppendFloat(std::string& out, float v) {
+namespace {
+
+// The special values and the plain-notation range, shared by both paths; false for the values
+// that need the general "%.7G" form.
+bool AppendFloatCommon(std::string& out, float v) {
   if (std::isnan(v)) {
     out += "NaN";
-    return;
+    return true;
   }
   if (std::isinf(v)) {
     out += v < 0 ? "-Infinity" : "Infinity";
-    return;
+    return true;
   }
   if (v == 0) {  // also for -0, see the header
     out += '0';
-    return;
+    return true;
   }
-  if (AppendPlainFloat(out, v)) return;
+  return AppendPlainFloat(out, v);
+}
+
+// Optional '-', then the decimal grammar of ScanDecimal: what std::from_chars reads as a number,
+// without "inf", "nan" and hexadecimal forms.
+bool IsSignedDecimal(std::string_view s) {
+  if (!s.empty() && s.front() == '-') s.remove_prefix(1);
+  int64_t exponent = 0;
+  return ScanDecimal(s, &exponent);
+}
+
+// Whether a decimal text has a non-zero digit before its exponent.
+bool HasNonZeroDigit(std::string_view s) {
+  for (char c : s) {
+    if (c == 'e' || c == 'E') break;
+    if (c >= '1' && c <= '9') return true;
+  }
+  return false;
+}
+
+// A NUL-terminated copy for the C library's conversions (short texts stay on the stack).
+class CText {
+ public:
+  explicit CText(std::string_view s) : heap_(s.size() >= sizeof small_ ? s.size() + 1 : 0, '\0') {
+    char* p = heap_.empty() ? small_ : heap_.data();
+    std::memcpy(p, s.data(), s.size());
+    p[s.size()] = '\0';
+    text_ = p;
+  }
+  const char* get() const { return text_; }
+
+ private:
+  char small_[64];
+  std::string heap_;
+  const char* text_ = nullptr;
+};
+
+}  // namespace
+
+namespace number_text_c {
+
+void AppendFloat(std::string& out, float v) {
+  if (AppendFloatCommon(out, v)) return;
+  // In the C locale, which is the only one WebAssembly has, "%.7G" is exactly the format.
+  char buf[32];
+  const int n = std::snprintf(buf, sizeof buf, "%.7G", static_cast<double>(v));
+  if (n > 0) out.append(buf, static_cast<size_t>(n));
+}
+
+std::optional<float> ParseDecimal(std::string_view s, int64_t exponent) {
+  const CText text(s);
+  char* end = nullptr;
+  const float value = std::strtof(text.get(), &end);
+  if (end != text.get() + s.size()) return std::nullopt;
+  // Too large has no float (the exponent is then positive); too small has read as zero, or as
+  // the nearest float below the normal range.
+  if (std::isinf(value) && exponent >= 0) return std::nullopt;
+  return value;
+}
+
+std::optional<double> ParseDouble(std::string_view s) {
+  if (!IsSignedDecimal(s)) return std::nullopt;
+  const CText text(s);
+  char* end = nullptr;
+  const double value = std::strtod(text.get(), &end);
+  if (end != text.get() + s.size() || std::isinf(value)) return std::nullopt;
+  // As std::from_chars: a non-zero text whose value rounds to zero is out of range.
+  if (value == 0 && HasNonZeroDigit(s)) return std::nullopt;
+  return value;
+}
+
+std::optional<double> ShortestDouble(float f) {
+  if (!std::isfinite(f)) return std::nullopt;
+  if (f == 0) return static_cast<double>(f);
+  // The fewest significant digits that read back as the same float, and with them the text
+  // nearest to the float: the correctly rounded one (printf rounds the exact value, ties to
+  // even). Near a power of two that one may miss while a neighbour in the last digit hits, so the
+  // neighbours are tried after it. Nine digits always read back.
+  for (int digits = 1; digits <= 9; ++digits) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, static_cast<double>(f));
+    const char* e = std::strchr(buf, 'e');
+    const int lead = std::atoi(e + 1);  // the decimal exponent of the first digit
+    int64_t rounded = 0;                // the digits as an integer, with the sign
+    for (const char* c = buf; c < e; ++c) {
+      if (*c >= '0' && *c <= '9') rounded = rounded * 10 + (*c - '0');
+    }
+    if (f < 0) rounded = -rounded;
+    std::optional<double> found;
+    int exponent = lead;  // of the text found
+    for (const int64_t m : {rounded, rounded + 1, rounded - 1}) {
+      char text[40];
+      std::snprintf(text, sizeof text, "%llde%d", static_cast<long long>(m), lead - digits + 1);
+      if (std::strtof(text, nullptr) != f) continue;
+      const double value = std::strtod(text, nullptr);
+      if (m == rounded) {
+        found = value;
+        break;
+      }
+      if (!found || std::fabs(value - f) < std::fabs(*found - f)) {
+        found = value;
+        const int64_t magnitude = m < 0 ? -m : m;
+        exponent = lead + static_cast<int>(std::to_string(magnitude).size()) - digits;
+      }
+    }
+    if (!found) continue;
+    // As std::to_chars: plain notation when it is no longer than scientific, and then the digits
+    // left of the point beyond the shortest ones are the value's own (it is an integer there).
+    const int scientific = digits + (digits > 1 ? 1 : 0) + (std::abs(exponent) >= 100 ? 5 : 4);
+    const int plain = exponent >= digits - 1 ? exponent + 1
+                      : exponent >= 0        ? digits + 1
+                                             : digits + 1 - exponent;
+    if (plain <= scientific && exponent >= digits) return static_cast<double>(f);
+    return found;
+  }
+  return static_cast<double>(f);
+}
+
+}  // namespace number_text_c
+
+#ifndef __EMSCRIPTEN__
+namespace number_text_charconv {
+
+void AppendFloat(std::string& out, float v) {
+  if (AppendFloatCommon(out, v)) return;
   // "%.7g" semantics: 7 significant digits, trailing zeros removed, scientific notation when the
   // rounded exponent is below -4 or at least 7.
   char buf[32];
@@ -188,6 +321,51 @@ void AppendFloat(std::string& out, float v) {
   out += sign;
   if (exp.size() < 2) out += '0';
   out += exp;
+}
+
+std::optional<float> ParseDecimal(std::string_view s, int64_t exponent) {
+  float value = 0;
+  const auto result = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Too large has no float; too small rounds to zero.
+    if (exponent >= 0) return std::nullopt;
+    return 0.0f;
+  }
+  if (result.ec != std::errc() || result.ptr != s.data() + s.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<double> ParseDouble(std::string_view s) {
+  if (!IsSignedDecimal(s)) return std::nullopt;
+  double d = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return d;
+}
+
+std::optional<double> ShortestDouble(float f) {
+  if (!std::isfinite(f)) return std::nullopt;
+  char buf[32];
+  const auto printed = std::to_chars(buf, buf + sizeof buf, f);
+  double d = 0;
+  const auto parsed = std::from_chars(buf, printed.ptr, d);
+  if (parsed.ec != std::errc()) return std::nullopt;
+  return d;
+}
+
+}  // namespace number_text_charconv
+#endif
+
+// WebAssembly's C++ library has no floating-point std::to_chars or std::from_chars; the C
+// library's conversions give the same text there.
+#if defined(__EMSCRIPTEN__) || defined(BLOCKYARD_C_NUMBER_TEXT)
+namespace number_text = number_text_c;
+#else
+namespace number_text = number_text_charconv;
+#endif
+
+void AppendFloat(std::string& out, float v) {
+  number_text::AppendFloat(out, v);
 }
 
 std::string FormatFloat(float v) {
@@ -219,8 +397,8 @@ std::optional<float> ParseFloat(std::string_view s) {
   s = Trim(s);
   const bool negative = TakeSign(s);
   if (s.empty()) return std::nullopt;
-  float value = 0;
   if (!IsDigit(s.front()) && s.front() != '.') {
+    float value = 0;
     if (EqualsIgnoreCase(s, "nan")) {
       value = std::numeric_limits<float>::quiet_NaN();
     } else if (EqualsIgnoreCase(s, "inf") || EqualsIgnoreCase(s, "infinity")) {
@@ -232,13 +410,20 @@ std::optional<float> ParseFloat(std::string_view s) {
   }
   int64_t exponent = 0;
   if (!ScanDecimal(s, &exponent)) return std::nullopt;
-  const auto result = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (result.ec == std::errc::result_out_of_range) {
-    // Too large has no float; too small rounds to zero.
-    if (exponent >= 0) return std::nullopt;
-    value = 0;
-  } else if (result.ec != std::errc() || result.ptr != s.data() + s.size()) {
-    return std::nullopt;
+  const std::optional<float> magnitude = number_text::ParseDecimal(s, exponent);
+  if (!magnitude) return std::nullopt;
+  return negative ? -*magnitude : *magnitude;
+}
+
+std::optional<double> ParseDouble(std::string_view s) {
+  return number_text::ParseDouble(s);
+}
+
+double ShortestDouble(float f) {
+  const std::optional<double> d = number_text::ShortestDouble(f);
+  if (d && std::fabs(*d) <= std::numeric_limits<float>::max() && static_cast<float>(*d) == f &&
+      std::signbit(static_cast<float>(*d)) == std::signbit(f)) {
+    return *d;
   }
-  return negative ? -value : value;
+  return static_cast<double>(f);
 }

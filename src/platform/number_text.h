@@ -1,7 +1,9 @@
 #pragma once
 
 // Number text for saved records and displays. Always uses '.' as the decimal separator, whatever
-// the C locale says: these functions go through std::to_chars / std::from_chars only.
+// the C locale says: these functions go through std::to_chars / std::from_chars only (in
+// WebAssembly, whose C locale is fixed, through the C library's conversions; see
+// number_text_paths.h).
 
 #include <cstdint>
 #include <optional>
@@ -34,3 +36,13 @@ std::optional<int32_t> ParseInt(std::string_view s);
 // comma as decimal separator, and values too large for a float; values too small for a float read
 // as a zero of the same sign.
 std::optional<float> ParseFloat(std::string_view s);
+
+// Optional '-', then the decimal grammar of ParseFloat (no white space, no '+', no "nan" or "inf"):
+// the nearest double. None for any other text, and for values out of the double range (too large,
+// or a non-zero value that rounds to zero).
+std::optional<double> ParseDouble(std::string_view s);
+
+// The double whose shortest text is the float's shortest text (4.8f -> 4.8, not
+// 4.800000190734863), when that double converts back to the same float; otherwise, and for
+// non-finite values, the exact widening. JSON writers then show the float's own short form.
+double ShortestDouble(float f);

@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -14,6 +13,8 @@
 #include <system_error>
 
 #include "platform/file_write.h"
+#include "platform/number_text.h"
+#include "platform/web_page.h"
 
 namespace {
 
@@ -100,21 +101,6 @@ std::string AsideName(const std::string& path) {
     name = base + "-" + std::to_string(n);
   }
   return name;
-}
-
-// A float as the double whose shortest text is the float's shortest text (4.8f -> 4.8, not
-// 4.800000190734863), when that double converts back to the same float; otherwise the exact
-// widening.
-double FloatForJson(float f) {
-  char buf[32];
-  const auto printed = std::to_chars(buf, buf + sizeof buf, f);
-  double d = 0;
-  const auto parsed = std::from_chars(buf, printed.ptr, d);
-  if (parsed.ec == std::errc() && std::fabs(d) <= std::numeric_limits<float>::max() &&
-      FloatBits(static_cast<float>(d)) == FloatBits(f)) {
-    return d;
-  }
-  return static_cast<double>(f);
 }
 
 // Whether the text is valid UTF-8, which JSON strings must be.
@@ -418,7 +404,14 @@ std::unique_ptr<SettingsStore> SettingsStore::TryOpen(const std::string& path, b
   // Write-ahead log with synchronous=NORMAL: commits are atomic and cheap (no sync per commit);
   // a power cut can lose the latest commits but never leaves half of one. A read-only file keeps
   // its journal mode.
+#ifdef __EMSCRIPTEN__
+  // The browser's file system has no shared memory, which the log needs: a rollback journal,
+  // deleted at each commit, so between commits the database file alone holds the whole store
+  // (and that file is what goes into the browser's storage after each commit).
+  if (!in_memory) sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+#else
   if (!in_memory) sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+#endif
   sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
 
   if (fresh) {
@@ -431,6 +424,7 @@ std::unique_ptr<SettingsStore> SettingsStore::TryOpen(const std::string& path, b
       sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
       return result;
     }
+    if (!in_memory) PersistBrowserStorage();
   }
   std::string why;
   if (!store->Prepare(&why)) return fail(why, IsDamageCode(sqlite3_errcode(db)));
@@ -777,6 +771,8 @@ bool SettingsStore::Apply(Staged& staged, std::string* error) {
     if (!Exec(s.upsert)) return failed();
   }
   if (!Exec(s.commit)) return failed();
+  // In a browser the committed file goes on into its persistent storage.
+  if (!path_.empty()) PersistBrowserStorage();
 
   if (cleared) cache_.clear();
   for (const std::string& key : deleted) {
@@ -814,7 +810,7 @@ std::string SettingsStore::ExportJson() const {
         } else if (std::isinf(value.f)) {
           entry["value"] = value.f < 0 ? "-Infinity" : "Infinity";
         } else {
-          entry["value"] = FloatForJson(value.f);
+          entry["value"] = ShortestDouble(value.f);
         }
         break;
       case StoreType::Text:

@@ -65,9 +65,14 @@ UiText* AddText(Object* o, const std::string& text, int size, Color color) {
 }  // namespace
 
 SimulatedAdsSdk::SimulatedAdsSdk(Engine& engine, SimulatedAdsOptions options)
-    : engine_(engine), options_(options), server_([this] { Serve(); }) {}
+    : engine_(engine), options_(options) {
+#ifndef __EMSCRIPTEN__
+  server_ = std::thread([this] { Serve(); });  // once everything it uses exists
+#endif
+}
 
 SimulatedAdsSdk::~SimulatedAdsSdk() {
+  if (!server_.joinable()) return;
   {
     const std::lock_guard lock(mutex_);
     stop_ = true;
@@ -173,12 +178,19 @@ void SimulatedAdsSdk::DeliverEvents() {
 
 void SimulatedAdsSdk::HandOver() {
   if (outgoing_.empty()) return;
+#ifdef __EMSCRIPTEN__
+  // The browser build has no threads: the server's answers are made here, the same answers in
+  // the same frame as the server thread gives them elsewhere.
+  for (const Job& j : outgoing_) Answer(j, events_);
+  outgoing_.clear();
+#else
   std::unique_lock lock(mutex_);
   for (Job& j : outgoing_) jobs_.push_back(std::move(j));
   posted_ += outgoing_.size();
   outgoing_.clear();
   wake_.notify_one();
   done_.wait(lock, [this] { return answered_ == posted_; });
+#endif
 }
 
 void SimulatedAdsSdk::Dispatch(const Event& e) {

@@ -12,7 +12,8 @@
 // loads and shows that have come due, the server thread answers each with its events into a
 // locked queue, and DeliverEvents takes them on the main thread and runs the handlers there. The
 // main thread waits for the server's answers to what it handed over in that frame, so the same
-// frames give the same events in the same frames, and runs stay deterministic.
+// frames give the same events in the same frames, and runs stay deterministic. The browser build
+// has no threads: there the main thread makes the server's answers itself, in the same frames.
 //
 // All times are the engine's unscaled frame time (Engine::realTime): a paused game does not stop
 // an ad's countdown, and a headless run's times are exact.
@@ -121,8 +122,9 @@ class SimulatedAdsSdk : public AdsSdk {
   std::condition_variable done_;  // the main thread: the server has answered
   std::deque<Job> jobs_;
   std::vector<Event> events_;
-  uint64_t posted_ = 0, answered_ = 0;
+  uint64_t answered_ = 0;
+  [[maybe_unused]] uint64_t posted_ = 0;  // unused in the browser build, which has no server thread
   bool stop_ = false;
 
-  std::thread server_;  // last: starts once everything above exists
+  std::thread server_;  // started by the constructor, once everything above exists
 };

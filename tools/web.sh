@@ -1,0 +1,224 @@
+#!/usr/bin/env bash
+# Builds the browser version (WebAssembly) into build-web/, with Debian packages only.
+#   tools/web.sh             installs what is missing, builds the libraries once, builds the game
+#   tools/web.sh --serve     the same, then serves build-web/ on http://localhost:8080/
+#   tools/web.sh --serve N   ... on port N
+# BLOCKYARD_WERROR=ON in the environment (CI sets it) makes every warning in our code stop the
+# build, as tools/setup.sh does.
+# Debian's emscripten has no ports (they would be downloaded), so SDL2, SDL2_image, FreeType,
+# SDL2_ttf, SDL2_mixer, Box2D and SQLite are built from Debian's source packages. They are built
+# once into build-web/deps/ and also kept in ${XDG_CACHE_HOME:-~/.cache}/blockyard/, keyed by their
+# versions and the emcc version, so that a fresh clone (CI) reuses them; the game builds each time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+serve=0
+port=8080
+if [ "${1:-}" = "--serve" ]; then
+  serve=1
+  [ -n "${2:-}" ] && port=$2
+elif [ -n "${1:-}" ]; then
+  echo "usage: tools/web.sh [--serve [PORT]]" >&2
+  exit 2
+fi
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+packages=(emscripten node-acorn chromium tcl cmake ninja-build python3 dpkg-dev
+  nlohmann-json3-dev libcli11-dev fonts-dejavu-core)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+fi
+# Debian's emscripten runs its optimiser under node with acorn from Debian's node folder.
+export NODE_PATH=/usr/share/nodejs
+
+# The source packages come from the machine's own suite.
+suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+has_src() {
+  grep -rqsE "^[[:space:]]*deb-src[[:space:]].*[[:space:]]$suite[[:space:]]" /etc/apt/sources.list \
+    /etc/apt/sources.list.d/*.list && return 0
+  # deb822 files: a stanza with Types: deb-src and the suite among its Suites.
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    awk -v suite="$suite" 'BEGIN{RS=""} /Types:[^\n]*deb-src/ && $0 ~ "Suites:[^\n]*[ \t]" suite "([ \t\n]|$)" {found=1} END{exit !found}' "$f" && return 0
+  done
+  return 1
+}
+if ! has_src; then
+  uri=$(grep -rhoE '^URIs:[[:space:]]*\S+' /etc/apt/sources.list.d/*.sources 2>/dev/null |
+    head -1 | awk '{print $2}')
+  uri=${uri:-http://deb.debian.org/debian}
+  echo "Adding the source packages of $suite ($uri) to apt"
+  printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+    "$uri" "$suite" | $sudo tee /etc/apt/sources.list.d/blockyard-src.sources >/dev/null
+  $sudo apt-get update -q
+fi
+
+jobs=$(nproc 2>/dev/null || echo 2)
+out=$root/build-web
+deps=$out/deps
+mkdir -p "$deps"
+
+# The versions decide the cache key: the source packages apt would fetch, the compiler, and this
+# script's recipe for them.
+sources=(libsdl2 libsdl2-image freetype libsdl2-ttf libsdl2-mixer box2d sqlite3)
+declare -A version
+versions=""
+for s in "${sources[@]}"; do
+  v=""
+  for candidate in $(apt-cache showsrc "$s" | awk '/^Version:/{print $2}'); do
+    if [ -z "$v" ] || dpkg --compare-versions "$candidate" gt "$v"; then v=$candidate; fi
+  done
+  [ -n "$v" ] || { echo "web.sh: apt knows no source package $s" >&2; exit 1; }
+  version[$s]=$v
+  versions+="$s=$v "
+done
+recipe=$(sed -n '/^# --- deps recipe ---$/,/^# --- end of deps recipe ---$/p' "$0")
+key=$(printf '%s\n%s\n%s\n' "$versions" "$(emcc --version | head -1)" "$recipe" | sha256sum | cut -c1-16)
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/blockyard/web-deps-$key
+prefix=$deps/prefix
+
+# --- deps recipe ---
+build_deps() {
+  # The source packages of these versions, fetched afresh (nothing of another version stays).
+  local src=$deps/src
+  rm -rf "$src" && mkdir -p "$src" && cd "$src"
+  for s in "${sources[@]}"; do
+    apt-get source -q "$s=${version[$s]}" >/dev/null 2>&1 || apt-get source "$s=${version[$s]}"
+  done
+  dir_of() { # the unpacked folder of a source package
+    grep -l "^Source: $1\$" "$src"/*/debian/control | head -1 | sed 's|/debian/control$||'
+  }
+  local tc=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
+    -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF)
+  local b=$deps/build
+  rm -rf "$b" && mkdir -p "$b"
+
+  step_sdl2() {
+    emcmake cmake -S "$(dir_of libsdl2)" -B "$b/sdl2" "${tc[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
+      -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF >/dev/null
+    cmake --build "$b/sdl2" -j "$jobs" >/dev/null && cmake --install "$b/sdl2" >/dev/null
+  }
+  step_image() {
+    emcmake cmake -S "$(dir_of libsdl2-image)" -B "$b/image" "${tc[@]}" -DSDL2IMAGE_BACKEND_STB=ON \
+      -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF \
+      -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
+      -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF \
+      -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF \
+      -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF >/dev/null
+    cmake --build "$b/image" -j "$jobs" >/dev/null && cmake --install "$b/image" >/dev/null
+  }
+  step_freetype() {
+    emcmake cmake -S "$(dir_of freetype)" -B "$b/freetype" "${tc[@]}" -DFT_DISABLE_ZLIB=ON \
+      -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
+      >/dev/null
+    cmake --build "$b/freetype" -j "$jobs" >/dev/null && cmake --install "$b/freetype" >/dev/null
+  }
+  step_ttf() {
+    emcmake cmake -S "$(dir_of libsdl2-ttf)" -B "$b/ttf" "${tc[@]}" -DSDL2TTF_VENDORED=OFF \
+      -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF >/dev/null
+    cmake --build "$b/ttf" -j "$jobs" >/dev/null && cmake --install "$b/ttf" >/dev/null
+  }
+  step_mixer() {
+    emcmake cmake -S "$(dir_of libsdl2-mixer)" -B "$b/mixer" "${tc[@]}" -DSDL2MIXER_SAMPLES=OFF \
+      -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF \
+      -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON \
+      -DSDL2MIXER_WAVPACK=OFF >/dev/null
+    cmake --build "$b/mixer" -j "$jobs" >/dev/null && cmake --install "$b/mixer" >/dev/null
+  }
+  step_box2d() {
+    emcmake cmake -S "$(dir_of box2d)" -B "$b/box2d" "${tc[@]}" -DBOX2D_BUILD_UNIT_TESTS=OFF \
+      -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF >/dev/null
+    cmake --build "$b/box2d" -j "$jobs" >/dev/null && cmake --install "$b/box2d" >/dev/null
+  }
+  step_sqlite() {
+    # SQLite: the amalgamation (made with tclsh), one thread, no extensions, no shared memory.
+    local sq
+    sq=$(dir_of sqlite3)
+    mkdir -p "$b/sqlite"
+    (cd "$b/sqlite" && "$sq/configure" >/dev/null && make sqlite3.c >/dev/null)
+    emcc -O2 -c "$b/sqlite/sqlite3.c" -o "$b/sqlite/sqlite3.o" -DSQLITE_THREADSAFE=0 \
+      -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_OMIT_WAL
+    mkdir -p "$prefix/lib" "$prefix/include"
+    emar rcs "$prefix/lib/libsqlite3.a" "$b/sqlite/sqlite3.o"
+    cp "$b/sqlite/sqlite3.h" "$b/sqlite/sqlite3ext.h" "$prefix/include/"
+  }
+  # Four chains at once: SDL2 and what needs only it, FreeType, Box2D, SQLite; then SDL2_ttf.
+  step_sdl2 &
+  local sdl=$!
+  step_freetype &
+  local ft=$!
+  step_box2d &
+  local bx=$!
+  step_sqlite &
+  local sq=$!
+  wait $sdl
+  step_image &
+  local im=$!
+  step_mixer &
+  local mx=$!
+  wait $ft
+  step_ttf
+  wait $bx
+  wait $sq
+  wait $im
+  wait $mx
+
+  # Header-only libraries: their own folders only, not the system include folder (which would
+  # bring the host's C library headers).
+  cp -r /usr/include/nlohmann "$prefix/include/"
+  cp -r /usr/include/CLI "$prefix/include/"
+  rm -rf "$b"
+  cd "$root"
+}
+# --- end of deps recipe ---
+
+# The libraries' CMake files name the folder they were installed into: a copy from the cache is
+# pointed at its new place.
+if [ "$(cat "$prefix/.key" 2>/dev/null)" != "$key" ]; then
+  rm -rf "$prefix"
+  if [ -f "$cache/.key" ] && [ "$(cat "$cache/.key")" = "$key" ]; then
+    echo "web.sh: libraries from the cache $cache"
+    rm -rf "$prefix.tmp" && cp -a "$cache" "$prefix.tmp"
+    old=$(cat "$prefix.tmp/.prefix")
+    grep -rlIF "$old" "$prefix.tmp" | xargs -r sed -i "s|$old|$prefix|g"
+    echo "$prefix" >"$prefix.tmp/.prefix"
+    mv "$prefix.tmp" "$prefix"
+  else
+    echo "web.sh: building the libraries once: $versions"
+    start=$(date +%s)
+    build_deps
+    echo "$prefix" >"$prefix/.prefix"
+    echo "$key" >"$prefix/.key"
+    echo "web.sh: libraries built in $(($(date +%s) - start)) s"
+    # Into the cache whole or not at all: copied beside it, then renamed.
+    mkdir -p "$(dirname "$cache")"
+    rm -rf "$cache.tmp.$$" && cp -a "$prefix" "$cache.tmp.$$"
+    rm -rf "$cache" && mv "$cache.tmp.$$" "$cache"
+  fi
+fi
+
+# The game itself, each time (ninja rebuilds what changed).
+start=$(date +%s)
+werror=()
+[ -n "${BLOCKYARD_WERROR:-}" ] && werror=(-DBLOCKYARD_WERROR="$BLOCKYARD_WERROR")
+emcmake cmake -S . -B "$out/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+  -DBLOCKYARD_BENCH=OFF -DBLOCKYARD_WEB_DEPS="$prefix" -DBLOCKYARD_WEB_OUT="$out" "${werror[@]}" \
+  >/dev/null
+cmake --build "$out/cmake" -j "$jobs" --target blockyard
+echo "web.sh: the game built in $(($(date +%s) - start)) s"
+for f in blockyard.wasm blockyard.js blockyard.data; do
+  printf 'web.sh: %-15s %8d bytes, %8d compressed (gzip -9)\n' "$f" "$(stat -c %s "$out/$f")" \
+    "$(gzip -9 -c "$out/$f" | wc -c)"
+done
+
+if [ "$serve" = 1 ]; then
+  echo "web.sh: serving $out on http://localhost:$port/ (Ctrl-C stops)"
+  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$out"
+fi

@@ -1,0 +1,555 @@
+#!/usr/bin/env python3
+"""Plays the browser build in headless Chromium, as a phone would, and checks that a save
+survives a reload.
+
+    tools/web_test.py [BUILD_WEB_DIR]      (default build-web/, made by tools/web.sh)
+
+Serves the folder on a free localhost port, starts Chromium headless with a fresh profile and
+drives it through its DevTools protocol (a small WebSocket client, standard library only): a 20:9
+phone screen in landscape (800x360 CSS pixels, twice as many device pixels) with touch, then the
+menu, PLAY, a walk with the on-screen joystick, a block broken by a tap, the autosave, a reload,
+LOAD, and the loaded world compared with the saved one. Finally a desktop-sized page without touch
+is played with the mouse and the keyboard. The game's state comes from the page's
+Module.blockyardDump() (the state dump of the headless runs); screenshots of every step go to
+BUILD_WEB_DIR/artefacts/. Prints the download size and the time to the first frame.
+"""
+import base64
+import functools
+import gzip
+import http.server
+import json
+import os
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.request
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+PHONE = {"width": 800, "height": 360, "scale": 2}  # CSS pixels, 20:9 landscape
+
+
+class Failure(Exception):
+    pass
+
+
+# ------------------------------------------------------------------ a minimal WebSocket client
+
+
+class WebSocket:
+    """Text frames only, client side (masked), as the DevTools protocol needs."""
+
+    def __init__(self, url, timeout):
+        assert url.startswith("ws://")
+        hostport, _, path = url[5:].partition("/")
+        host, _, port = hostport.partition(":")
+        self.sock = socket.create_connection((host, int(port)), timeout=timeout)
+        key = base64.b64encode(os.urandom(16)).decode()
+        self.sock.sendall(
+            (f"GET /{path} HTTP/1.1\r\nHost: {hostport}\r\nUpgrade: websocket\r\n"
+             f"Connection: Upgrade\r\nSec-WebSocket-Key: {key}\r\n"
+             "Sec-WebSocket-Version: 13\r\n\r\n").encode())
+        head = b""
+        while b"\r\n\r\n" not in head:
+            chunk = self.sock.recv(4096)
+            if not chunk:
+                raise Failure("the browser closed the DevTools connection at the handshake")
+            head += chunk
+        head, _, self.buffer = head.partition(b"\r\n\r\n")
+        if b" 101 " not in head.split(b"\r\n")[0]:
+            raise Failure(f"DevTools handshake refused: {head[:200]!r}")
+
+    def send(self, text):
+        data = text.encode()
+        header = bytes([0x81])
+        n = len(data)
+        if n < 126:
+            header += bytes([0x80 | n])
+        elif n < 65536:
+            header += bytes([0x80 | 126]) + struct.pack(">H", n)
+        else:
+            header += bytes([0x80 | 127]) + struct.pack(">Q", n)
+        mask = os.urandom(4)
+        masked = bytes(b ^ mask[i % 4] for i, b in enumerate(data))
+        self.sock.sendall(header + mask + masked)
+
+    def _read(self, n):
+        while len(self.buffer) < n:
+            chunk = self.sock.recv(1 << 20)
+            if not chunk:
+                raise Failure("the browser closed the DevTools connection")
+            self.buffer += chunk
+        out, self.buffer = self.buffer[:n], self.buffer[n:]
+        return out
+
+    def receive(self):
+        """The next whole text message (fragments joined; pings answered)."""
+        message = b""
+        while True:
+            b0, b1 = self._read(2)
+            n = b1 & 0x7F
+            if n == 126:
+                n = struct.unpack(">H", self._read(2))[0]
+            elif n == 127:
+                n = struct.unpack(">Q", self._read(8))[0]
+            mask = self._read(4) if b1 & 0x80 else None
+            payload = self._read(n)
+            if mask:
+                payload = bytes(b ^ mask[i % 4] for i, b in enumerate(payload))
+            opcode = b0 & 0x0F
+            if opcode == 0x8:
+                raise Failure("the browser closed the DevTools connection")
+            if opcode == 0x9:  # ping: pong
+                self.sock.sendall(bytes([0x8A, 0x80 | len(payload)]) + b"\0\0\0\0" + payload)
+                continue
+            if opcode in (0x0, 0x1, 0x2):
+                message += payload
+                if b0 & 0x80:
+                    return message.decode()
+
+
+# ------------------------------------------------------------------ DevTools
+
+
+class Page:
+    def __init__(self, ws_url, timeout=30):
+        self.ws = WebSocket(ws_url, timeout)
+        self.next_id = 0
+        self.events = []
+
+    def call(self, method, **params):
+        self.next_id += 1
+        my_id = self.next_id
+        self.ws.send(json.dumps({"id": my_id, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.ws.receive())
+            if message.get("id") == my_id:
+                if "error" in message:
+                    raise Failure(f"{method}: {message['error']}")
+                return message.get("result", {})
+            self.events.append(message)
+
+    def evaluate(self, expression):
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True,
+                           awaitPromise=True)
+        if "exceptionDetails" in result:
+            details = result["exceptionDetails"]
+            text = details.get("exception", {}).get("description") or details.get("text")
+            raise Failure(f"the page could not evaluate {expression!r}: {text}")
+        return result["result"].get("value")
+
+    def wait_for(self, expression, what, timeout, interval=0.05):
+        """Polls until the expression is truthy; returns its value."""
+        end = time.monotonic() + timeout
+        while True:
+            try:
+                value = self.evaluate(expression)
+            except Failure:
+                value = None
+            if value:
+                return value
+            if time.monotonic() > end:
+                raise Failure(f"timed out after {timeout} s waiting for {what}")
+            time.sleep(interval)
+
+    def screenshot(self, path):
+        data = self.call("Page.captureScreenshot", format="png")["data"]
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(data))
+        print(f"  screenshot {os.path.relpath(path, ROOT)}")
+
+
+# ------------------------------------------------------------------ the game on the page
+
+
+class Game:
+    def __init__(self, page, touch):
+        self.page = page
+        self.touch = touch
+
+    def dump(self):
+        text = self.page.evaluate("Module.blockyardDump()")
+        return json.loads(text)
+
+    def css_point(self, query, what):
+        """The game's answer in canvas pixels, as CSS pixels of the page."""
+        answer = self.page.evaluate(
+            "(() => { const a = Module.blockyardQuery(%s); if (!a) return null;"
+            " const c = Module.canvas, r = c.getBoundingClientRect(); const [x, y] ="
+            " a.split(' ').map(Number); return [r.left + x * r.width / c.width,"
+            " r.top + y * r.height / c.height]; })()" % json.dumps(query))
+        if not answer:
+            raise Failure(f"the game shows no {what}")
+        return answer
+
+    def object_point(self, name):
+        return self.css_point("object " + name, f"object named {name!r}")
+
+    def world_point(self, x, y):
+        return self.css_point(f"world {x} {y}", f"world point {x} {y}")
+
+    def touches(self, kind, points):
+        self.page.call("Input.dispatchTouchEvent", type=kind,
+                       touchPoints=[{"x": x, "y": y, "id": 1} for x, y in points])
+
+    def tap(self, x, y):
+        if self.touch:
+            self.touches("touchStart", [(x, y)])
+            time.sleep(0.1)
+            self.touches("touchEnd", [])
+        else:
+            for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
+                self.page.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
+                               clickCount=1)
+                time.sleep(0.05)
+        time.sleep(0.1)
+
+    def tap_object(self, name):
+        self.tap(*self.object_point(name))
+
+    def wait_scene(self, scene, timeout=20):
+        self.page.wait_for(
+            "(() => { try { return JSON.parse(Module.blockyardDump()).scene === %s; }"
+            " catch (e) { return false; } })()" % json.dumps(scene),
+            f"the scene {scene!r}", timeout)
+
+    def wait_shown(self, name, timeout=10):
+        self.page.wait_for("!!(Module.blockyardQuery && Module.blockyardQuery(%s))"
+                           % json.dumps("object " + name), f"the object {name!r}", timeout)
+
+
+def first_frame(page, timeout=30):
+    """Waits for the game's first frame; returns the milliseconds since the navigation."""
+    return page.wait_for(
+        "(() => { try { return JSON.parse(Module.blockyardDump()).frame > 0 &&"
+        " performance.now(); } catch (e) { return false; } })()",
+        "the first frame of the game (the page, its script or the game did not start)",
+        timeout, interval=0.01)
+
+
+def player(dump):
+    return dump["game"]["player"]
+
+
+def world_blocks(dump):
+    """The saved world, without what moves by itself: (name, x, y) of each block."""
+    return sorted((b["name"], round(b["x"], 2), round(b["y"], 2))
+                  for b in dump["game"]["world"]
+                  if "chicken" not in b["name"].lower())
+
+
+# ------------------------------------------------------------------ the run
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
+                          **{".wasm": "application/wasm", ".js": "text/javascript"})
+
+    def log_message(self, *args):
+        pass
+
+
+def serve(folder):
+    handler = functools.partial(QuietHandler, directory=folder)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def start_chromium(profile):
+    exe = shutil.which("chromium") or shutil.which("chromium-browser")
+    if not exe:
+        raise Failure("chromium is not installed (tools/web.sh installs it)")
+    process = subprocess.Popen(
+        [exe, "--headless=new", "--no-sandbox", "--remote-debugging-port=0",
+         f"--user-data-dir={profile}", "--no-first-run", "--no-default-browser-check",
+         "--disable-gpu-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+         "--autoplay-policy=no-user-gesture-required", "about:blank"],
+        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    port_file = os.path.join(profile, "DevToolsActivePort")
+    end = time.monotonic() + 30
+    while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
+        if process.poll() is not None:
+            raise Failure("chromium stopped at start: " + process.stderr.read().decode()[-2000:])
+        if time.monotonic() > end:
+            raise Failure("timed out after 30 s waiting for chromium's DevTools port")
+        time.sleep(0.05)
+    with open(port_file) as f:
+        port = int(f.readline())
+    return process, port
+
+
+def open_page(port):
+    with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=10) as r:
+        targets = json.load(r)
+    page = next(t for t in targets if t["type"] == "page")
+    return Page(page["webSocketDebuggerUrl"])
+
+
+def download_size(folder):
+    total = 0
+    for name in ("blockyard.wasm", "blockyard.js", "blockyard.data", "index.html"):
+        with open(os.path.join(folder, name), "rb") as f:
+            total += len(gzip.compress(f.read(), 9))
+    return total
+
+
+def has_block(dump, block):
+    return any(b["name"] == block["name"] and abs(b["x"] - block["x"]) < 0.01 and
+               abs(b["y"] - block["y"]) < 0.01 for b in dump["game"]["world"])
+
+
+def break_block_under_figure(game):
+    """Taps the block the figure stands on; returns it once it is gone."""
+    game.page.wait_for(
+        "(() => { const p = JSON.parse(Module.blockyardDump()).game.player; return p.grounded &&"
+        " Math.abs(p.velocity[0]) < 0.01 && Math.abs(p.velocity[1]) < 0.01; })()",
+        "the figure to stand still on the ground", 10, interval=0.2)
+    dump = game.dump()
+    me = player(dump)
+    below = [b for b in dump["game"]["world"] if abs(b["x"] - me["x"]) < 0.8 and
+             b["y"] < me["y"] and "chicken" not in b["name"].lower()]
+    if not below:
+        raise Failure(f"no block under the figure at x {me['x']}")
+    block = max(below, key=lambda b: b["y"])
+    game.tap(*game.world_point(block["x"], block["y"]))
+    game.page.wait_for(
+        "(() => { const w = JSON.parse(Module.blockyardDump()).game.world; return !w.some(b =>"
+        " b.name === %s && Math.abs(b.x - %r) < 0.01 && Math.abs(b.y - %r) < 0.01); })()"
+        % (json.dumps(block["name"]), block["x"], block["y"]),
+        f"the tapped block {block['name']} at {block['x']}, {block['y']} to break", 5)
+    print(f"  broke {block['name']} at {block['x']}, {block['y']}")
+    time.sleep(0.5)
+    return block
+
+
+def storage_writes(page):
+    return page.evaluate("Module.blockyardStorage ? Module.blockyardStorage.writes : 0")
+
+
+def wait_stored(page, writes, what):
+    page.wait_for("Module.blockyardStorage.writes > %d && !Module.blockyardStorage.busy" % writes,
+                  f"{what} to reach the browser's storage", 20)
+
+
+def reload_and_load(game, shots, name):
+    """Reloads the page, taps LOAD; returns the dump of the loaded game and the first frame's
+    milliseconds."""
+    page = game.page
+    page.call("Page.reload", ignoreCache=False)
+    ms = first_frame(page)
+    game.wait_shown("LoadButton")
+    time.sleep(2)
+    if name:
+        page.screenshot(shots + f"/{name}-menu-after-reload.png")
+    game.tap_object("LoadButton")
+    game.wait_scene("Level")
+    time.sleep(1.5)
+    return game.dump(), ms
+
+
+def check_same_world(loaded, saved, what):
+    if world_blocks(loaded) != world_blocks(saved):
+        a, b = set(world_blocks(saved)), set(world_blocks(loaded))
+        raise Failure(f"the world loaded after {what} differs from the saved one: {len(a)} "
+                      f"blocks saved, {len(b)} loaded; missing {sorted(a - b)[:5]}, "
+                      f"new {sorted(b - a)[:5]}")
+    if abs(player(loaded)["x"] - player(saved)["x"]) > 0.5:
+        raise Failure(f"after {what} the figure came back at x {player(loaded)['x']}, "
+                      f"saved at {player(saved)['x']}")
+
+
+def phone_run(page, url, shots):
+    page.call("Emulation.setDeviceMetricsOverride", width=PHONE["width"], height=PHONE["height"],
+              deviceScaleFactor=PHONE["scale"], mobile=True,
+              screenOrientation={"type": "landscapePrimary", "angle": 90})
+    page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+    page.call("Page.navigate", url=url + "?platform=android")
+    ms = first_frame(page)
+    game = Game(page, touch=True)
+    game.wait_shown("PlayButton")
+    dump = game.dump()
+    if dump["platform"] != "android":
+        raise Failure(f"the page runs as {dump['platform']!r}, not as a phone")
+    canvas = page.evaluate("[Module.canvas.width, Module.canvas.height]")
+    expected = [PHONE["width"] * PHONE["scale"], PHONE["height"] * PHONE["scale"]]
+    if canvas != expected:
+        raise Failure(f"the canvas is {canvas} pixels, not the screen's {expected}")
+    print(f"  first frame after {ms:.0f} ms; menu on a {canvas[0]}x{canvas[1]} canvas")
+    time.sleep(2)  # the menu's opening animation
+    page.screenshot(shots + "/1-menu.png")
+
+    print("- PLAY, by touch")
+    game.tap_object("PlayButton")
+    game.wait_scene("Level")
+    game.wait_shown("Joystick")
+    time.sleep(1.5)  # the loading cover lifts after a second
+    start = player(game.dump())
+    page.screenshot(shots + "/2-level.png")
+
+    print("- a walk to the right with the on-screen joystick")
+    jx, jy = game.object_point("Joystick")
+    game.touches("touchStart", [(jx, jy)])
+    for step in range(1, 11):
+        game.touches("touchMove", [(jx + 4 * step, jy)])
+        time.sleep(0.03)
+    time.sleep(1.2)
+    walked = player(game.dump())
+    page.screenshot(shots + "/3-walking.png")
+    game.touches("touchEnd", [])
+    time.sleep(0.5)
+    if not walked["x"] > start["x"] + 0.5:
+        raise Failure(f"the figure did not walk right: x {start['x']} -> {walked['x']}")
+    print(f"  the figure walked from x {start['x']:.2f} to {walked['x']:.2f}")
+
+    print("- a tap breaks the block under the figure")
+    block = break_block_under_figure(game)
+    page.screenshot(shots + "/4-block-broken.png")
+
+    print("- the autosave (80 s of game time after the start)")
+    writes = storage_writes(page)
+    page.wait_for(
+        "JSON.parse(Module.blockyardDump()).game.notifications.some(n => n.message === "
+        "'GAME SAVED')", "the autosave's GAME SAVED", 120, interval=0.5)
+    wait_stored(page, writes, "the autosave")
+    saved = game.dump()
+    page.screenshot(shots + "/5-saved.png")
+    if has_block(saved, block):
+        raise Failure("the broken block is back in the world before the save")
+
+    print("- reload, LOAD")
+    loaded, ms_reload = reload_and_load(game, shots, "6")
+    page.screenshot(shots + "/7-loaded.png")
+    check_same_world(loaded, saved, "the autosave")
+    print(f"  {len(world_blocks(loaded))} blocks came back as saved, the broken one still gone; "
+          f"first frame after the reload in {ms_reload:.0f} ms")
+
+    print("- another block, then the page is hidden (as when the tab closes): it saves first")
+    second = break_block_under_figure(game)
+    writes = storage_writes(page)
+    page.evaluate("window.dispatchEvent(new PageTransitionEvent('pagehide')), 1")
+    wait_stored(page, writes, "the save at pagehide")
+    hidden = game.dump()
+    loaded, _ = reload_and_load(game, shots, "")
+    page.screenshot(shots + "/8-loaded-after-pagehide.png")
+    if has_block(loaded, second):
+        raise Failure("the block broken before the page was hidden is back after the reload")
+    check_same_world(loaded, hidden, "the page was hidden")
+    print("  the world saved at pagehide came back")
+
+    print("- the phone held upright: the page asks to turn it")
+    page.call("Emulation.setDeviceMetricsOverride", width=PHONE["height"], height=PHONE["width"],
+              deviceScaleFactor=PHONE["scale"], mobile=True,
+              screenOrientation={"type": "portraitPrimary", "angle": 0})
+    page.wait_for("getComputedStyle(document.getElementById('rotate')).display === 'flex'",
+                  "the request to turn the phone", 5)
+    page.screenshot(shots + "/9-upright.png")
+
+    print("- without ?platform, a touch screen makes it a phone")
+    page.call("Emulation.setDeviceMetricsOverride", width=PHONE["width"], height=PHONE["height"],
+              deviceScaleFactor=PHONE["scale"], mobile=True,
+              screenOrientation={"type": "landscapePrimary", "angle": 90})
+    page.call("Page.navigate", url=url)
+    first_frame(page)
+    if game.dump()["platform"] != "android":
+        raise Failure(f"a touch screen runs as {game.dump()['platform']!r}, not as a phone")
+    return ms
+
+
+def desktop_run(page, url, shots):
+    page.call("Emulation.setTouchEmulationEnabled", enabled=False)
+    page.call("Emulation.setDeviceMetricsOverride", width=1280, height=720, deviceScaleFactor=1,
+              mobile=False)
+    page.call("Page.navigate", url=url)
+    first_frame(page)
+    game = Game(page, touch=False)
+    game.wait_shown("PlayButton")
+    time.sleep(2)
+    dump = game.dump()
+    if dump["platform"] != "desktop":
+        raise Failure(f"a page without touch runs as {dump['platform']!r}, not as desktop")
+    game.tap_object("PlayButton")  # a click
+    game.wait_scene("Level")
+    time.sleep(1.5)
+    start = player(game.dump())
+    page.call("Input.dispatchKeyEvent", type="keyDown", key="ArrowRight", code="ArrowRight",
+              windowsVirtualKeyCode=39)
+    time.sleep(1.2)
+    page.call("Input.dispatchKeyEvent", type="keyUp", key="ArrowRight", code="ArrowRight",
+              windowsVirtualKeyCode=39)
+    walked = player(game.dump())
+    page.screenshot(shots + "/10-desktop.png")
+    if not walked["x"] > start["x"] + 0.5:
+        raise Failure(f"the Right key did not walk the figure: x {start['x']} -> {walked['x']}")
+    print(f"  mouse click on PLAY, Right key: the figure walked from x {start['x']:.2f} "
+          f"to {walked['x']:.2f}")
+
+
+def print_console(page):
+    """The page's last console lines and exceptions, for a failure's story."""
+    lines = []
+    for e in page.events:
+        if e.get("method") == "Runtime.consoleAPICalled":
+            args = e["params"]["args"]
+            lines.append(" ".join(str(a.get("value", a.get("description", ""))) for a in args))
+        elif e.get("method") == "Runtime.exceptionThrown":
+            d = e["params"]["exceptionDetails"]
+            lines.append("exception: " + str(d.get("exception", {}).get("description", d)))
+    for line in lines[-30:]:
+        print("  page: " + line[:500], file=sys.stderr)
+
+
+def main():
+    folder = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build-web"))
+    for name in ("index.html", "blockyard.js", "blockyard.wasm", "blockyard.data"):
+        if not os.path.exists(os.path.join(folder, name)):
+            raise Failure(f"{folder}/{name} is missing: run tools/web.sh first")
+    shots = os.path.join(folder, "artefacts")
+    shutil.rmtree(shots, ignore_errors=True)  # only this run's screenshots
+    os.makedirs(shots)
+    started = time.monotonic()
+    server = serve(folder)
+    url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    profile = tempfile.mkdtemp(prefix="blockyard-chromium-")
+    process = None
+    try:
+        process, port = start_chromium(profile)
+        page = open_page(port)
+        page.call("Page.enable")
+        page.call("Runtime.enable")
+        print(f"- a phone, {PHONE['width']}x{PHONE['height']} CSS pixels, touch: {url}")
+        try:
+            ms = phone_run(page, url, shots)
+            print("- a desktop browser: mouse and keyboard")
+            desktop_run(page, url, shots)
+        except Failure:
+            print_console(page)
+            raise
+        errors = [e for e in page.events if e.get("method") == "Runtime.exceptionThrown"]
+        if errors:
+            raise Failure("the page threw: " +
+                          json.dumps(errors[0]["params"]["exceptionDetails"])[:1000])
+    finally:
+        if process:
+            process.terminate()
+            try:
+                process.wait(10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+        server.shutdown()
+        shutil.rmtree(profile, ignore_errors=True)
+    size = download_size(folder)
+    print(f"web_test: passed in {time.monotonic() - started:.0f} s; download {size / 1e6:.2f} MB "
+          f"compressed (gzip -9 of wasm, js, data, page); first frame after {ms:.0f} ms")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except Failure as e:
+        print(f"web_test: FAILED: {e}", file=sys.stderr)
+        sys.exit(1)
