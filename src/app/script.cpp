@@ -1,6 +1,5 @@
 #include "app/script.h"
 
-#include <charconv>
 #include <cmath>
 #include <sstream>
 #include <string_view>
@@ -58,10 +57,10 @@ bool ReadPoint(const std::vector<std::string>& w, size_t i, ScriptCommand& c, st
 
 // A frame's step, read to the double it was written from (a recording prints it exactly).
 std::optional<double> FrameSeconds(const std::string& text) {
-  if (!NumberIn(text, 0, 1)) return std::nullopt;
-  double d = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
-  if (ec != std::errc() || end != text.data() + text.size()) return *NumberIn(text, 0, 1);
+  const std::optional<float> f = NumberIn(text, 0, 1);
+  if (!f) return std::nullopt;
+  // A text ParseDouble does not take ("+0.5", one too small for a double) reads as its float.
+  const double d = ParseDouble(text).value_or(*f);
   if (d > 1) return std::nullopt;
   return d > 0 ? d : 0.0;  // "-0" and "-1e-50" are a zero step
 }

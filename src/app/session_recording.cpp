@@ -1,28 +1,19 @@
 #include "app/session_recording.h"
 
-#include <array>
-#include <charconv>
 #include <filesystem>
 #include <sstream>
 
 #include "app/data_paths.h"
 #include "app/script.h"
 #include "platform/file_write.h"
+#include "platform/number_text.h"
 
 namespace {
 
 constexpr std::string_view kOptionsLine = "# options: ";
 
-// The fewest digits that read back to the same value (std::to_chars without a format).
-template <typename T>
-std::string Exact(T v) {
-  std::array<char, 32> buf{};
-  const auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), v);
-  return ec == std::errc() ? std::string(buf.data(), end) : std::string("0");
-}
-
 std::string Point(Vec2 p) {
-  return Exact(p.x) + " " + Exact(p.y);
+  return FormatExact(p.x) + " " + FormatExact(p.y);
 }
 
 std::string_view PhaseName(TouchPhase phase) {
@@ -174,7 +165,7 @@ void SessionRecording::OnBanner(std::string_view text) {
 }
 
 void SessionRecording::EndFrame(double dt) {
-  Line("frame " + Exact(dt));
+  Line("frame " + FormatExact(dt));
   wholeFrames_ = text_.size();
   ++frames_;
   if (!streamPath_.empty()) FinishStream(nullptr);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <system_error>
+#include <type_traits>
 
 #include "platform/number_text_paths.h"
 
@@ -417,6 +418,38 @@ std::optional<float> ParseFloat(std::string_view s) {
 
 std::optional<double> ParseDouble(std::string_view s) {
   return number_text::ParseDouble(s);
+}
+
+namespace {
+
+template <typename T>
+std::string ExactText(T v) {
+#if defined(__EMSCRIPTEN__) || defined(BLOCKYARD_C_NUMBER_TEXT)
+  constexpr int kMostDigits = std::is_same_v<T, float> ? 9 : 17;  // always enough to read back
+  char buf[40];
+  for (int digits = 1; digits <= kMostDigits; ++digits) {
+    const int n = std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
+    const T back = std::is_same_v<T, float> ? static_cast<T>(std::strtof(buf, nullptr))
+                                            : static_cast<T>(std::strtod(buf, nullptr));
+    if (back == v || digits == kMostDigits || !std::isfinite(v))
+      return std::string(buf, static_cast<size_t>(n));
+  }
+  return std::string(buf);
+#else
+  char buf[40];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  return ec == std::errc() ? std::string(buf, end) : std::string("0");
+#endif
+}
+
+}  // namespace
+
+std::string FormatExact(double v) {
+  return ExactText(v);
+}
+
+std::string FormatExact(float v) {
+  return ExactText(v);
 }
 
 double ShortestDouble(float f) {

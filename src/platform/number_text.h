@@ -42,6 +42,12 @@ std::optional<float> ParseFloat(std::string_view s);
 // or a non-zero value that rounds to zero).
 std::optional<double> ParseDouble(std::string_view s);
 
+// A text that ParseDouble (ParseFloat) reads back to exactly the value: the shortest, as
+// std::to_chars writes it (in WebAssembly, printf's "%.*g" with the fewest digits that read back).
+// Non-finite values come out as "nan", "inf" and "-inf", which ParseDouble does not read.
+std::string FormatExact(double v);
+std::string FormatExact(float v);
+
 // The double whose shortest text is the float's shortest text (4.8f -> 4.8, not
 // 4.800000190734863), when that double converts back to the same float; otherwise, and for
 // non-finite values, the exact widening. JSON writers then show the float's own short form.

@@ -253,6 +253,28 @@ class CommaLocale {
   std::string dir_;
 };
 
+// Recordings write frame steps and pointer positions with FormatExact: each must read back to
+// the very value, or a replay drifts.
+TEST(NumberTextTest, ExactTextReadsBackToTheSameValue) {
+  const double doubles[] = {
+      1.0 / 60, 0.1,        1.0 / 3, 0.016666666666666666,  2.5e-7, 0.09999999999999999, 1,
+      0,        123456.789, 5e-324,  1.7976931348623157e308};
+  for (const double d : doubles) {
+    SCOPED_TRACE(d);
+    const std::string text = FormatExact(d);
+    EXPECT_EQ(ParseDouble(text), d) << text;
+  }
+  const float floats[] = {1280.5f, 0.1f, -3.25f, 1.0f / 3, 16777217.0f, 1e-38f, 3.4028235e38f, 0};
+  for (const float f : floats) {
+    SCOPED_TRACE(f);
+    const std::string text = FormatExact(f);
+    EXPECT_EQ(ParseFloat(text), f) << text;
+    EXPECT_LE(text.size(), 15u);  // the shortest text, not every digit
+  }
+  EXPECT_EQ(FormatExact(0.1), "0.1");
+  EXPECT_EQ(FormatExact(1280.5f), "1280.5");
+}
+
 TEST(NumberTextTest, IgnoresCommaDecimalLocale) {
   CommaLocale locale;
   if (!locale.active()) GTEST_SKIP() << "no de_DE.UTF-8 locale and none could be generated";
