@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <random>
@@ -17,21 +17,15 @@
 namespace {
 
 uint32_t Bits(float f) {
-  uint32_t b;
-  std::memcpy(&b, &f, sizeof b);
-  return b;
+  return std::bit_cast<uint32_t>(f);
 }
 
 float FromBits(uint32_t b) {
-  float f;
-  std::memcpy(&f, &b, sizeof f);
-  return f;
+  return std::bit_cast<float>(b);
 }
 
 uint64_t Bits(double d) {
-  uint64_t b;
-  std::memcpy(&b, &d, sizeof b);
-  return b;
+  return std::bit_cast<uint64_t>(d);
 }
 
 // Special and boundary floats, then bit patterns spread over every exponent and both signs.
