@@ -60,7 +60,14 @@ void Controller::SaveGame(bool announce) {
   const std::vector<Object*> children = world ? world->children() : std::vector<Object*>{};
   // The frame keeps only what the save needs of each object; the texts are built and committed
   // on the store's background thread, from this copy of the world as it is now.
-  std::vector<SavedRecord> records;
+  // What a record needs of its object, kept small: tens of thousands are copied in the frame.
+  struct RecordValues {
+    int32_t code;
+    float x, y;
+    int32_t flag;
+    float facing;
+  };
+  std::vector<RecordValues> records;
   records.reserve(children.size());
   // Neighbours are mostly of one kind: the last name's kind is kept, so a run of stone is looked
   // up once.
@@ -78,10 +85,7 @@ void Controller::SaveGame(bool announce) {
       lastName = &o->name;
     }
     const Vec3 pos = o->position();
-    SavedRecord& record = records.emplace_back();
-    record.code = kind.code;
-    record.x = pos.x;
-    record.y = pos.y;
+    RecordValues& record = records.emplace_back(RecordValues{kind.code, pos.x, pos.y, 0, 1});
     switch (kind.form) {
       case RecordForm::Passable: {
         const Collider* c = o->GetComponent<Collider>();
@@ -119,9 +123,16 @@ void Controller::SaveGame(bool announce) {
     std::string saveData;
     saveData.reserve(records.size() * 20);
     FloatTexts floats;  // blocks sit on a grid: the same coordinates come back row after row
+    SavedRecord record;
     for (size_t i = 0; i < records.size(); ++i) {
       if (i > 0) saveData += '/';
-      AppendRecord(saveData, records[i], floats);
+      const RecordValues& v = records[i];
+      record.code = v.code;
+      record.x = v.x;
+      record.y = v.y;
+      record.flag = v.flag;
+      record.facing = v.facing;
+      AppendRecord(saveData, record, floats);
     }
     b.SetString("savePlayer", playerText);
     b.TakeString("saveData", std::move(saveData));
