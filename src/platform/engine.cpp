@@ -153,7 +153,7 @@ void Engine::DontDestroyOnLoad(Object* object) {
 }
 
 void Engine::DestroyNow(Object* object, bool wholesale, bool skipPlain) {
-  // Objects that need hear nothing (DestroyWholesale).
+  // Objects that go without hearing anything (DestroyWholesale).
   const auto skipped = [skipPlain](const Object* o) {
     return skipPlain && o->goesWithServices_ && o->routineIds_.empty();
   };
