@@ -7,8 +7,8 @@
 //       freed over the next frames: their count and the slowest of them are printed too.
 //   (c) a "Level" start that loads a saved 20,000-block world, up to the end of its first frame.
 //       Goal (the whole process, see the README): <= 50 ms.
-//   (d) the heap a block costs: bytes allocated (mallinfo2) for 20,000 blocks placed and one
-//       physics step, per block. Goal: <= 800.
+//   (d) the heap a block costs: bytes in use (mallinfo2, mapped blocks too) for 20,000 blocks
+//       placed and one physics step, per block. Goal: <= 800.
 // The program ends by printing each figure against its goal.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -134,14 +134,21 @@ void BM_LoadSaved20k(benchmark::State& state) {
 
 double bytesPerBlock = 0;
 
+// Bytes in use: the heap's chunks and the large blocks malloc maps on their own (a fresh process
+// maps large vectors; one that has freed such blocks before takes them from the heap).
+size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
 void BM_MemoryPerBlock(benchmark::State& state) {
   for ([[maybe_unused]] auto _ : state) {
     BenchLevel level;
     level.Step();
-    const size_t before = mallinfo2().uordblks;
+    const size_t before = HeapInUse();
     Ground(level, 20000);
     level.Step();
-    const size_t after = mallinfo2().uordblks;
+    const size_t after = HeapInUse();
     bytesPerBlock = static_cast<double>(after - before) / 20000;
   }
   state.counters["bytesPerBlock"] = bytesPerBlock;

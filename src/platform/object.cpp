@@ -37,9 +37,9 @@ Object* RefMap::Map(Object* o) const {
 
 Object::Object(Engine& engine, std::string n, uint32_t index, uint32_t generation, uint64_t order)
     : name(std::move(n)),
-      engine_(&engine),
       index_(index),
       generation_(generation),
+      engine_(&engine),
       creationOrder_(order) {}
 
 Object::~Object() = default;
@@ -109,7 +109,7 @@ int Object::SiblingIndex() const {
 
 void Object::AddChild(Object* c) {
   c->parent_ = this;
-  c->slot_ = children_.size();
+  c->slot_ = static_cast<uint32_t>(children_.size());
   children_.push_back(c);
 }
 
@@ -124,11 +124,11 @@ void Object::RemoveChild(Object* c) {
     children_.pop_back();
     --holes_;
   }
-  if (holes_ > 16 && holes_ * 2 > children_.size()) CompactChildren();
+  if (holes_ > 16 && size_t{holes_} * 2 > children_.size()) CompactChildren();
 }
 
 void Object::CompactChildren() const {
-  size_t live = 0;
+  uint32_t live = 0;
   for (Object* c : children_) {
     if (!c) continue;
     c->slot_ = live;

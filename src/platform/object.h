@@ -199,20 +199,23 @@ class Object {
   }
   void CompactChildren() const;
 
-  Engine* engine_;
+  // In an order that leaves no gaps (a world holds tens of thousands of objects): the 4-byte fields
+  // first, after `layer`, and the bools last.
   uint32_t index_;
   uint32_t generation_;
-  uint64_t creationOrder_;
-  Object* parent_ = nullptr;
   // Live children in order, with `holes_` nullptr entries among them; closed by CloseHoles(), which
   // reads do (hence mutable).
+  mutable uint32_t holes_ = 0;
+  Engine* engine_;
+  uint64_t creationOrder_;
+  Object* parent_ = nullptr;
   mutable std::vector<Object*> children_;
-  mutable size_t holes_ = 0;
-  mutable size_t slot_ = 0;  // where this object is in parent_->children_ (while it has a parent)
   std::vector<std::unique_ptr<Component>> components_;
+  std::vector<uint64_t> routineIds_;
   Vec3 localPosition_;
   Vec3 localScale_{1, 1, 1};
   float localRotation_ = 0;
+  mutable uint32_t slot_ = 0;  // where this object is in parent_->children_ (while it has a parent)
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyPending_ = false;
@@ -220,7 +223,6 @@ class Object {
   bool persistent_ = false;
   // Every component answers Component::GoesWithItsService (and so does an object without any).
   bool goesWithServices_ = true;
-  std::vector<uint64_t> routineIds_;
 };
 
 template <class T>
