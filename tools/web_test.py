@@ -311,8 +311,9 @@ def break_block_under_figure(game):
         "the figure to stand still on the ground", 10, interval=0.2)
     dump = game.dump()
     me = player(dump)
+    # Solid blocks only: the figure may stand in front of a passable one (a tree's trunk).
     below = [b for b in dump["game"]["world"] if abs(b["x"] - me["x"]) < 0.8 and
-             b["y"] < me["y"] and "chicken" not in b["name"].lower()]
+             b["y"] < me["y"] and not b.get("trigger") and "chicken" not in b["name"].lower()]
     if not below:
         raise Failure(f"no block under the figure at x {me['x']}")
     block = max(below, key=lambda b: b["y"])
