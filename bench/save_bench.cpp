@@ -11,7 +11,6 @@
 // ratio and the difference of the medians.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -31,6 +30,7 @@
 #include "platform/component.h"
 #include "platform/object.h"
 #include "platform/settings_store.h"
+#include "scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -39,15 +39,7 @@ namespace {
 constexpr float kCell = BenchLevel::kCell;
 
 const fs::path& BenchDir() {
-  static const fs::path dir = [] {
-    std::string pattern = (fs::temp_directory_path() / "blockyard-save-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-      std::perror("mkdtemp");
-      std::exit(1);
-    }
-    return fs::path(pattern);
-  }();
-  return dir;
+  return ScratchDir("blockyard-save-bench");
 }
 
 // A Level over a block rectangle of cols x rows, saved into a store file of its own.

@@ -9,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +18,7 @@
 
 #include "bare_sqlite.h"
 #include "platform/settings_store.h"
+#include "scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -45,15 +45,7 @@ std::vector<Row> SaveRows() {
 }
 
 const fs::path& BenchDir() {
-  static const fs::path dir = [] {
-    std::string pattern = (fs::temp_directory_path() / "blockyard-store-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-      std::perror("mkdtemp");
-      std::exit(1);
-    }
-    return fs::path(pattern);
-  }();
-  return dir;
+  return ScratchDir("blockyard-store-bench");
 }
 
 void BM_StoreBatch(benchmark::State& state) {

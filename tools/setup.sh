@@ -15,17 +15,7 @@ packages=(g++ cmake ninja-build pkg-config
   clang libclang-rt-14-dev clang-tidy clang-format python3
   dpkg-dev desktop-file-utils appstream)
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
-fi
+tools/install_packages.sh "${packages[@]}"
 [ "${1:-}" = "--packages" ] && exit 0
 
 jobs=$(nproc 2>/dev/null || echo 2)

@@ -24,17 +24,8 @@ fi
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
-packages=(emscripten node-acorn chromium tcl cmake ninja-build python3 dpkg-dev
-  nlohmann-json3-dev libcli11-dev fonts-dejavu-core)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
-fi
+tools/install_packages.sh emscripten node-acorn chromium tcl cmake ninja-build python3 dpkg-dev \
+  nlohmann-json3-dev libcli11-dev fonts-dejavu-core
 # Debian's emscripten runs its optimiser under node with acorn from Debian's node folder.
 export NODE_PATH=/usr/share/nodejs
 
@@ -99,43 +90,43 @@ build_deps() {
     -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF)
   local b=$deps/build
   rm -rf "$b" && mkdir -p "$b"
+  # Configures the source package $1 into $b/$2 with the options after them, builds, installs.
+  cmake_dep() {
+    local package=$1 dir=$b/$2
+    shift 2
+    emcmake cmake -S "$(dir_of "$package")" -B "$dir" "${tc[@]}" "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs" >/dev/null && cmake --install "$dir" >/dev/null
+  }
 
   step_sdl2() {
-    emcmake cmake -S "$(dir_of libsdl2)" -B "$b/sdl2" "${tc[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
-      -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF >/dev/null
-    cmake --build "$b/sdl2" -j "$jobs" >/dev/null && cmake --install "$b/sdl2" >/dev/null
+    cmake_dep libsdl2 sdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON \
+      -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF
   }
   step_image() {
-    emcmake cmake -S "$(dir_of libsdl2-image)" -B "$b/image" "${tc[@]}" -DSDL2IMAGE_BACKEND_STB=ON \
+    cmake_dep libsdl2-image image -DSDL2IMAGE_BACKEND_STB=ON \
       -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF \
       -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
       -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF \
       -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF \
-      -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF >/dev/null
-    cmake --build "$b/image" -j "$jobs" >/dev/null && cmake --install "$b/image" >/dev/null
+      -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
   }
   step_freetype() {
-    emcmake cmake -S "$(dir_of freetype)" -B "$b/freetype" "${tc[@]}" -DFT_DISABLE_ZLIB=ON \
-      -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
-      >/dev/null
-    cmake --build "$b/freetype" -j "$jobs" >/dev/null && cmake --install "$b/freetype" >/dev/null
+    cmake_dep freetype freetype -DFT_DISABLE_ZLIB=ON \
+      -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
   }
   step_ttf() {
-    emcmake cmake -S "$(dir_of libsdl2-ttf)" -B "$b/ttf" "${tc[@]}" -DSDL2TTF_VENDORED=OFF \
-      -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF >/dev/null
-    cmake --build "$b/ttf" -j "$jobs" >/dev/null && cmake --install "$b/ttf" >/dev/null
+    cmake_dep libsdl2-ttf ttf -DSDL2TTF_VENDORED=OFF \
+      -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
   }
   step_mixer() {
-    emcmake cmake -S "$(dir_of libsdl2-mixer)" -B "$b/mixer" "${tc[@]}" -DSDL2MIXER_SAMPLES=OFF \
+    cmake_dep libsdl2-mixer mixer -DSDL2MIXER_SAMPLES=OFF \
       -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF \
       -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON \
-      -DSDL2MIXER_WAVPACK=OFF >/dev/null
-    cmake --build "$b/mixer" -j "$jobs" >/dev/null && cmake --install "$b/mixer" >/dev/null
+      -DSDL2MIXER_WAVPACK=OFF
   }
   step_box2d() {
-    emcmake cmake -S "$(dir_of box2d)" -B "$b/box2d" "${tc[@]}" -DBOX2D_BUILD_UNIT_TESTS=OFF \
-      -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF >/dev/null
-    cmake --build "$b/box2d" -j "$jobs" >/dev/null && cmake --install "$b/box2d" >/dev/null
+    cmake_dep box2d box2d -DBOX2D_BUILD_UNIT_TESTS=OFF \
+      -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
   }
   step_sqlite() {
     # SQLite: the amalgamation (made with tclsh), one thread, no extensions, no shared memory.

@@ -92,6 +92,13 @@ class RawDb {
         << sql << ": " << (err ? err : "");
     sqlite3_free(err);
   }
+  // Another connection's trigger refuses the key "boom", so the store's own SQLite write of it
+  // fails midway through a transaction.
+  void RefuseKeyBoom() {
+    Exec(
+        "CREATE TRIGGER refuse_boom BEFORE INSERT ON settings WHEN NEW.key = 'boom' "
+        "BEGIN SELECT RAISE(ABORT, 'boom refused'); END");
+  }
   // The first column of every row, as text.
   std::vector<std::string> Column(const std::string& sql) {
     std::vector<std::string> out;
@@ -353,9 +360,7 @@ TEST_F(SettingsStoreTest, FailedCommitLeavesFileAndCacheUnchanged) {
   RawDb raw(path_);
   // Another connection adds a trigger that refuses the key "boom", so the store's own SQLite
   // write fails midway through a transaction.
-  raw.Exec(
-      "CREATE TRIGGER refuse_boom BEFORE INSERT ON settings WHEN NEW.key = 'boom' "
-      "BEGIN SELECT RAISE(ABORT, 'boom refused'); END");
+  raw.RefuseKeyBoom();
   for (const Case& c : cases) {
     for (const bool move : {false, true}) {
       SCOPED_TRACE(testing::Message() << c.name << (move ? ", moved batch" : ", copied batch"));
@@ -429,9 +434,7 @@ TEST_F(SettingsStoreTest, AFailedBackgroundCommitLeavesFileAndCacheUnchanged) {
   auto store = OpenClean(path_);
   Fill(*store, start);
   RawDb raw(path_);
-  raw.Exec(
-      "CREATE TRIGGER refuse_boom BEFORE INSERT ON settings WHEN NEW.key = 'boom' "
-      "BEGIN SELECT RAISE(ABORT, 'boom refused'); END");
+  raw.RefuseKeyBoom();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     store->CommitInBackground(c.build);
