@@ -7,8 +7,10 @@
 #include "app/app_options.h"
 #include "app/game_app.h"
 #include "app/store_tool.h"
+#include "platform/process_heap.h"
 
 int main(int argc, char** argv) {
+  PrepareProcessHeap();
   if (argc >= 2 && std::strcmp(argv[1], "store") == 0) {
     std::string storePath;  // empty: the game's own store
     std::vector<std::string> args;
