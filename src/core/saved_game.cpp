@@ -1,6 +1,7 @@
 #include "core/saved_game.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -44,10 +45,35 @@ std::vector<std::string_view> Split(std::string_view text, char sep) {
   }
 }
 
+// The first N fields of a text split at `sep`, and how many fields it has in all: a record or a
+// slot is read without a vector of its own.
+template <size_t N>
+struct LeadingFields {
+  std::array<std::string_view, N> field;
+  size_t count = 0;
+  std::string_view operator[](size_t i) const { return field[i]; }
+  size_t size() const { return count; }
+};
+
+template <size_t N>
+LeadingFields<N> SplitLeading(std::string_view text, char sep) {
+  LeadingFields<N> out;
+  size_t start = 0;
+  while (true) {
+    const size_t at = text.find(sep, start);
+    const std::string_view piece =
+        text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
+    if (out.count < N) out.field[out.count] = piece;
+    ++out.count;
+    if (at == std::string_view::npos) return out;
+    start = at + 1;
+  }
+}
+
 // One "name|size|index" entry; nullopt when it has too few fields or a size or index that is not
 // a number. Fields past the third are ignored.
 std::optional<SavedSlot> ReadSlot(std::string_view entry) {
-  const auto f = Split(entry, '|');
+  const auto f = SplitLeading<3>(entry, '|');
   if (f.size() < 3) return std::nullopt;
   const auto size = ParseInt(f[1]);
   const auto index = ParseInt(f[2]);
@@ -73,7 +99,7 @@ std::optional<std::vector<SavedSlot>> ReadChestSlots(std::string_view text) {
 std::optional<SavedRecord> ReadRecord(std::string_view text,
                                       const std::function<std::string(size_t)>& chestText,
                                       size_t& chests) {
-  const auto f = Split(text, '|');
+  const auto f = SplitLeading<4>(text, '|');
   if (f.size() < 3) return std::nullopt;
   const auto code = ParseInt(f[0]);
   const auto x = ReadCoordinate(f[1]);
@@ -120,17 +146,21 @@ SavedWorld ParseSavedWorld(std::string_view saveData,
                            const std::function<std::string(size_t chest)>& chestText) {
   SavedWorld world;
   size_t chests = 0;
-  const auto records = Split(saveData, '/');
-  world.records.reserve(records.size());
-  for (size_t r = 0; r < records.size(); ++r) {
-    auto record = ReadRecord(records[r], chestText, chests);
+  world.records.reserve(static_cast<size_t>(std::count(saveData.begin(), saveData.end(), '/')) + 1);
+  size_t start = 0;
+  for (size_t r = 0;; ++r) {
+    const size_t at = saveData.find('/', start);
+    const std::string_view text =
+        saveData.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
+    auto record = ReadRecord(text, chestText, chests);
     if (!record) {
       world.stoppedAt = r;
       return world;
     }
     world.records.push_back(std::move(*record));
+    if (at == std::string_view::npos) return world;
+    start = at + 1;
   }
-  return world;
 }
 
 SavedInventory ParseInventory(std::string_view saveInventory, size_t slotCount) {

@@ -84,6 +84,7 @@ Object* Engine::CopyHierarchy(const Object& from, Object* parent, RefMap& map) {
   o->activeSelf_ = from.activeSelf_;
   if (parent) parent->AddChild(o);
   o->activeInHierarchy_ = (parent ? parent->activeInHierarchy_ : true) && o->activeSelf_;
+  o->components_.reserve(from.components_.size());
   for (const auto& c : from.components_) o->Attach(c->Clone());
   for (const Object* child : from.children()) CopyHierarchy(*child, o, map);
   return o;
@@ -94,6 +95,12 @@ Object* Engine::Instantiate(const Object& templ, Object* parent) {
   ++building_;
   Object* copy = CopyHierarchy(templ, parent, map);
   copy->name += "(Clone)";
+  if (copy->childCount() == 0) {  // a single object (a block): no lists to walk
+    for (const auto& c : copy->components_) c->RemapReferences(map);
+    --building_;
+    if (building_ == 0 && copy->activeInHierarchy_) Activate({&copy, 1});
+    return copy;
+  }
   std::vector<Object*> all;
   std::vector<Object*> stack{copy};
   while (!stack.empty()) {
@@ -121,7 +128,9 @@ Object* Engine::Instantiate(const Object& templ, Vec3 position, Object* parent) 
   Object* copy = Instantiate(templ, parent);
   copy->SetPosition(position);
   --building_;
-  if (building_ == 0 && copy->activeInHierarchy_) {
+  if (building_ == 0 && copy->activeInHierarchy_ && copy->childCount() == 0) {
+    Activate({&copy, 1});
+  } else if (building_ == 0 && copy->activeInHierarchy_) {
     std::vector<Object*> active;
     std::vector<Object*> stack{copy};
     while (!stack.empty()) {
@@ -340,15 +349,20 @@ void Engine::RunCreationSteps(Object& o) {
   }
 }
 
-void Engine::Activate(const std::vector<Object*>& changed) {
+void Engine::Activate(std::span<Object* const> changed) {
   if (building_ > 0) return;
+  if (changed.size() == 1) {
+    RunCreationSteps(*changed[0]);
+    return;
+  }
+  // Held as handles: an object's creation steps may destroy those after it.
   std::vector<ObjRef> refs(changed.begin(), changed.end());
   for (const ObjRef& r : refs) {
     if (Object* o = r.get()) RunCreationSteps(*o);
   }
 }
 
-void Engine::Deactivate(const std::vector<Object*>& changed) {
+void Engine::Deactivate(std::span<Object* const> changed) {
   for (Object* o : changed) {
     StopRoutines(*o);
     for (const auto& c : o->components_) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -173,8 +174,8 @@ class Engine {
 
   Object* NewObject(std::string name);
   Object* CopyHierarchy(const Object& from, Object* parent, RefMap& map);
-  void Activate(const std::vector<Object*>& changed);
-  void Deactivate(const std::vector<Object*>& changed);
+  void Activate(std::span<Object* const> changed);
+  void Deactivate(std::span<Object* const> changed);
   void RunCreationSteps(Object& o);
   // With wholesale, nobody hears of contacts ending; with skipPlain too, objects made only of
   // components that go with their services hear nothing and wait in toFree_ (DestroyWholesale).

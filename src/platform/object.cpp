@@ -1,7 +1,9 @@
 #include "platform/object.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "platform/engine.h"
@@ -31,8 +33,18 @@ Object* ObjRef::get() const {
 
 Object* RefMap::Map(Object* o) const {
   if (!o) return nullptr;
-  auto it = map_.find(o);
-  return it == map_.end() ? o : it->second;
+  if (o == top_.first) return top_.second;
+  const auto byTemplate = [](const std::pair<const Object*, Object*>& a, const Object* b) {
+    return std::less<const Object*>()(a.first, b);
+  };
+  if (!sorted_) {
+    std::sort(map_.begin(), map_.end(), [](const auto& a, const auto& b) {
+      return std::less<const Object*>()(a.first, b.first);
+    });
+    sorted_ = true;
+  }
+  const auto it = std::lower_bound(map_.begin(), map_.end(), o, byTemplate);
+  return it != map_.end() && it->first == o ? it->second : o;
 }
 
 Object::Object(Engine& engine, std::string n, uint32_t index, uint32_t generation, uint64_t order)
@@ -150,6 +162,18 @@ void Object::RecomputeActive(bool parentActive, std::vector<Object*>& changed) {
 void Object::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
+  if (childCount() == 0) {  // a single object (a block): no list of changes to gather
+    const bool now = (parent_ ? parent_->activeInHierarchy_ : true) && activeSelf_;
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    Object* self = this;
+    if (active) {
+      engine_->Activate({&self, 1});
+    } else {
+      engine_->Deactivate({&self, 1});
+    }
+    return;
+  }
   std::vector<Object*> changed;
   RecomputeActive(parent_ ? parent_->activeInHierarchy_ : true, changed);
   if (changed.empty()) return;

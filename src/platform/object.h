@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/component.h"
@@ -51,10 +51,19 @@ class Ref {
   T* ptr_ = nullptr;
 };
 
-// Template object -> copy object, filled while a hierarchy is copied.
+// Template object -> copy object, filled while a hierarchy is copied (each template object once),
+// then read. The copy of the top object is kept apart and the rest in a flat list: a copy is
+// mostly a single block, which needs no allocation then.
 class RefMap {
  public:
-  void Add(const Object* from, Object* to) { map_[from] = to; }
+  void Add(const Object* from, Object* to) {
+    if (!top_.first) {
+      top_ = {from, to};
+      return;
+    }
+    map_.emplace_back(from, to);
+    sorted_ = map_.size() <= 1;
+  }
   // The copy's object for a template object, or the same object when it lies outside the template.
   Object* Map(Object* o) const;
   ObjRef Map(const ObjRef& r) const { return ObjRef(Map(r.get())); }
@@ -62,7 +71,9 @@ class RefMap {
   Ref<T> Map(const Ref<T>& r) const;
 
  private:
-  std::unordered_map<const Object*, Object*> map_;
+  std::pair<const Object*, Object*> top_{};
+  mutable std::vector<std::pair<const Object*, Object*>> map_;
+  mutable bool sorted_ = true;  // by template object, for a binary search once it is read
 };
 
 class Object {

@@ -196,8 +196,9 @@ class Holder : public Component {
   void RemapReferences(const RefMap& map) override {
     inside = map.Map(inside);
     outside = map.Map(outside);
+    self = map.Map(self);
   }
-  ObjRef inside, outside;
+  ObjRef inside, outside, self;
 };
 
 TEST(Templates, ReferencesIntoTheTemplateFollowTheCopy) {
@@ -208,10 +209,49 @@ TEST(Templates, ReferencesIntoTheTemplateFollowTheCopy) {
   auto* h = templ->AddComponent<Holder>();
   h->inside = head;
   h->outside = other;
+  h->self = templ;
   Object* copy = e.Instantiate(*templ);
   auto* ch = copy->GetComponent<Holder>();
   EXPECT_EQ(ch->inside.get(), copy->child(0));
   EXPECT_EQ(ch->outside.get(), other);
+  EXPECT_EQ(ch->self.get(), copy);
+}
+
+TEST(Templates, EveryObjectOfALargerTemplateMapsToItsOwnCopy) {
+  // Each object of a deeper template holds references to every other one, to itself and to an
+  // object outside: each copy must point into its own hierarchy at the same places.
+  Engine e;
+  Object* other = e.CreateObject("other");
+  Object* templ = e.CreateObject("t");
+  std::vector<Object*> parts{templ};
+  for (int i = 0; i < 12; ++i) parts.push_back(e.CreateObject("p", parts[(i * 7) % parts.size()]));
+  for (size_t i = 0; i < parts.size(); ++i) {
+    auto* h = parts[i]->AddComponent<Holder>();
+    h->inside = parts[(i * 5 + 3) % parts.size()];
+    h->self = parts[i];
+    h->outside = other;
+  }
+  // The copy's objects in the template's order, found by the same walk.
+  const auto walk = [](Object* top) {
+    std::vector<Object*> out{top};
+    for (size_t at = 0; at < out.size(); ++at) {
+      for (Object* c : out[at]->children()) out.push_back(c);
+    }
+    return out;
+  };
+  const std::vector<Object*> from = walk(templ);
+  for (int copyNo = 0; copyNo < 2; ++copyNo) {
+    const std::vector<Object*> to = walk(e.Instantiate(*templ));
+    ASSERT_EQ(to.size(), from.size());
+    for (size_t i = 0; i < from.size(); ++i) {
+      const auto* src = from[i]->GetComponent<Holder>();
+      const auto* got = to[i]->GetComponent<Holder>();
+      const size_t insideAt = std::find(from.begin(), from.end(), src->inside.get()) - from.begin();
+      EXPECT_EQ(got->inside.get(), to[insideAt]) << "object " << i;
+      EXPECT_EQ(got->self.get(), to[i]) << "object " << i;
+      EXPECT_EQ(got->outside.get(), other) << "object " << i;
+    }
+  }
 }
 
 TEST(Destruction, TakesEffectAtFrameEndAndHandlesReadAsNone) {
