@@ -224,7 +224,8 @@ TEST(Templates, EveryObjectOfALargerTemplateMapsToItsOwnCopy) {
   Object* other = e.CreateObject("other");
   Object* templ = e.CreateObject("t");
   std::vector<Object*> parts{templ};
-  for (int i = 0; i < 12; ++i) parts.push_back(e.CreateObject("p", parts[(i * 7) % parts.size()]));
+  for (size_t i = 0; i < 12; ++i)
+    parts.push_back(e.CreateObject("p", parts[(i * 7) % parts.size()]));
   for (size_t i = 0; i < parts.size(); ++i) {
     auto* h = parts[i]->AddComponent<Holder>();
     h->inside = parts[(i * 5 + 3) % parts.size()];
