@@ -2,15 +2,16 @@
 // pixels (nearest neighbour), so the icon shows exactly the game's own sprite.
 //   make_icon ART_FOLDER SPRITE SIZE OUT.png
 // SIZE must be a whole multiple of the sprite's width and height, and the sprite square.
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <charconv>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/file_write.h"
 #include "platform/pixel_art.h"
+#include "platform/png_codec.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) {
@@ -42,28 +43,26 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int scale = size / image.width;
-  SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA8888);
-  if (!surface) {
-    std::cerr << "make_icon: " << SDL_GetError() << "\n";
-    return 1;
-  }
-  // RGBA8888 is a packed 0xRRGGBBAA word per pixel, as PixelImage holds them.
-  auto* pixels = static_cast<Uint8*>(surface->pixels);
+  // PixelImage holds a 0xRRGGBBAA word per pixel; the PNG takes the bytes R, G, B, A.
+  std::vector<uint8_t> rgba;
+  rgba.reserve(static_cast<size_t>(size) * static_cast<size_t>(size) * 4);
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
-      const Uint32 p =
+      const uint32_t p =
           image.rgba[static_cast<size_t>(y / scale) * static_cast<size_t>(image.width) +
                      static_cast<size_t>(x / scale)];
-      std::memcpy(pixels + static_cast<size_t>(y) * static_cast<size_t>(surface->pitch) +
-                      static_cast<size_t>(x) * sizeof p,
-                  &p, sizeof p);
+      for (int shift : {24, 16, 8, 0}) rgba.push_back(static_cast<uint8_t>(p >> shift));
     }
   }
-  const int saved = IMG_SavePNG(surface, argv[4]);
-  SDL_FreeSurface(surface);
-  if (saved != 0) {
-    std::cerr << "make_icon: " << argv[4] << ": " << IMG_GetError() << "\n";
+  std::string error;
+  const std::optional<std::string> png =
+      EncodePng(rgba.data(), size, size, static_cast<size_t>(size) * 4, &error);
+  if (!png) {
+    std::cerr << "make_icon: " << argv[4] << ": " << error << "\n";
+    return 1;
+  }
+  if (!WriteFileWhole(argv[4], *png, &error)) {
+    std::cerr << "make_icon: " << error << "\n";
     return 1;
   }
   return 0;

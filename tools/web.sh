@@ -5,8 +5,8 @@
 #   tools/web.sh --serve N   ... on port N
 # BLOCKYARD_WERROR=ON in the environment (CI sets it) makes every warning in our code stop the
 # build, as tools/setup.sh does.
-# Debian's emscripten has no ports (they would be downloaded), so SDL2, SDL2_image, FreeType,
-# SDL2_ttf, SDL2_mixer, Box2D and SQLite are built from Debian's source packages. They are built
+# Debian's emscripten has no ports (they would be downloaded), so SDL2, FreeType, SDL2_ttf, zlib,
+# libpng, Box2D and SQLite are built from Debian's source packages. They are built
 # once into build-web/deps/ and also kept in ${XDG_CACHE_HOME:-~/.cache}/blockyard/, keyed by their
 # versions and the emcc version, so that a fresh clone (CI) reuses them; the game builds each time.
 set -euo pipefail
@@ -58,7 +58,7 @@ mkdir -p "$deps"
 
 # The versions decide the cache key: the source packages apt would fetch, the compiler, and this
 # script's recipe for them.
-sources=(libsdl2 libsdl2-image freetype libsdl2-ttf libsdl2-mixer box2d sqlite3)
+sources=(libsdl2 freetype libsdl2-ttf zlib libpng1.6 box2d sqlite3)
 declare -A version
 versions=""
 for s in "${sources[@]}"; do
@@ -102,27 +102,28 @@ build_deps() {
     cmake_dep libsdl2 sdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON \
       -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF
   }
-  step_image() {
-    cmake_dep libsdl2-image image -DSDL2IMAGE_BACKEND_STB=ON \
-      -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF \
-      -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
-      -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF \
-      -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF \
-      -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
-  }
   step_freetype() {
-    cmake_dep freetype freetype -DFT_DISABLE_ZLIB=ON \
+    # With the zlib below, not its own copy, whose symbols would clash with it.
+    cmake_dep freetype freetype -DFT_REQUIRE_ZLIB=ON \
       -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
   }
   step_ttf() {
     cmake_dep libsdl2-ttf ttf -DSDL2TTF_VENDORED=OFF \
       -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
   }
-  step_mixer() {
-    cmake_dep libsdl2-mixer mixer -DSDL2MIXER_SAMPLES=OFF \
-      -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF \
-      -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON \
-      -DSDL2MIXER_WAVPACK=OFF
+  step_zlib() {
+    # zlib by hand, as SQLite: Debian's copy lacks the Windows files its CMake file names. The
+    # parts libpng and FreeType use (no gz* file functions).
+    local z
+    z=$(dir_of zlib)
+    mkdir -p "$b/zlib" "$prefix/lib" "$prefix/include"
+    (cd "$b/zlib" && emcc -O2 -c "$z"/{adler32,compress,crc32,deflate,infback,inffast,inflate,inftrees,trees,uncompr,zutil}.c &&
+      emar rcs "$prefix/lib/libz.a" ./*.o)
+    cp "$z/zlib.h" "$z/zconf.h" "$prefix/include/"
+  }
+  step_png() {
+    cmake_dep libpng1.6 png -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF \
+      -DPNG_TESTS=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF -Dld-version-script=OFF
   }
   step_box2d() {
     cmake_dep box2d box2d -DBOX2D_BUILD_UNIT_TESTS=OFF \
@@ -140,26 +141,22 @@ build_deps() {
     emar rcs "$prefix/lib/libsqlite3.a" "$b/sqlite/sqlite3.o"
     cp "$b/sqlite/sqlite3.h" "$b/sqlite/sqlite3ext.h" "$prefix/include/"
   }
-  # Four chains at once: SDL2 and what needs only it, FreeType, Box2D, SQLite; then SDL2_ttf.
+  # SDL2, Box2D and SQLite at once; zlib (a few seconds), then libpng and FreeType, then SDL2_ttf.
   step_sdl2 &
   local sdl=$!
-  step_freetype &
-  local ft=$!
   step_box2d &
   local bx=$!
   step_sqlite &
   local sq=$!
+  step_zlib
+  step_png &
+  local png=$!
+  step_freetype
   wait $sdl
-  step_image &
-  local im=$!
-  step_mixer &
-  local mx=$!
-  wait $ft
   step_ttf
+  wait $png
   wait $bx
   wait $sq
-  wait $im
-  wait $mx
 
   # Header-only libraries: their own folders only, not the system include folder (which would
   # bring the host's C library headers).

@@ -1,10 +1,6 @@
 #include "platform/audio.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-
 #include <algorithm>
-#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "platform/audio_source.h"
@@ -12,10 +8,9 @@
 #include "platform/sound_synth.h"
 
 namespace {
-constexpr int kInitialChannels = 16;
 // Frame times are summed in doubles; a voice of exactly n frames ends in its n-th frame.
 constexpr double kTimeSlack = 1e-7;
-// The Audio that holds the one SDL_mixer device of the process, if any.
+// The Audio that holds the one audio device of the process, if any.
 Audio* deviceOwner = nullptr;
 }  // namespace
 
@@ -35,19 +30,8 @@ bool Audio::OpenDevice() {
     deviceError_ = "the audio device is already open for another engine";
     return false;
   }
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    deviceError_ = std::string("SDL audio: ") + SDL_GetError();
-    return false;
-  }
-  if (Mix_OpenAudio(AudioClip::kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
-    deviceError_ = std::string("SDL_mixer: ") + Mix_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
-  }
+  if (!mixer_.Open(&deviceError_)) return false;
   StopAll();  // voices timed by the null backend end here
-  Mix_AllocateChannels(kInitialChannels);
-  channelVoice_.assign(kInitialChannels, 0);
-  sdlAudioInit_ = true;
   device_ = true;
   deviceError_.clear();
   deviceOwner = this;
@@ -57,55 +41,25 @@ bool Audio::OpenDevice() {
 void Audio::CloseDevice() {
   if (!device_) return;
   StopAll();
-  for (auto& [key, c] : chunks_) Mix_FreeChunk(c.chunk);
-  chunks_.clear();
-  Mix_CloseAudio();
-  if (sdlAudioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  sdlAudioInit_ = false;
-  channelVoice_.clear();
+  mixer_.Close();
+  sounds_.clear();
   device_ = false;
   deviceOwner = nullptr;
 }
 
-Mix_Chunk* Audio::ChunkFor(const std::shared_ptr<const AudioClip>& clip) {
-  auto it = chunks_.find(clip.get());
-  if (it != chunks_.end()) return it->second.chunk;
+std::shared_ptr<const AudioMixer::Sound> Audio::SoundFor(
+    const std::shared_ptr<const AudioClip>& clip) {
+  auto it = sounds_.find(clip.get());
+  if (it != sounds_.end()) return it->second.sound;
   if (clip->sampleCount() == 0) return nullptr;
-  // The mixer converts a WAV to the device's rate, format and channels as it loads it.
-  const std::vector<uint8_t> wav = EncodeWav(*clip);
-  SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), int(wav.size()));
-  if (!rw) return nullptr;
-  Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
-  if (!chunk) return nullptr;
-  chunks_[clip.get()] = Chunk{clip, chunk};
-  return chunk;
+  auto sound = AudioMixer::Convert(*clip);
+  sounds_[clip.get()] = Converted{clip, sound};
+  return sound;
 }
 
-void Audio::FreeUnusedChunks() {
-  for (auto it = chunks_.begin(); it != chunks_.end();) {
-    if (it->second.clip.use_count() == 1) {  // no voice and no one else holds the clip
-      Mix_FreeChunk(it->second.chunk);
-      it = chunks_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
-int Audio::StartOnDevice(const std::shared_ptr<const AudioClip>& clip, float volume, bool loop) {
-  Mix_Chunk* chunk = ChunkFor(clip);
-  if (!chunk) return -1;
-  int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-  if (channel < 0) {  // every channel busy: add as many again
-    const int count = Mix_AllocateChannels(-1);
-    const int grown = Mix_AllocateChannels(std::max(kInitialChannels, count * 2));
-    channelVoice_.resize(size_t(std::max(grown, 0)), 0);
-    channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-  }
-  if (channel < 0) return -1;
-  if (size_t(channel) >= channelVoice_.size()) channelVoice_.resize(size_t(channel) + 1, 0);
-  Mix_Volume(channel, int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
-  return channel;
+void Audio::FreeUnusedSounds() {
+  // No voice and no one else holds the clip.
+  std::erase_if(sounds_, [](const auto& entry) { return entry.second.clip.use_count() == 1; });
 }
 
 // ---------------------------------------------------------------- clips
@@ -130,7 +84,7 @@ std::shared_ptr<const AudioClip> Audio::FindClip(const std::string& name) {
 // By the engine's clock on a device too: what the game does with a sound that is still playing
 // (footsteps wait for the last one) never hangs on the sound card's timing, so a session runs the
 // same with a device or without, as its recording replays. The mixer never ends a voice early (a
-// busy mixer gets more channels); a voice the clock ends is halted on its channel by Update.
+// busy mixer gets more voice slots); a voice the clock ends is halted in the mixer by Update.
 bool Audio::Sounding(const Voice& v) const {
   if (v.id == 0 || !v.clip) return false;
   const double duration = v.clip->duration();
@@ -139,11 +93,7 @@ bool Audio::Sounding(const Voice& v) const {
 }
 
 void Audio::Halt(Voice& v) {
-  if (device_ && v.channel >= 0 && size_t(v.channel) < channelVoice_.size() &&
-      channelVoice_[size_t(v.channel)] == v.id) {
-    Mix_HaltChannel(v.channel);
-    channelVoice_[size_t(v.channel)] = 0;
-  }
+  if (device_) mixer_.Halt(v.mixerVoice);  // nothing when its slot has ended or moved on
   v.id = 0;
 }
 
@@ -164,8 +114,7 @@ void Audio::Play(AudioSource& source, const std::shared_ptr<const AudioClip>& cl
   v.loop = loop;
   v.oneShot = oneShot;
   if (device_) {
-    v.channel = StartOnDevice(clip, volume, loop);
-    if (v.channel >= 0) channelVoice_[size_t(v.channel)] = v.id;
+    if (auto sound = SoundFor(clip)) v.mixerVoice = mixer_.Play(std::move(sound), volume, loop);
   }
   voices_.push_back(std::move(v));
 
@@ -212,12 +161,11 @@ void Audio::Update() {
     if (!owner || !Sounding(v)) {
       Halt(v);
     } else if (device_ && !v.oneShot) {  // follow volume changes of the source
-      Mix_Volume(v.channel,
-                 int(std::lround(std::clamp(owner->volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+      mixer_.SetVolume(v.mixerVoice, owner->volume);
     }
   }
   std::erase_if(voices_, [](const Voice& v) { return v.id == 0; });
-  if (device_) FreeUnusedChunks();
+  if (device_) FreeUnusedSounds();
 }
 
 // ---------------------------------------------------------------- history

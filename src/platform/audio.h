@@ -3,8 +3,10 @@
 // history of every sound played.
 //
 // Backends:
-//  - device: SDL_mixer, opened when asked and Mix_OpenAudio succeeds. Clips become mixer chunks on
-//    first use; mixing channels are added when all are busy. Only one Audio holds the device.
+//  - device: SDL's audio device fed by AudioMixer (audio_mixer.h), 16-bit stereo at 44,100 Hz,
+//    opened when asked and SDL can open one. A clip is converted to the device's format on first
+//    use and shared by its voices until no voice and no one else holds the clip; voice slots are
+//    added when all are busy. Only one Audio holds the device.
 //  - null (headless runs, tests, or when the device cannot be opened): silent.
 // On both, a voice started at engine.realTime() T with a clip of duration d is playing while
 // realTime() < T + d (unscaled time, so a paused game still finishes its sounds); a looping voice
@@ -21,11 +23,11 @@
 #include <vector>
 
 #include "platform/audio_clip.h"
+#include "platform/audio_mixer.h"
 #include "platform/object.h"
 
 class Engine;
 class AudioSource;
-struct Mix_Chunk;
 
 // One Play or PlayOneShot.
 struct SoundPlay {
@@ -49,8 +51,8 @@ class Audio {
   void Update();
 
   // --- device ---
-  // Opens the audio device (SDL audio with SDL_mixer). False, with the reason in deviceError(),
-  // when it cannot be opened; playback then stays on the null backend.
+  // Opens the audio device (SDL audio, our mixer). False, with the reason in deviceError(), when
+  // it cannot be opened; playback then stays on the null backend.
   bool OpenDevice();
   // Stops every voice and returns to the null backend.
   void CloseDevice();
@@ -88,27 +90,25 @@ class Audio {
     double startTime = 0;
     bool loop = false;
     bool oneShot = false;
-    int channel = -1;  // mixer channel, device only
+    AudioMixer::Voice mixerVoice;  // device only
   };
-  struct Chunk {
+  struct Converted {
     std::shared_ptr<const AudioClip> clip;  // keeps the key alive
-    Mix_Chunk* chunk = nullptr;
+    std::shared_ptr<const AudioMixer::Sound> sound;
   };
 
   bool Sounding(const Voice& v) const;
   void Halt(Voice& v);
-  int StartOnDevice(const std::shared_ptr<const AudioClip>& clip, float volume, bool loop);
-  Mix_Chunk* ChunkFor(const std::shared_ptr<const AudioClip>& clip);
-  void FreeUnusedChunks();
+  std::shared_ptr<const AudioMixer::Sound> SoundFor(const std::shared_ptr<const AudioClip>& clip);
+  void FreeUnusedSounds();
 
   Engine& engine_;
   bool device_ = false;
-  bool sdlAudioInit_ = false;
   std::string deviceError_;
+  AudioMixer mixer_;
   std::vector<Voice> voices_;
   uint64_t nextVoiceId_ = 1;
-  std::vector<uint64_t> channelVoice_;  // voice id that last started on each mixer channel
-  std::map<const AudioClip*, Chunk> chunks_;
+  std::map<const AudioClip*, Converted> sounds_;
   std::map<std::string, std::shared_ptr<const AudioClip>> clips_;
   std::vector<SoundPlay> history_;
   uint64_t droppedHistory_ = 0;

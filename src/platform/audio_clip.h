@@ -3,7 +3,7 @@
 // and immutable once made: std::shared_ptr<const AudioClip>.
 //
 // WAV files (RIFF, mono, 44,100 Hz, 16-bit PCM or 32-bit float) can be written and read back; the
-// audio device is fed through the same encoding.
+// audio device plays the same 16-bit samples (ToPcm16).
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

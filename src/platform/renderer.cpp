@@ -1,7 +1,6 @@
 #include "platform/renderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "platform/engine.h"
 #include "platform/file_write.h"
 #include "platform/object.h"
+#include "platform/png_codec.h"
 #include "platform/rect_transform.h"
 #include "platform/render_world.h"
 #include "platform/sprite_renderer.h"
@@ -494,32 +494,17 @@ std::string Renderer::Screenshot(Engine& engine, const std::string& path) {
       im.surface->h != static_cast<int>(size.y)) {
     return im.messages.empty() ? "the frame could not be drawn" : im.messages.back();
   }
-  if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
-    return std::string("cannot start PNG support: ") + IMG_GetError();
-  }
   // Encoded in memory, then written whole: a failed write leaves an earlier file as it was.
-  std::string png;
-  SDL_RWops* sink = SDL_AllocRW();
-  if (!sink) return std::string("cannot encode the image: ") + SDL_GetError();
-  sink->type = SDL_RWOPS_UNKNOWN;
-  sink->hidden.unknown.data1 = &png;
-  sink->size = [](SDL_RWops*) -> Sint64 { return -1; };
-  sink->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
-  sink->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-  sink->write = [](SDL_RWops* rw, const void* data, size_t size, size_t count) -> size_t {
-    static_cast<std::string*>(rw->hidden.unknown.data1)
-        ->append(static_cast<const char*>(data), size * count);
-    return count;
-  };
-  sink->close = [](SDL_RWops* rw) {
-    SDL_FreeRW(rw);
-    return 0;
-  };
-  if (IMG_SavePNG_RW(im.surface, sink, 1) != 0) {
-    return "cannot encode the image: " + std::string(IMG_GetError());
+  const int w = im.surface->w, h = im.surface->h;
+  std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+  if (SDL_ConvertPixels(w, h, im.surface->format->format, im.surface->pixels, im.surface->pitch,
+                        SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) != 0) {
+    return std::string("cannot encode the image: ") + SDL_GetError();
   }
   std::string error;
-  if (!WriteFileWhole(path, png, &error)) return error;
+  const std::optional<std::string> png = EncodePng(rgba.data(), w, h, size_t(w) * 4, &error);
+  if (!png) return "cannot encode the image: " + error;
+  if (!WriteFileWhole(path, *png, &error)) return error;
   return {};
 }
 

@@ -8,11 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +19,7 @@
 #include "platform/engine.h"
 #include "platform/object.h"
 #include "platform/sound_synth.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -730,27 +729,7 @@ TEST(AudioSourceNull, HistoryDropsItsOldestTenthWhenFull) {
 
 // ================================================================ the audio device
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value, 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-TEST(AudioDevice, PlaysThroughTheMixerWithChannelsAddedOnDemand) {
+TEST(AudioDevice, PlaysThroughTheMixerWithVoicesAddedOnDemand) {
   ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
   Engine engine;
   Audio& audio = engine.audio();
@@ -762,7 +741,7 @@ TEST(AudioDevice, PlaysThroughTheMixerWithChannelsAddedOnDemand) {
   EXPECT_FALSE(second.audio().OpenDevice());
   EXPECT_NE(second.audio().deviceError().find("already open"), std::string::npos);
 
-  // More looping sources than the mixer starts with channels: every one plays.
+  // More looping sources than the mixer starts with voice slots: every one plays.
   auto clip = audio.FindClip("footstep");
   std::vector<AudioSource*> sources;
   for (int i = 0; i < 40; ++i) {
@@ -779,7 +758,7 @@ TEST(AudioDevice, PlaysThroughTheMixerWithChannelsAddedOnDemand) {
 
   sources[3]->Stop();
   engine.Destroy(sources[5]->gameObject());
-  sources[7]->Play();  // restarts on a channel of its own; its old one is freed
+  sources[7]->Play();  // restarts in a voice slot of its own; its old one is freed
   engine.Frame(1.0 / 60);
   EXPECT_FALSE(sources[3]->isPlaying());
   EXPECT_TRUE(sources[7]->isPlaying());

@@ -1,12 +1,11 @@
 // Sprites, the camera, the render world's culling and the offscreen renderer.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "platform/engine.h"
 #include "platform/object.h"
 #include "platform/pixel_art.h"
+#include "platform/png_codec.h"
 #include "platform/rect_transform.h"
 #include "platform/render_world.h"
 #include "platform/renderer.h"
@@ -577,19 +577,21 @@ TEST(Screenshot, WritesAPngThatReadsBackAndIsByteStable) {
     files.push_back(ReadBytes(path));
     frames.push_back(r->Pixels());
 
-    SDL_Surface* back = IMG_Load(path.c_str());
-    ASSERT_NE(back, nullptr) << IMG_GetError();
-    EXPECT_EQ(back->w, 320);
-    EXPECT_EQ(back->h, 180);
-    // The top-left corner shows the background colour (0.2, 0.4, 0.8).
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(back, SDL_PIXELFORMAT_RGBA32, 0);
-    ASSERT_NE(rgba, nullptr);
-    const auto* p = static_cast<const uint8_t*>(rgba->pixels);
-    EXPECT_EQ(p[0], 51);
-    EXPECT_EQ(p[1], 102);
-    EXPECT_EQ(p[2], 204);
-    SDL_FreeSurface(rgba);
-    SDL_FreeSurface(back);
+    // The file holds the drawn frame, pixel for pixel; the top-left corner shows the background
+    // colour (0.2, 0.4, 0.8).
+    std::string error;
+    const std::optional<RgbaImage> back = DecodePng(files.back(), &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->width, 320);
+    EXPECT_EQ(back->height, 180);
+    ASSERT_EQ(back->pixels.size(), frames.back().size() * 4);
+    std::vector<uint32_t> words;
+    for (size_t i = 0; i < back->pixels.size(); i += 4) {
+      words.push_back(uint32_t(back->pixels[i]) << 24 | uint32_t(back->pixels[i + 1]) << 16 |
+                      uint32_t(back->pixels[i + 2]) << 8 | back->pixels[i + 3]);
+    }
+    EXPECT_EQ(words, frames.back());
+    EXPECT_EQ(words[0], 0x3366CCFFu);
   }
   EXPECT_FALSE(files[0].empty());
   EXPECT_EQ(files[0], files[1]);
@@ -639,11 +641,10 @@ TEST(Window, ReportsItsDrawableSizeAndScreenshotsOffscreen) {
   const std::string dir = TempDir("window");
   const std::string path = dir + "/w.png";
   ASSERT_EQ(r->Screenshot(engine, path), "");
-  SDL_Surface* back = IMG_Load(path.c_str());
-  ASSERT_NE(back, nullptr);
-  EXPECT_EQ(back->w, 320);
-  EXPECT_EQ(back->h, 200);
-  SDL_FreeSurface(back);
+  const std::optional<RgbaImage> back = DecodePng(ReadBytes(path), &error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(back->width, 320);
+  EXPECT_EQ(back->height, 200);
   r->ToggleFullscreen();
   r->ToggleFullscreen();
   std::filesystem::remove_all(dir);
