@@ -4,7 +4,8 @@
 //
 // Pixels are row-major, top row first, four bytes a pixel in the order red, green, blue, alpha
 // (SDL_PIXELFORMAT_RGBA32). A written file has colour type RGBA, 8 bits a channel, no interlace,
-// and an sRGB chunk: the colours are sRGB as drawn.
+// and libpng's default filters and compression (byte for byte what the game wrote before with
+// SDL2_image, so screenshots of the same frame compare equal as files).
 #include <cstddef>
 #include <cstdint>
 #include <optional>

@@ -51,6 +51,17 @@ TEST(Png, RoundTripsRgbaPixelsWithPaddedRows) {
     EXPECT_EQ((*png)[24], 8);
     EXPECT_EQ((*png)[25], 6);
     EXPECT_EQ((*png)[28], 0);
+    // Then only the pixels and the end: no colour-space or other chunks, as screenshots always
+    // had (a file of the same frame stays the same file).
+    std::vector<std::string> chunks;
+    for (size_t at = 8; at + 8 <= png->size();) {
+      const uint32_t length = uint32_t(uint8_t((*png)[at])) << 24 |
+                              uint32_t(uint8_t((*png)[at + 1])) << 16 |
+                              uint32_t(uint8_t((*png)[at + 2])) << 8 | uint8_t((*png)[at + 3]);
+      chunks.push_back(png->substr(at + 4, 4));
+      at += 12 + length;
+    }
+    EXPECT_EQ(chunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
 
     const auto back = DecodePng(*png, &error);
     ASSERT_TRUE(back) << error;
