@@ -60,13 +60,6 @@ void Controller::SaveGame(bool announce) {
   const std::vector<Object*> children = world ? world->children() : std::vector<Object*>{};
   // The frame keeps only what the save needs of each object; the texts are built and committed
   // on the store's background thread, from this copy of the world as it is now.
-  // What a record needs of its object, kept small: tens of thousands are copied in the frame.
-  struct RecordValues {
-    int32_t code;
-    float x, y;
-    int32_t flag;
-    float facing;
-  };
   std::vector<RecordValues> records;
   records.reserve(children.size());
   // Neighbours are mostly of one kind: the last name's kind is kept, so a run of stone is looked
@@ -118,22 +111,7 @@ void Controller::SaveGame(bool announce) {
   store->CommitInBackground([b = std::move(b), records = std::move(records),
                              playerText = std::move(playerText),
                              inventoryText = std::move(inventoryText)]() mutable {
-    // A record is "code|x|y" and at most a short fourth field: about 16 characters for a block
-    // in view of the origin. One reserve spares the copies of a growing text.
-    std::string saveData;
-    saveData.reserve(records.size() * 20);
-    FloatTexts floats;  // blocks sit on a grid: the same coordinates come back row after row
-    SavedRecord record;
-    for (size_t i = 0; i < records.size(); ++i) {
-      if (i > 0) saveData += '/';
-      const RecordValues& v = records[i];
-      record.code = v.code;
-      record.x = v.x;
-      record.y = v.y;
-      record.flag = v.flag;
-      record.facing = v.facing;
-      AppendRecord(saveData, record, floats);
-    }
+    std::string saveData = WorldText(records);
     b.SetString("savePlayer", playerText);
     b.TakeString("saveData", std::move(saveData));
     b.SetString("saveInventory", inventoryText);
