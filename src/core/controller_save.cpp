@@ -57,7 +57,9 @@ void Controller::SaveGame(bool announce) {
   b.SetFloat("playerSide", p ? p->localScale().x : 0);
 
   size_t chests = 0;
-  const std::vector<Object*> children = world ? world->children() : std::vector<Object*>{};
+  // The world's own list, not a copy: nothing below adds or removes a child.
+  const std::vector<Object*> none;
+  const std::vector<Object*>& children = world ? world->children() : none;
   // The frame keeps only what the save needs of each object; the texts are built and committed
   // on the store's background thread, from this copy of the world as it is now.
   std::vector<RecordValues> records;
@@ -77,7 +79,7 @@ void Controller::SaveGame(bool announce) {
       kind = RecordKindOf(o->name);
       lastName = &o->name;
     }
-    const Vec3 pos = o->position();
+    const Vec2 pos = o->positionXY();
     RecordValues& record = records.emplace_back(RecordValues{kind.code, pos.x, pos.y, 0, 1});
     switch (kind.form) {
       case RecordForm::Passable: {
