@@ -62,8 +62,10 @@ void Controller::SaveGame(bool announce) {
   const std::vector<Object*>& children = world ? world->children() : none;
   // The frame keeps only what the save needs of each object; the texts are built and committed
   // on the store's background thread, from this copy of the world as it is now.
-  std::vector<RecordValues> records;
-  records.reserve(children.size());
+  // Sized once and written by index: a count kept in a register, where adding one record at a time
+  // reloads and stores the vector's end for each.
+  std::vector<RecordValues> records(children.size());
+  size_t recordCount = 0;
   // Neighbours are mostly of one kind: the last name's kind is kept, so a run of stone is looked
   // up once.
   const std::string* lastName = nullptr;
@@ -80,7 +82,8 @@ void Controller::SaveGame(bool announce) {
       lastName = &o->name;
     }
     const Vec2 pos = o->positionXY();
-    RecordValues& record = records.emplace_back(RecordValues{kind.code, pos.x, pos.y, 0, 1});
+    RecordValues& record = records[recordCount++];
+    record = RecordValues{kind.code, pos.x, pos.y, 0, 1};
     switch (kind.form) {
       case RecordForm::Passable: {
         const Collider* c = o->GetComponent<Collider>();
@@ -104,6 +107,7 @@ void Controller::SaveGame(bool announce) {
         break;
     }
   }
+  records.resize(recordCount);
   const Inventory* inv = p ? p->GetComponent<Inventory>() : nullptr;
   const Vec3 pp = p ? p->position() : Vec3{};
   std::string playerText = PlayerText(pp.x, pp.y);
