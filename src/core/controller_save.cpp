@@ -57,18 +57,15 @@ void Controller::SaveGame(bool announce) {
   b.SetFloat("playerSide", p ? p->localScale().x : 0);
 
   size_t chests = 0;
-  const std::vector<Object*> children = world ? world->children() : std::vector<Object*>{};
+  // The world's own list, not a copy: nothing below adds or removes a child.
+  const std::vector<Object*> none;
+  const std::vector<Object*>& children = world ? world->children() : none;
   // The frame keeps only what the save needs of each object; the texts are built and committed
   // on the store's background thread, from this copy of the world as it is now.
-  // What a record needs of its object, kept small: tens of thousands are copied in the frame.
-  struct RecordValues {
-    int32_t code;
-    float x, y;
-    int32_t flag;
-    float facing;
-  };
-  std::vector<RecordValues> records;
-  records.reserve(children.size());
+  // Sized once and written by index: a count kept in a register, where adding one record at a time
+  // reloads and stores the vector's end for each.
+  std::vector<RecordValues> records(children.size());
+  size_t recordCount = 0;
   // Neighbours are mostly of one kind: the last name's kind is kept, so a run of stone is looked
   // up once.
   const std::string* lastName = nullptr;
@@ -84,8 +81,9 @@ void Controller::SaveGame(bool announce) {
       kind = RecordKindOf(o->name);
       lastName = &o->name;
     }
-    const Vec3 pos = o->position();
-    RecordValues& record = records.emplace_back(RecordValues{kind.code, pos.x, pos.y, 0, 1});
+    const Vec2 pos = o->positionXY();
+    RecordValues& record = records[recordCount++];
+    record = RecordValues{kind.code, pos.x, pos.y, 0, 1};
     switch (kind.form) {
       case RecordForm::Passable: {
         const Collider* c = o->GetComponent<Collider>();
@@ -109,6 +107,7 @@ void Controller::SaveGame(bool announce) {
         break;
     }
   }
+  records.resize(recordCount);
   const Inventory* inv = p ? p->GetComponent<Inventory>() : nullptr;
   const Vec3 pp = p ? p->position() : Vec3{};
   std::string playerText = PlayerText(pp.x, pp.y);
@@ -118,22 +117,7 @@ void Controller::SaveGame(bool announce) {
   store->CommitInBackground([b = std::move(b), records = std::move(records),
                              playerText = std::move(playerText),
                              inventoryText = std::move(inventoryText)]() mutable {
-    // A record is "code|x|y" and at most a short fourth field: about 16 characters for a block
-    // in view of the origin. One reserve spares the copies of a growing text.
-    std::string saveData;
-    saveData.reserve(records.size() * 20);
-    FloatTexts floats;  // blocks sit on a grid: the same coordinates come back row after row
-    SavedRecord record;
-    for (size_t i = 0; i < records.size(); ++i) {
-      if (i > 0) saveData += '/';
-      const RecordValues& v = records[i];
-      record.code = v.code;
-      record.x = v.x;
-      record.y = v.y;
-      record.flag = v.flag;
-      record.facing = v.facing;
-      AppendRecord(saveData, record, floats);
-    }
+    std::string saveData = WorldText(records);
     b.SetString("savePlayer", playerText);
     b.TakeString("saveData", std::move(saveData));
     b.SetString("saveInventory", inventoryText);

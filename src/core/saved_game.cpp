@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -185,32 +186,118 @@ std::optional<SavedPosition> ParsePlayerPosition(std::string_view savePlayer) {
   return SavedPosition{*x, *y};
 }
 
-void FloatTexts::Append(std::string& out, float v) {
-  uint32_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  Entry& e = entries_[(bits * 0x9E3779B1u) >> (32 - kIndexBits)];
-  if (e.size != 0 && e.bits == bits) {
-    out.append(e.text, e.size);
-    return;
-  }
-  const size_t at = out.size();
-  AppendFloat(out, v);
-  const size_t size = out.size() - at;
-  if (size > sizeof e.text) return;  // never: 7 digits, sign, point and exponent fit
-  e.bits = bits;
-  e.size = static_cast<uint8_t>(size);
-  std::memcpy(e.text, out.data() + at, size);
-}
-
 namespace {
 
-template <typename Floats>
-void AppendRecordWith(std::string& out, const SavedRecord& record, Floats&& appendFloat) {
+// The texts of recent floats (AppendFloat), kept by bit pattern so a value that comes back is
+// copied instead of formatted again: the coordinates of a world's blocks repeat row after row.
+class FloatTexts {
+ public:
+  // Each text is copied as one block of this many bytes, so a write needs that much room.
+  static constexpr size_t kRoom = 16;
+
+  // Writes the text of v at `at` and returns its end; nullptr, with nothing written, for a text
+  // longer than kRoom (AppendFloat writes at most 13 characters: sign, 7 digits, point, "E+dd").
+  char* Write(char* at, float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    Entry& e = entries_[(bits * 0x9E3779B1u) >> (32 - kIndexBits)];
+    if ((e.size == 0 || e.bits != bits) && !Fill(e, bits, v)) return nullptr;
+    std::memcpy(at, e.text, kRoom);
+    return at + e.size;
+  }
+
+ private:
+  static constexpr int kIndexBits = 10;
+  static constexpr size_t kEntries = size_t{1} << kIndexBits;
+  struct Entry {
+    char text[kRoom] = {};
+    uint32_t bits = 0;
+    uint8_t size = 0;  // 0: empty (every float's text has at least one character)
+  };
+
+  static bool Fill(Entry& e, uint32_t bits, float v) {
+    std::string text;
+    AppendFloat(text, v);
+    if (text.size() > kRoom) return false;
+    std::memcpy(e.text, text.data(), text.size());
+    e.bits = bits;
+    e.size = static_cast<uint8_t>(text.size());
+    return true;
+  }
+
+  std::vector<Entry> entries_ = std::vector<Entry>(kEntries);
+};
+
+// Writes decimal digits of v at `at` (at most 11 characters) and returns their end.
+char* WriteInt(char* at, int32_t v) {
+  return std::to_chars(at, at + 11, v).ptr;
+}
+
+// WorldText, written a few hundred records at a time into a buffer on the stack, so the string
+// grows by one append per buffer instead of several per record. False, with `out` unfinished,
+// when a float's text does not fit FloatTexts' copies (never: see FloatTexts::Write).
+bool WriteWorldText(const std::vector<RecordValues>& records, std::string& out) {
+  // The most one record takes: "/", the code's copy, and three fields each after a "|".
+  constexpr size_t kRecordMost = 1 + FloatTexts::kRoom + 3 * (1 + FloatTexts::kRoom);
+  char buffer[8192];
+  char* const bufferEnd = buffer + sizeof buffer;
+  char* p = buffer;
+  FloatTexts floats;
+  // Neighbours are mostly of one kind: the code's text and form are found once per run of it.
+  struct {
+    int32_t value = 0;
+    RecordForm form = RecordForm::Plain;
+    char text[FloatTexts::kRoom] = {};
+    size_t size = 0;
+  } code;
+  for (size_t i = 0; i < records.size(); ++i) {
+    const RecordValues& r = records[i];
+    if (static_cast<size_t>(bufferEnd - p) < kRecordMost) {
+      out.append(buffer, p);
+      p = buffer;
+    }
+    if (i > 0) *p++ = '/';
+    if (code.size == 0 || r.code != code.value) {
+      code.value = r.code;
+      code.form = FormOfCode(r.code);
+      code.size = static_cast<size_t>(WriteInt(code.text, r.code) - code.text);
+    }
+    std::memcpy(p, code.text, sizeof code.text);
+    p += code.size;
+    *p++ = '|';
+    p = floats.Write(p, r.x);
+    if (!p) return false;
+    *p++ = '|';
+    p = floats.Write(p, r.y);
+    if (!p) return false;
+    switch (code.form) {
+      case RecordForm::Passable:
+      case RecordForm::Ripe:
+        *p++ = '|';
+        p = WriteInt(p, r.flag);
+        break;
+      case RecordForm::Facing:
+        *p++ = '|';
+        p = floats.Write(p, r.facing);
+        if (!p) return false;
+        break;
+      case RecordForm::Chest:  // the slots are kept under their own key
+      case RecordForm::Plain:
+        break;
+    }
+  }
+  out.append(buffer, p);
+  return true;
+}
+
+}  // namespace
+
+void AppendRecord(std::string& out, const SavedRecord& record) {
   AppendInt(out, record.code);
   out += '|';
-  appendFloat(out, record.x);
+  AppendFloat(out, record.x);
   out += '|';
-  appendFloat(out, record.y);
+  AppendFloat(out, record.y);
   switch (FormOfCode(record.code)) {
     case RecordForm::Passable:
     case RecordForm::Ripe:
@@ -219,7 +306,7 @@ void AppendRecordWith(std::string& out, const SavedRecord& record, Floats&& appe
       break;
     case RecordForm::Facing:
       out += '|';
-      appendFloat(out, record.facing);
+      AppendFloat(out, record.facing);
       break;
     case RecordForm::Chest:  // the slots are kept under their own key
     case RecordForm::Plain:
@@ -227,14 +314,25 @@ void AppendRecordWith(std::string& out, const SavedRecord& record, Floats&& appe
   }
 }
 
-}  // namespace
-
-void AppendRecord(std::string& out, const SavedRecord& record) {
-  AppendRecordWith(out, record, [](std::string& o, float v) { AppendFloat(o, v); });
-}
-
-void AppendRecord(std::string& out, const SavedRecord& record, FloatTexts& floats) {
-  AppendRecordWith(out, record, [&floats](std::string& o, float v) { floats.Append(o, v); });
+std::string WorldText(const std::vector<RecordValues>& records) {
+  std::string out;
+  // About 13 characters a record for blocks in view of the origin: one reserve spares the copies
+  // of a growing text.
+  out.reserve(records.size() * 16);
+  if (WriteWorldText(records, out)) return out;
+  out.clear();  // the slow way, for a float text FloatTexts cannot hold
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (i > 0) out += '/';
+    const RecordValues& v = records[i];
+    SavedRecord record;
+    record.code = v.code;
+    record.x = v.x;
+    record.y = v.y;
+    record.flag = v.flag;
+    record.facing = v.facing;
+    AppendRecord(out, record);
+  }
+  return out;
 }
 
 void AppendSlot(std::string& out, std::string_view name, int32_t size, int32_t index) {

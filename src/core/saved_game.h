@@ -81,27 +81,17 @@ std::optional<SavedPosition> ParsePlayerPosition(std::string_view savePlayer);
 
 // --- writing the same texts ---
 
-// The texts of recent floats (AppendFloat), kept by bit pattern so a value that comes back is
-// copied instead of formatted again: the coordinates of a world's blocks repeat row after row.
-class FloatTexts {
- public:
-  void Append(std::string& out, float v);
-
- private:
-  static constexpr int kIndexBits = 10;
-  static constexpr size_t kEntries = size_t{1} << kIndexBits;
-  struct Entry {
-    uint32_t bits = 0;
-    uint8_t size = 0;  // 0: empty (every float's text has at least one character)
-    char text[15] = {};
-  };
-  std::vector<Entry> entries_ = std::vector<Entry>(kEntries);
-};
-
 // Appends "code|x|y" and the fourth field of the code's form.
 void AppendRecord(std::string& out, const SavedRecord& record);
-// The same, with the floats' texts kept in `floats`.
-void AppendRecord(std::string& out, const SavedRecord& record, FloatTexts& floats);
+// What the world text needs of one record, kept small: a save copies one per object in its frame.
+struct RecordValues {
+  int32_t code;
+  float x, y;
+  int32_t flag;
+  float facing;
+};
+// The world text ("saveData") of these records: each as AppendRecord writes it, separated by "/".
+std::string WorldText(const std::vector<RecordValues>& records);
 // Appends "name|size|index".
 void AppendSlot(std::string& out, std::string_view name, int32_t size, int32_t index);
 // A chest's text: every slot but the last, each followed by "/".

@@ -123,6 +123,11 @@ class Object {
   void SetLocalScale(Vec3 s);
   void SetLocalRotation(float degrees);
   Vec3 position() const;  // world
+  // The world x and y alone: position() without the depth, which takes a second walk up the
+  // parents (a save reads tens of thousands).
+  Vec2 positionXY() const {
+    return parent_ ? parent_->TransformPoint(localPosition_.xy()) : localPosition_.xy();
+  }
   void SetPosition(Vec3 world);
   Vec3 lossyScale() const;
   float rotation() const;

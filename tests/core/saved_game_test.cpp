@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -244,6 +247,54 @@ TEST(SavedGameText, ReadingAndWritingBackGivesTheSameTexts) {
   for (size_t k = 0; k < inv.slots.size(); ++k)
     slots.Set(k, inv.slots[k].name, inv.slots[k].size, inv.slots[k].index);
   EXPECT_EQ(InventoryText(slots), inventory);
+}
+
+// WorldText writes each record as AppendRecord does, whichever its form and however its floats
+// come: one that repeats (the copy of its text), a run of one kind, thousands of different ones
+// (texts the copies no longer hold), the extremes of a float's text, and more than one buffer of
+// records.
+TEST(SavedGameText, TheWorldTextIsEachRecordAsAppendRecordWritesIt) {
+  const float extremes[] = {0.0f,
+                            -0.0f,
+                            1.6f,
+                            -1.6f,
+                            9876.543f,
+                            -1.234567e-38f,
+                            -3.4028235e38f,
+                            1e-45f,
+                            0.0001f,
+                            -9999999.0f,
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN()};
+  const int32_t codes[] = {0, 1, 2, 9, 30, 37, 56, 59, -1, -10, 99, -2147483647 - 1, 2147483647};
+  std::vector<RecordValues> records;
+  for (const int32_t code : codes) {
+    for (const float v : extremes) records.push_back({code, v, -v, 1, v});
+    records.push_back({code, 1.6f, 3.2f, 0, -1});
+    records.push_back({code, 1.6f, 3.2f, -7, 1});
+  }
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> coordinate(-200, 200);
+  for (int i = 0; i < 5000; ++i) {
+    const int32_t code = codes[random() % std::size(codes)];
+    records.push_back({code, coordinate(random), std::round(coordinate(random)) * 1.6f, 1, -1});
+  }
+  std::string expected;
+  for (const RecordValues& v : records) {
+    if (!expected.empty()) expected += '/';
+    SavedRecord r;
+    r.code = v.code;
+    r.x = v.x;
+    r.y = v.y;
+    r.flag = v.flag;
+    r.facing = v.facing;
+    AppendRecord(expected, r);
+  }
+  ASSERT_GT(expected.size(), size_t{3} * 8192);
+  EXPECT_EQ(WorldText(records), expected);
+  EXPECT_EQ(WorldText({records[0]}), expected.substr(0, expected.find('/')));
+  EXPECT_EQ(WorldText({}), "");
 }
 
 }  // namespace

@@ -108,6 +108,13 @@ TEST(ObjectModel, ChildrenLookupAndWorldTransform) {
   EXPECT_FLOAT_EQ(b->position().x, 0);
   EXPECT_FLOAT_EQ(b->position().y, 0);
   EXPECT_FLOAT_EQ(b->localPosition().x, 4);  // (0 - 10) / -2 - 1
+  // positionXY is position() without the depth, to the bit, under a turned parent too.
+  a->SetLocalRotation(30);
+  b->SetLocalPosition({0.3f, 2.7f, -5});
+  for (const Object* o : {root, a, b}) {
+    EXPECT_EQ(o->positionXY().x, o->position().x) << o->name;
+    EXPECT_EQ(o->positionXY().y, o->position().y) << o->name;
+  }
 }
 
 TEST(ObjectModel, FindByTagIsInCreationOrderAndSkipsHidden) {
