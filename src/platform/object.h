@@ -82,9 +82,7 @@ class Object {
   Object& operator=(const Object&) = delete;
   ~Object();
 
-  std::string name;
-  std::string tag;
-  int layer = 0;
+  std::string name;  // `tag` and `layer` are declared last, after the private fields
 
   Engine& engine() const { return *engine_; }
   ObjRef ref() const { return ObjRef(this); }
@@ -133,11 +131,13 @@ class Object {
   float rotation() const;
   Vec2 TransformPoint(Vec2 p) const;
   Vec2 InverseTransformPoint(Vec2 world) const;
-  // Asks the processor to start loading this object's name and transform, for a loop over many
-  // objects (a save of the world) that will read them a few objects later. Reads nothing.
+  // Asks the processor to start loading this object's name, parent, position and whether it goes
+  // (its first 64 bytes), for a loop over many objects (a save of the world) that will read them a
+  // few objects later. Reads nothing.
   void Prefetch() const {
     const char* at = reinterpret_cast<const char*>(this);
-    for (size_t line = 0; line < sizeof(Object); line += 64) __builtin_prefetch(at + line);
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + 63);
   }
   // Used by physics to write a body's pose without echoing it back as a code change.
   void SetPoseFromPhysics(Vec2 world, float degrees);
@@ -215,23 +215,11 @@ class Object {
   }
   void CompactChildren() const;
 
-  // In an order that leaves no gaps (a world holds tens of thousands of objects): the 4-byte fields
-  // first, after `layer`, and the bools last.
-  uint32_t index_;
-  uint32_t generation_;
-  // Live children in order, with `holes_` nullptr entries among them; closed by CloseHoles(), which
-  // reads do (hence mutable).
-  mutable uint32_t holes_ = 0;
-  Engine* engine_;
-  uint64_t creationOrder_;
+  // In an order that leaves no gaps (a world holds tens of thousands of objects), with what a walk
+  // over all of a world's objects reads (a save: the name, the parent, the position and whether
+  // it goes) in the first 64 bytes, so each object costs it one or two cache lines, not four.
   Object* parent_ = nullptr;
-  mutable std::vector<Object*> children_;
-  std::vector<std::unique_ptr<Component>> components_;
-  std::vector<uint64_t> routineIds_;
   Vec3 localPosition_;
-  Vec3 localScale_{1, 1, 1};
-  float localRotation_ = 0;
-  mutable uint32_t slot_ = 0;  // where this object is in parent_->children_ (while it has a parent)
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyPending_ = false;
@@ -239,6 +227,23 @@ class Object {
   bool persistent_ = false;
   // Every component answers Component::GoesWithItsService (and so does an object without any).
   bool goesWithServices_ = true;
+  uint32_t index_;
+  uint32_t generation_;
+  // Live children in order, with `holes_` nullptr entries among them; closed by CloseHoles(), which
+  // reads do (hence mutable).
+  mutable uint32_t holes_ = 0;
+  Engine* engine_;
+  uint64_t creationOrder_;
+  mutable std::vector<Object*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  std::vector<uint64_t> routineIds_;
+  Vec3 localScale_{1, 1, 1};
+  float localRotation_ = 0;
+  mutable uint32_t slot_ = 0;  // where this object is in parent_->children_ (while it has a parent)
+
+ public:
+  int layer = 0;
+  std::string tag;
 };
 
 template <class T>
