@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/process_heap.h"
+
 class MedianCollector : public benchmark::ConsoleReporter {
  public:
   // ns["BM_Frame"][5000] (argument 0 for a benchmark without one)
@@ -31,9 +33,11 @@ class MedianCollector : public benchmark::ConsoleReporter {
 };
 
 // Runs the benchmarks the command line selects with SDL's dummy video and audio drivers (unless
-// the environment names others), collecting their times; false when the command line holds an
-// argument the benchmark library does not know.
+// the environment names others) and the game's own heap, collecting their times; false when the
+// command line holds an argument the benchmark library does not know.
 inline bool RunHeadlessBenchmarks(int argc, char** argv, MedianCollector& reporter) {
+  // As the game's main does first: a world's objects then lie on huge pages, as they do in play.
+  PrepareProcessHeap();
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   benchmark::Initialize(&argc, argv);
