@@ -170,13 +170,10 @@ void Engine::DestroyNow(Object* object, bool wholesale, bool skipPlain) {
   // longer has in cache on a second walk: it hides every object first (so every OnDisable runs
   // while the whole hierarchy still exists), noting in walk order those to tell; and it lists
   // all of them children before parents, with what their freeing needs.
-  struct Going {
-    Object* object;
-    uint32_t index;
-    bool skipped;
-  };
-  std::vector<Going> order;
-  std::vector<Object*> hidden;
+  DestroyLists lists = std::exchange(destroyLists_, {});
+  std::vector<Going>& order = lists.order;
+  std::vector<Object*>& hidden = lists.hidden;
+  std::vector<std::pair<Object*, size_t>>& stack = lists.stack;
   const bool shown = object->activeInHierarchy_;
   if (shown) object->activeSelf_ = false;
   const auto visit = [&](Object* o) {
@@ -188,7 +185,7 @@ void Engine::DestroyNow(Object* object, bool wholesale, bool skipPlain) {
       if (!skipped(o)) hidden.push_back(o);
     }
   };
-  std::vector<std::pair<Object*, size_t>> stack{{object, 0}};
+  stack.push_back({object, 0});
   visit(object);
   while (!stack.empty()) {
     auto& [o, next] = stack.back();
@@ -212,7 +209,9 @@ void Engine::DestroyNow(Object* object, bool wholesale, bool skipPlain) {
     }
   }
   if (object->parent_) object->parent_->RemoveChild(object);
-  freeSlots_.reserve(freeSlots_.size() + order.size());
+  // Grown geometrically: objects destroyed one at a time must not each reallocate the list.
+  if (const size_t needed = freeSlots_.size() + order.size(); needed > freeSlots_.capacity())
+    freeSlots_.reserve(std::max(needed, 2 * freeSlots_.capacity()));
   for (const Going& g : order) {
     Slot& slot = slots_[g.index];
     ++slot.generation;
@@ -221,6 +220,10 @@ void Engine::DestroyNow(Object* object, bool wholesale, bool skipPlain) {
     --liveCount_;
     if (g.skipped) toFree_.push_back(std::move(owned));
   }
+  order.clear();
+  hidden.clear();
+  // A nested call's lists were handed back first; the larger room is kept.
+  if (order.capacity() >= destroyLists_.order.capacity()) destroyLists_ = std::move(lists);
 }
 
 void Engine::DestroyWholesale(const std::vector<Object*>& roots,

@@ -180,6 +180,20 @@ class Engine {
   // With wholesale, nobody hears of contacts ending; with skipPlain too, objects made only of
   // components that go with their services hear nothing and wait in toFree_ (DestroyWholesale).
   void DestroyNow(Object* object, bool wholesale = false, bool skipPlain = false);
+  // What DestroyNow lists for one object and all under it, children before parents.
+  struct Going {
+    Object* object;
+    uint32_t index;
+    bool skipped;
+  };
+  // DestroyNow's lists, kept with their room between calls: a scene's teardown needs them as long
+  // as the world, and fresh memory in that frame costs page faults. A call takes them, so a handler
+  // that destroys more works on lists of its own.
+  struct DestroyLists {
+    std::vector<Going> order;
+    std::vector<Object*> hidden;
+    std::vector<std::pair<Object*, size_t>> stack;
+  };
   // The roots and everything under them go as a whole (a scene load, the engine's end); `staying`
   // are the roots that stay.
   void DestroyWholesale(const std::vector<Object*>& roots,
@@ -201,6 +215,7 @@ class Engine {
   // Objects a scene change destroyed without telling them (DestroyWholesale): a batch is freed at
   // the start of each frame.
   std::vector<std::unique_ptr<Object>> toFree_;
+  DestroyLists destroyLists_;
   static constexpr size_t kFreedPerFrame = 1024;
   uint64_t nextCreationOrder_ = 1;
   // Behaviours with a per-frame step, in execution order then attach order; cleared entries are

@@ -285,6 +285,71 @@ TEST(Destruction, TakesEffectAtFrameEndAndHandlesReadAsNone) {
   EXPECT_TRUE(ObjRef(fresh));
 }
 
+// Destroys another hierarchy at once from its own OnDisable or OnDestroy.
+class TakesAlong : public Probe {
+ public:
+  COMPONENT_CLONE(TakesAlong)
+  TakesAlong(std::vector<std::string>* log, std::string label, ObjRef other, bool onDisable)
+      : Probe(log, std::move(label)), other_(std::move(other)), onDisable_(onDisable) {}
+  void OnDisable() override {
+    Probe::OnDisable();
+    if (onDisable_) TakeAlong();
+  }
+  void OnDestroy() override {
+    Probe::OnDestroy();
+    if (!onDisable_) TakeAlong();
+  }
+
+ private:
+  void TakeAlong() {
+    if (Object* o = other_.get()) engine().DestroyImmediate(o);
+  }
+  ObjRef other_;
+  bool onDisable_;
+};
+
+TEST(Destruction, ADestroyInsideADestroysHandlersFinishesBoth) {
+  for (const bool onDisable : {true, false}) {
+    SCOPED_TRACE(onDisable ? "from OnDisable" : "from OnDestroy");
+    Engine e;
+    std::vector<std::string> log;
+    // The other hierarchy is larger, so its lists outgrow the outer call's.
+    Object* other = e.CreateObject("other");
+    for (int i = 0; i < 40; ++i)
+      e.CreateObject("o" + std::to_string(i), other)->AddComponent<Probe>(&log, "o");
+    Object* root = e.CreateObject("root");
+    std::vector<ObjRef> outer;
+    for (int i = 0; i < 3; ++i) {
+      Object* c = e.CreateObject("c" + std::to_string(i), root);
+      c->AddComponent<Probe>(&log, "c");
+      outer.push_back(c);
+    }
+    Object* taker = e.CreateObject("taker", root->child(1));
+    taker->AddComponent<TakesAlong>(&log, "t", ObjRef(other), onDisable);
+    outer.push_back(taker);
+    outer.push_back(root);
+    e.Frame(kDt);
+    log.clear();
+
+    e.DestroyImmediate(root);
+    EXPECT_EQ(e.objectCount(), 0u);
+    for (const ObjRef& r : outer) EXPECT_FALSE(r);
+    const auto count = [&](const std::string& entry) {
+      return std::count(log.begin(), log.end(), entry);
+    };
+    EXPECT_EQ(count("c:OnDestroy"), 3);
+    EXPECT_EQ(count("t:OnDestroy"), 1);
+    EXPECT_EQ(count("o:OnDisable"), 40);
+    EXPECT_EQ(count("o:OnDestroy"), 40);
+    // The engine goes on as before: a fresh object, destroyed, leaves nothing behind.
+    Object* fresh = e.CreateObject("fresh");
+    fresh->AddComponent<Probe>(&log, "f");
+    e.DestroyImmediate(fresh);
+    EXPECT_EQ(e.objectCount(), 0u);
+    EXPECT_EQ(log.back(), "f:OnDestroy");
+  }
+}
+
 TEST(Destruction, WithDelayCountsGameTime) {
   Engine e;
   ObjRef ref = e.CreateObject("o");
