@@ -110,13 +110,26 @@ SoundRecipe OneLayer(SoundLayer l) {
   return r;
 }
 
-std::filesystem::path TempDir(const std::string& name) {
-  auto dir = std::filesystem::path(testing::TempDir()) /
-             ("blockyard_" + name + "_" + std::to_string(getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
+// A fresh folder under the temporary folder, removed with everything in it when the test ends.
+class TempDir {
+ public:
+  explicit TempDir(const std::string& name)
+      : path_(std::filesystem::path(testing::TempDir()) /
+              ("blockyard_" + name + "_" + std::to_string(getpid()))) {
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 // ================================================================ clips and WAV files
 
@@ -151,7 +164,8 @@ TEST(AudioClip, Pcm16AndWavRoundTripAndHeader) {
     EXPECT_NEAR(back->samples()[i], expected[i], 1.0 / 32767) << i;
   }
 
-  const auto file = TempDir("wav") / "tone.wav";
+  const TempDir dir("wav");
+  const auto file = dir / "tone.wav";
   ASSERT_TRUE(WriteWav(clip, file.string(), &error)) << error;
   auto read = ReadWav(file.string(), &error);
   ASSERT_TRUE(read) << error;
@@ -421,7 +435,7 @@ TEST(DefaultSounds, RenderToSoundWavFilesThatDifferFromEachOther) {
   };
   const auto sounds = DefaultSounds();
   EXPECT_EQ(sounds.size(), expected.size());
-  const auto dir = TempDir("sounds");
+  const TempDir dir("sounds");
 
   struct Features {
     std::string name;
