@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/component_list.h"
 #include "platform/math_types.h"
 
 class Engine;
@@ -188,7 +189,7 @@ class Object {
     }
     return nullptr;
   }
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  const ComponentList& components() const { return components_; }
 
   // --- lifetime ---
   bool destroyPending() const { return destroyPending_; }
@@ -235,7 +236,7 @@ class Object {
   Engine* engine_;
   uint64_t creationOrder_;
   mutable std::vector<Object*> children_;
-  std::vector<std::unique_ptr<Component>> components_;
+  ComponentList components_;
   std::vector<uint64_t> routineIds_;
   Vec3 localScale_{1, 1, 1};
   float localRotation_ = 0;
