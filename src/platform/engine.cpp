@@ -164,7 +164,7 @@ void Engine::DontDestroyOnLoad(Object* object) {
 void Engine::DestroyNow(Object* object, bool wholesale, bool skipPlain) {
   // Objects that go without hearing anything (DestroyWholesale).
   const auto skipped = [skipPlain](const Object* o) {
-    return skipPlain && o->goesWithServices_ && o->routineIds_.empty();
+    return skipPlain && o->goesWithServices_ && (!o->routineIds_ || o->routineIds_->empty());
   };
   // One walk of the hierarchy does all that needs each object's memory, which a large world no
   // longer has in cache on a second walk: it hides every object first (so every OnDisable runs
@@ -189,8 +189,8 @@ void Engine::DestroyNow(Object* object, bool wholesale, bool skipPlain) {
   visit(object);
   while (!stack.empty()) {
     auto& [o, next] = stack.back();
-    if (next < o->children_.size()) {
-      Object* c = o->children_[next++];
+    if (o->children_ && next < o->children_->size()) {
+      Object* c = (*o->children_)[next++];
       if (c) {  // skip holes
         visit(c);
         stack.push_back({c, 0});
@@ -596,7 +596,9 @@ void Engine::StartRoutine(Component& owner, Routine routine) {
   entry->due = resumingRoutine_ ? resumingRoutine_->due : gameTime_;
   RoutineEntry* e = entry.get();
   routines_.emplace(e->id, std::move(entry));
-  owner.object().routineIds_.push_back(e->id);
+  auto& ids = owner.object().routineIds_;
+  if (!ids) ids = std::make_unique<std::vector<uint64_t>>();
+  ids->push_back(e->id);
   ResumeRoutine(*e);
 }
 
@@ -617,7 +619,8 @@ void Engine::ResumeRoutine(RoutineEntry& e) {
 void Engine::FinishRoutine(RoutineEntry& e) {
   e.handle.destroy();
   // A stopped routine's id has already left its object's list.
-  if (Object* o = e.killed ? nullptr : e.ownerObject.get()) std::erase(o->routineIds_, e.id);
+  if (Object* o = e.killed ? nullptr : e.ownerObject.get(); o && o->routineIds_)
+    std::erase(*o->routineIds_, e.id);
   routines_.erase(e.id);  // destroys e
 }
 
@@ -651,13 +654,14 @@ bool Engine::StopRoutine(uint64_t id, const Component* only) {
 }
 
 void Engine::StopRoutines(Object& owner) {
-  if (owner.routineIds_.empty()) return;
-  for (uint64_t id : std::exchange(owner.routineIds_, {})) StopRoutine(id, nullptr);
+  if (!owner.routineIds_ || owner.routineIds_->empty()) return;
+  for (uint64_t id : std::exchange(*owner.routineIds_, {})) StopRoutine(id, nullptr);
 }
 
 void Engine::StopRoutines(Component& owner) {
-  if (!owner.gameObject()) return;
-  std::erase_if(owner.object().routineIds_, [&](uint64_t id) { return StopRoutine(id, &owner); });
+  if (!owner.gameObject() || !owner.object().routineIds_) return;
+  std::erase_if(*owner.object().routineIds_,
+                [&](uint64_t id) { return StopRoutine(id, &owner); });
 }
 
 size_t Engine::routineCount() const {

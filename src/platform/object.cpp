@@ -56,6 +56,11 @@ Object::Object(Engine& engine, std::string n, uint32_t index, uint32_t generatio
 
 Object::~Object() = default;
 
+const std::vector<Object*>& Object::NoChildren() {
+  static const std::vector<Object*> none;
+  return none;
+}
+
 Object* Object::ChildAt(std::initializer_list<int> path) const {
   const Object* o = this;
   for (int i : path) {
@@ -120,33 +125,37 @@ int Object::SiblingIndex() const {
 }
 
 void Object::AddChild(Object* c) {
+  if (!children_) children_ = std::make_unique<std::vector<Object*>>();
   c->parent_ = this;
-  c->slot_ = static_cast<uint32_t>(children_.size());
-  children_.push_back(c);
+  c->slot_ = static_cast<uint32_t>(children_->size());
+  children_->push_back(c);
 }
 
 void Object::RemoveChild(Object* c) {
-  assert(c->parent_ == this && c->slot_ < children_.size() && children_[c->slot_] == c);
-  children_[c->slot_] = nullptr;
+  assert(c->parent_ == this && children_ && c->slot_ < children_->size() &&
+         (*children_)[c->slot_] == c);
+  std::vector<Object*>& children = *children_;
+  children[c->slot_] = nullptr;
   c->parent_ = nullptr;
   ++holes_;
   // Holes at the end simply go; the list never holds more holes than live children (beyond a
   // few), so unread lists stay small and each closing pass is paid for by the removals before it.
-  while (!children_.empty() && !children_.back()) {
-    children_.pop_back();
+  while (!children.empty() && !children.back()) {
+    children.pop_back();
     --holes_;
   }
-  if (holes_ > 16 && size_t{holes_} * 2 > children_.size()) CompactChildren();
+  if (holes_ > 16 && size_t{holes_} * 2 > children.size()) CompactChildren();
 }
 
 void Object::CompactChildren() const {
+  std::vector<Object*>& children = *children_;  // holes are only ever in a list that exists
   uint32_t live = 0;
-  for (Object* c : children_) {
+  for (Object* c : children) {
     if (!c) continue;
     c->slot_ = live;
-    children_[live++] = c;
+    children[live++] = c;
   }
-  children_.resize(live);
+  children.resize(live);
   holes_ = 0;
 }
 
@@ -260,7 +269,7 @@ void Object::Attach(std::unique_ptr<Component> component) {
 void Object::NotifyTransformChanged() {
   for (const auto& c : components_) c->OnTransformChanged();
   // By index, skipping holes: a component may add or remove objects as it hears of the move.
-  for (size_t i = 0; i < children_.size(); ++i) {
-    if (Object* c = children_[i]) c->NotifyTransformChanged();
+  for (size_t i = 0; children_ && i < children_->size(); ++i) {
+    if (Object* c = (*children_)[i]) c->NotifyTransformChanged();
   }
 }

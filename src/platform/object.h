@@ -90,15 +90,15 @@ class Object {
 
   // --- hierarchy ---
   Object* parent() const { return parent_; }
-  size_t childCount() const { return children_.size() - holes_; }
+  size_t childCount() const { return children_ ? children_->size() - holes_ : 0; }
   Object* child(size_t i) const {
     CloseHoles();
-    return i < children_.size() ? children_[i] : nullptr;
+    return children_ && i < children_->size() ? (*children_)[i] : nullptr;
   }
   // The live children in order; a reference to the list holds until a child is added or removed.
   const std::vector<Object*>& children() const {
     CloseHoles();
-    return children_;
+    return children_ ? *children_ : NoChildren();
   }
   // Follows child indexes from this object; nullptr when any index is out of range.
   Object* ChildAt(std::initializer_list<int> path) const;
@@ -215,6 +215,7 @@ class Object {
     if (holes_ != 0) CompactChildren();
   }
   void CompactChildren() const;
+  static const std::vector<Object*>& NoChildren();
 
   // In an order that leaves no gaps (a world holds tens of thousands of objects), with what a walk
   // over all of a world's objects reads (a save: the name, the parent, the position and whether
@@ -235,9 +236,10 @@ class Object {
   mutable uint32_t holes_ = 0;
   Engine* engine_;
   uint64_t creationOrder_;
-  mutable std::vector<Object*> children_;
+  // Made with the first child: most objects (every block) never have one.
+  mutable std::unique_ptr<std::vector<Object*>> children_;
   ComponentList components_;
-  std::vector<uint64_t> routineIds_;
+  std::unique_ptr<std::vector<uint64_t>> routineIds_;  // made with the first routine
   Vec3 localScale_{1, 1, 1};
   float localRotation_ = 0;
   mutable uint32_t slot_ = 0;  // where this object is in parent_->children_ (while it has a parent)
