@@ -81,15 +81,17 @@ class Collider : public Component {
 
  private:
   friend class Physics;
-  // Settings, copied with the component.
+  // Settings, copied with the component; the live state's two flags share their first word.
   bool isTrigger_ = false;
+  bool live_ = false;     // between OnEnable and OnDisable
+  bool inChunk_ = false;  // the fixture sits on a static chunk body
   float friction_ = 0.4f;
   float bounciness_ = 0;
   float density_ = 1;
   Vec2 offset_;
 
-  // Live state, never copied. The fixture's placement in its body's frame is kept to notice
-  // changes.
+  // Live state, never copied, in an order that leaves no gaps (every block has a collider). The
+  // fixture's placement in its body's frame is kept to notice changes.
   struct Placement {
     bool circle = false;
     Vec2 center;
@@ -98,14 +100,12 @@ class Collider : public Component {
     float radius = 0;
     bool operator==(const Placement&) const = default;
   };
-  bool live_ = false;  // between OnEnable and OnDisable
+  Placement placed_;
   b2Fixture* fixture_ = nullptr;
   Rigidbody* host_ = nullptr;  // the Rigidbody whose body holds the fixture
-  bool inChunk_ = false;       // the fixture sits on a static chunk body
   int64_t chunkKey_ = 0;
   const RectTransform* ui_ = nullptr;  // registered as a UI hit box
   uint64_t serial_ = 0;  // changes whenever the fixture is made; 0 while not simulated
-  Placement placed_;
 };
 
 class BoxCollider : public Collider {
