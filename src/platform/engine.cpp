@@ -660,8 +660,7 @@ void Engine::StopRoutines(Object& owner) {
 
 void Engine::StopRoutines(Component& owner) {
   if (!owner.gameObject() || !owner.object().routineIds_) return;
-  std::erase_if(*owner.object().routineIds_,
-                [&](uint64_t id) { return StopRoutine(id, &owner); });
+  std::erase_if(*owner.object().routineIds_, [&](uint64_t id) { return StopRoutine(id, &owner); });
 }
 
 size_t Engine::routineCount() const {

@@ -290,7 +290,7 @@ class TakesAlong : public Probe {
  public:
   COMPONENT_CLONE(TakesAlong)
   TakesAlong(std::vector<std::string>* log, std::string label, ObjRef other, bool onDisable)
-      : Probe(log, std::move(label)), other_(std::move(other)), onDisable_(onDisable) {}
+      : Probe(log, std::move(label)), other_(other), onDisable_(onDisable) {}
   void OnDisable() override {
     Probe::OnDisable();
     if (onDisable_) TakeAlong();
