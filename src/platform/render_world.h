@@ -76,11 +76,11 @@ class RenderWorld {
 
  private:
   enum class Where : uint8_t { Pending, Cell, Always };
-  struct Entry {
+  struct Entry {                       // 24 bytes: one per sprite in the world
     SpriteRenderer* sprite = nullptr;  // nullptr: free entry
-    Where where = Where::Pending;
     int64_t cell = 0;
     uint32_t slot = 0;  // index in the list it sits in
+    Where where = Where::Pending;
   };
 
   std::vector<uint32_t>& ListOf(const Entry& e);
