@@ -116,10 +116,12 @@ class Component {
   friend class Object;
   friend class Engine;
   Object* object_ = nullptr;
-  bool enabled_ = true;
-  bool awoken_ = false;
-  bool onEnableCalled_ = false;  // OnEnable ran and OnDisable has not
-  bool started_ = false;
+  // One byte for the four: a derived component's first fields take the rest of the word (every
+  // block carries two components).
+  bool enabled_ : 1 = true;
+  bool awoken_ : 1 = false;
+  bool onEnableCalled_ : 1 = false;  // OnEnable ran and OnDisable has not
+  bool started_ : 1 = false;
 };
 
 // A component with per-frame steps. Only a behaviour whose class declares one of them is visited

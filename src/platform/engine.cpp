@@ -241,7 +241,10 @@ void Engine::DestroyWholesale(const std::vector<Object*>& roots,
     // objects leave as every other did.
     for (size_t i = firstSkipped; i < toFree_.size(); ++i) {
       for (const auto& c : toFree_[i]->components_) {
-        if (std::exchange(c->onEnableCalled_, false)) c->OnDisable();
+        if (c->onEnableCalled_) {
+          c->onEnableCalled_ = false;
+          c->OnDisable();
+        }
       }
       for (const auto& c : toFree_[i]->components_) {
         if (c->awoken_) c->OnDestroy();

@@ -27,15 +27,15 @@ SpriteRenderer::SpriteRenderer(Sprite sprite, Color c)
 
 SpriteRenderer::SpriteRenderer(const SpriteRenderer& other)
     : Component(other),
-      color(other.color),
-      sortingOrder(other.sortingOrder),
+      dynamic_(other.dynamic_),
       overUi(other.overUi),
       unlit(other.unlit),
       flipX(other.flipX),
       flipY(other.flipY),
+      color(other.color),
+      sortingOrder(other.sortingOrder),
       animatedAlpha(other.animatedAlpha),
       sprite_(other.sprite_),
-      dynamic_(other.dynamic_),
       serial_(g_nextSerial.fetch_add(1)) {}
 
 SpriteRenderer::~SpriteRenderer() {

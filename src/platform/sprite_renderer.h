@@ -25,6 +25,10 @@ struct SpriteQuad {
 };
 
 class SpriteRenderer : public Component {
+  // The flags come first, in the word the component's own flags leave, so that a block's sprite
+  // fits 88 bytes.
+  bool dynamic_ = false;
+
  public:
   COMPONENT_CLONE(SpriteRenderer)
   SpriteRenderer();
@@ -33,8 +37,6 @@ class SpriteRenderer : public Component {
   SpriteRenderer(const SpriteRenderer& other);
   ~SpriteRenderer() override;
 
-  Color color;  // tint: multiplies the pixels' colour; its alpha multiplies their alpha
-  int sortingOrder = 0;
   // Drawn after the UI layer instead of before it, in the same order among themselves (a drag
   // icon or a tooltip that follows the pointer over the panels).
   bool overUi = false;
@@ -42,6 +44,8 @@ class SpriteRenderer : public Component {
   bool unlit = false;
   bool flipX = false;
   bool flipY = false;
+  Color color;  // tint: multiplies the pixels' colour; its alpha multiplies their alpha
+  int sortingOrder = 0;
   // Set by an Animator's alpha track; multiplies color.a when drawn (color stays as the game set
   // it).
   float animatedAlpha = 1;
@@ -70,7 +74,6 @@ class SpriteRenderer : public Component {
  private:
   friend class RenderWorld;
   Sprite sprite_;
-  bool dynamic_ = false;
   uint64_t serial_ = 0;
   RenderWorld* world_ = nullptr;  // while registered
   uint32_t entry_ = 0;            // index of this sprite's entry in world_
