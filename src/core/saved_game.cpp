@@ -292,7 +292,7 @@ bool WriteWorldText(const std::vector<RecordValues>& records, std::string& out) 
 
 }  // namespace
 
-void AppendRecord(std::string& out, const SavedRecord& record) {
+void AppendRecord(std::string& out, const RecordValues& record) {
   AppendInt(out, record.code);
   out += '|';
   AppendFloat(out, record.x);
@@ -314,6 +314,10 @@ void AppendRecord(std::string& out, const SavedRecord& record) {
   }
 }
 
+void AppendRecord(std::string& out, const SavedRecord& record) {
+  AppendRecord(out, RecordValues{record.code, record.x, record.y, record.flag, record.facing});
+}
+
 std::string WorldText(const std::vector<RecordValues>& records) {
   std::string out;
   // About 13 characters a record for blocks in view of the origin: one reserve spares the copies
@@ -323,14 +327,7 @@ std::string WorldText(const std::vector<RecordValues>& records) {
   out.clear();  // the slow way, for a float text FloatTexts cannot hold
   for (size_t i = 0; i < records.size(); ++i) {
     if (i > 0) out += '/';
-    const RecordValues& v = records[i];
-    SavedRecord record;
-    record.code = v.code;
-    record.x = v.x;
-    record.y = v.y;
-    record.flag = v.flag;
-    record.facing = v.facing;
-    AppendRecord(out, record);
+    AppendRecord(out, records[i]);
   }
   return out;
 }

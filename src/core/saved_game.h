@@ -81,8 +81,6 @@ std::optional<SavedPosition> ParsePlayerPosition(std::string_view savePlayer);
 
 // --- writing the same texts ---
 
-// Appends "code|x|y" and the fourth field of the code's form.
-void AppendRecord(std::string& out, const SavedRecord& record);
 // What the world text needs of one record, kept small: a save copies one per object in its frame.
 struct RecordValues {
   int32_t code;
@@ -90,6 +88,9 @@ struct RecordValues {
   int32_t flag;
   float facing;
 };
+// Appends "code|x|y" and the fourth field of the code's form.
+void AppendRecord(std::string& out, const RecordValues& record);
+void AppendRecord(std::string& out, const SavedRecord& record);
 // The world text ("saveData") of these records: each as AppendRecord writes it, separated by "/".
 std::string WorldText(const std::vector<RecordValues>& records);
 // Appends "name|size|index".

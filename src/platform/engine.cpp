@@ -164,7 +164,7 @@ void Engine::DontDestroyOnLoad(Object* object) {
 void Engine::DestroyNow(Object* object, bool wholesale, bool skipPlain) {
   // Objects that go without hearing anything (DestroyWholesale).
   const auto skipped = [skipPlain](const Object* o) {
-    return skipPlain && o->goesWithServices_ && (!o->routineIds_ || o->routineIds_->empty());
+    return skipPlain && o->goesWithServices_ && !o->hasRoutines();
   };
   // One walk of the hierarchy does all that needs each object's memory, which a large world no
   // longer has in cache on a second walk: it hides every object first (so every OnDisable runs
@@ -209,9 +209,6 @@ void Engine::DestroyNow(Object* object, bool wholesale, bool skipPlain) {
     }
   }
   if (object->parent_) object->parent_->RemoveChild(object);
-  // Grown geometrically: objects destroyed one at a time must not each reallocate the list.
-  if (const size_t needed = freeSlots_.size() + order.size(); needed > freeSlots_.capacity())
-    freeSlots_.reserve(std::max(needed, 2 * freeSlots_.capacity()));
   for (const Going& g : order) {
     Slot& slot = slots_[g.index];
     ++slot.generation;
@@ -657,7 +654,7 @@ bool Engine::StopRoutine(uint64_t id, const Component* only) {
 }
 
 void Engine::StopRoutines(Object& owner) {
-  if (!owner.routineIds_ || owner.routineIds_->empty()) return;
+  if (!owner.hasRoutines()) return;
   for (uint64_t id : std::exchange(*owner.routineIds_, {})) StopRoutine(id, nullptr);
 }
 

@@ -196,6 +196,7 @@ class Object {
   // Being torn down right now (its OnDisable and OnDestroy steps are running).
   bool destroying() const { return destroying_; }
   bool persistent() const { return persistent_; }
+  bool hasRoutines() const { return routineIds_ && !routineIds_->empty(); }
   uint64_t creationOrder() const { return creationOrder_; }
 
  private:

@@ -15,9 +15,6 @@ std::string TooLarge(uint64_t width, uint64_t height) {
   return "an image of " + std::to_string(width) + "x" + std::to_string(height) +
          " pixels is larger than " + std::to_string(kMaxSide) + " a side";
 }
-}  // namespace
-
-namespace {
 
 // What the write callbacks fill: a growing malloc'd buffer (nothing that can throw inside libpng)
 // and libpng's message when it fails.

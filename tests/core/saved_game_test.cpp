@@ -283,13 +283,7 @@ TEST(SavedGameText, TheWorldTextIsEachRecordAsAppendRecordWritesIt) {
   std::string expected;
   for (const RecordValues& v : records) {
     if (!expected.empty()) expected += '/';
-    SavedRecord r;
-    r.code = v.code;
-    r.x = v.x;
-    r.y = v.y;
-    r.flag = v.flag;
-    r.facing = v.facing;
-    AppendRecord(expected, r);
+    AppendRecord(expected, v);
   }
   ASSERT_GT(expected.size(), size_t{3} * 8192);
   EXPECT_EQ(WorldText(records), expected);
