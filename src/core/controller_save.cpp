@@ -68,7 +68,7 @@ void Controller::SaveGame(bool announce) {
   size_t recordCount = 0;
   // Neighbours are mostly of one kind: the last name's kind is kept, so a run of stone is looked
   // up once.
-  const std::string* lastName = nullptr;
+  const InternedString* lastName = nullptr;
   RecordKind kind{kinds::kSkippedCode, RecordForm::Plain};
   constexpr size_t kAhead = 8;  // objects whose memory is fetched while earlier ones are read
   for (size_t i = 0; i < children.size(); ++i) {

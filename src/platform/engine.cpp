@@ -42,7 +42,7 @@ Engine::~Engine() {
 
 // ---------------------------------------------------------------- objects
 
-Object* Engine::NewObject(std::string name) {
+Object* Engine::NewObject(InternedString name) {
   uint32_t index;
   if (!freeSlots_.empty()) {
     index = freeSlots_.back();
@@ -64,7 +64,7 @@ Object* Engine::Resolve(uint32_t index, uint32_t generation) const {
   return s.generation == generation ? s.object.get() : nullptr;
 }
 
-Object* Engine::CreateObject(std::string name, Object* parent) {
+Object* Engine::CreateObject(InternedString name, Object* parent) {
   Object* o = NewObject(std::move(name));
   if (parent) {
     parent->AddChild(o);
@@ -94,7 +94,9 @@ Object* Engine::Instantiate(const Object& templ, Object* parent) {
   RefMap map;
   ++building_;
   Object* copy = CopyHierarchy(templ, parent, map);
-  copy->name += "(Clone)";
+  auto [cloneName, isNew] = cloneNames_.try_emplace(&templ.name.str());
+  if (isNew) cloneName->second = templ.name + "(Clone)";
+  copy->name = cloneName->second;
   if (copy->childCount() == 0) {  // a single object (a block): no lists to walk
     for (const auto& c : copy->components_) c->RemapReferences(map);
     --building_;

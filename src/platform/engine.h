@@ -51,7 +51,7 @@ class Engine {
 
   // --- objects ---
   // A new active object at the scene root (or under parent), at the parent's origin.
-  Object* CreateObject(std::string name, Object* parent = nullptr);
+  Object* CreateObject(InternedString name, Object* parent = nullptr);
   // Deep copy of a template with its children and components, named name + "(Clone)", with the
   // template's activation state, at a world position under parent (nullptr: root).
   Object* Instantiate(const Object& templ, Vec3 position, Object* parent = nullptr);
@@ -172,7 +172,7 @@ class Engine {
     double dueTime;
   };
 
-  Object* NewObject(std::string name);
+  Object* NewObject(InternedString name);
   Object* CopyHierarchy(const Object& from, Object* parent, RefMap& map);
   void Activate(std::span<Object* const> changed);
   void Deactivate(std::span<Object* const> changed);
@@ -216,6 +216,8 @@ class Engine {
   // the start of each frame.
   std::vector<std::unique_ptr<Object>> toFree_;
   DestroyLists destroyLists_;
+  // A copy's name, "<template name>(Clone)", by its template's name: made once per template.
+  std::unordered_map<const std::string*, InternedString> cloneNames_;
   static constexpr size_t kFreedPerFrame = 1024;
   uint64_t nextCreationOrder_ = 1;
   // Behaviours with a per-frame step, in execution order then attach order; cleared entries are

@@ -11,6 +11,7 @@
 
 #include "platform/component.h"
 #include "platform/component_list.h"
+#include "platform/interned_string.h"
 #include "platform/math_types.h"
 
 class Engine;
@@ -83,7 +84,7 @@ class Object {
   Object& operator=(const Object&) = delete;
   ~Object();
 
-  std::string name;  // `tag` and `layer` are declared last, after the private fields
+  InternedString name;  // `tag` and `layer` are declared last, after the private fields
 
   Engine& engine() const { return *engine_; }
   ObjRef ref() const { return ObjRef(this); }
@@ -203,7 +204,7 @@ class Object {
   friend class Engine;
   friend class ObjRef;
   friend class Component;
-  Object(Engine& engine, std::string name, uint32_t index, uint32_t generation, uint64_t order);
+  Object(Engine& engine, InternedString name, uint32_t index, uint32_t generation, uint64_t order);
   void Attach(std::unique_ptr<Component> component);
   void NotifyTransformChanged();
   void RecomputeActive(bool parentActive, std::vector<Object*>& changed);
@@ -247,7 +248,7 @@ class Object {
 
  public:
   int layer = 0;
-  std::string tag;
+  InternedString tag;
 };
 
 template <class T>
