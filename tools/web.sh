@@ -22,34 +22,13 @@ elif [ -n "${1:-}" ]; then
   exit 2
 fi
 
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
 tools/install_packages.sh emscripten node-acorn chromium tcl cmake ninja-build python3 dpkg-dev \
   nlohmann-json3-dev libcli11-dev fonts-dejavu-core
 # Debian's emscripten runs its optimiser under node with acorn from Debian's node folder.
 export NODE_PATH=/usr/share/nodejs
 
 # The source packages come from the machine's own suite.
-suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
-has_src() {
-  grep -rqsE "^[[:space:]]*deb-src[[:space:]].*[[:space:]]$suite[[:space:]]" /etc/apt/sources.list \
-    /etc/apt/sources.list.d/*.list && return 0
-  # deb822 files: a stanza with Types: deb-src and the suite among its Suites.
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    awk -v suite="$suite" 'BEGIN{RS=""} /Types:[^\n]*deb-src/ && $0 ~ "Suites:[^\n]*[ \t]" suite "([ \t\n]|$)" {found=1} END{exit !found}' "$f" && return 0
-  done
-  return 1
-}
-if ! has_src; then
-  uri=$(grep -rhoE '^URIs:[[:space:]]*\S+' /etc/apt/sources.list.d/*.sources 2>/dev/null |
-    head -1 | awk '{print $2}')
-  uri=${uri:-http://deb.debian.org/debian}
-  echo "Adding the source packages of $suite ($uri) to apt"
-  printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-    "$uri" "$suite" | $sudo tee /etc/apt/sources.list.d/blockyard-src.sources >/dev/null
-  $sudo apt-get update -q
-fi
+tools/enable_source_packages.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
 out=$root/build-web
