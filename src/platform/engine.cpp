@@ -79,8 +79,8 @@ Object* Engine::CopyHierarchy(const Object& from, Object* parent, RefMap& map) {
   o->tag = from.tag;
   o->layer = from.layer;
   o->localPosition_ = from.localPosition_;
-  o->localScale_ = from.localScale_;
-  o->localRotation_ = from.localRotation_;
+  o->StoreScale(from.localScale());
+  o->StoreRotation(from.localRotation());
   o->activeSelf_ = from.activeSelf_;
   if (parent) parent->AddChild(o);
   o->activeInHierarchy_ = (parent ? parent->activeInHierarchy_ : true) && o->activeSelf_;
@@ -191,8 +191,8 @@ void Engine::DestroyNow(Object* object, bool wholesale, bool skipPlain) {
   visit(object);
   while (!stack.empty()) {
     auto& [o, next] = stack.back();
-    if (o->children_ && next < o->children_->size()) {
-      Object* c = (*o->children_)[next++];
+    if (o->extras_ && next < o->extras_->children.size()) {
+      Object* c = o->extras_->children[next++];
       if (c) {  // skip holes
         visit(c);
         stack.push_back({c, 0});
@@ -598,9 +598,7 @@ void Engine::StartRoutine(Component& owner, Routine routine) {
   entry->due = resumingRoutine_ ? resumingRoutine_->due : gameTime_;
   RoutineEntry* e = entry.get();
   routines_.emplace(e->id, std::move(entry));
-  auto& ids = owner.object().routineIds_;
-  if (!ids) ids = std::make_unique<std::vector<uint64_t>>();
-  ids->push_back(e->id);
+  owner.object().extras().routineIds.push_back(e->id);
   ResumeRoutine(*e);
 }
 
@@ -621,8 +619,8 @@ void Engine::ResumeRoutine(RoutineEntry& e) {
 void Engine::FinishRoutine(RoutineEntry& e) {
   e.handle.destroy();
   // A stopped routine's id has already left its object's list.
-  if (Object* o = e.killed ? nullptr : e.ownerObject.get(); o && o->routineIds_)
-    std::erase(*o->routineIds_, e.id);
+  if (Object* o = e.killed ? nullptr : e.ownerObject.get(); o && o->extras_)
+    std::erase(o->extras_->routineIds, e.id);
   routines_.erase(e.id);  // destroys e
 }
 
@@ -657,12 +655,13 @@ bool Engine::StopRoutine(uint64_t id, const Component* only) {
 
 void Engine::StopRoutines(Object& owner) {
   if (!owner.hasRoutines()) return;
-  for (uint64_t id : std::exchange(*owner.routineIds_, {})) StopRoutine(id, nullptr);
+  for (uint64_t id : std::exchange(owner.extras_->routineIds, {})) StopRoutine(id, nullptr);
 }
 
 void Engine::StopRoutines(Component& owner) {
-  if (!owner.gameObject() || !owner.object().routineIds_) return;
-  std::erase_if(*owner.object().routineIds_, [&](uint64_t id) { return StopRoutine(id, &owner); });
+  if (!owner.gameObject() || !owner.object().extras_) return;
+  std::erase_if(owner.object().extras_->routineIds,
+                [&](uint64_t id) { return StopRoutine(id, &owner); });
 }
 
 size_t Engine::routineCount() const {

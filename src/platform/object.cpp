@@ -1,6 +1,7 @@
 #include "platform/object.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <functional>
@@ -101,8 +102,8 @@ void Object::SetParent(Object* newParent, bool keepWorld) {
   if (newParent) newParent->AddChild(this);
   if (keepWorld) {
     const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
-    localScale_ = {SafeDiv(worldScale.x, ps.x), SafeDiv(worldScale.y, ps.y), localScale_.z};
-    localRotation_ = worldRot - (parent_ ? parent_->rotation() : 0);
+    StoreScale({SafeDiv(worldScale.x, ps.x), SafeDiv(worldScale.y, ps.y), localScale().z});
+    StoreRotation(worldRot - (parent_ ? parent_->rotation() : 0));
     SetPosition(world);
   }
   const bool was = activeInHierarchy_;
@@ -125,30 +126,31 @@ int Object::SiblingIndex() const {
 }
 
 void Object::AddChild(Object* c) {
-  if (!children_) children_ = std::make_unique<std::vector<Object*>>();
+  std::vector<Object*>& children = extras().children;
   c->parent_ = this;
-  c->slot_ = static_cast<uint32_t>(children_->size());
-  children_->push_back(c);
+  c->slot_ = static_cast<uint32_t>(children.size());
+  children.push_back(c);
 }
 
 void Object::RemoveChild(Object* c) {
-  assert(c->parent_ == this && children_ && c->slot_ < children_->size() &&
-         (*children_)[c->slot_] == c);
-  std::vector<Object*>& children = *children_;
+  assert(c->parent_ == this && extras_ && c->slot_ < extras_->children.size() &&
+         extras_->children[c->slot_] == c);
+  std::vector<Object*>& children = extras_->children;
+  uint32_t& holes = extras_->holes;
   children[c->slot_] = nullptr;
   c->parent_ = nullptr;
-  ++holes_;
+  ++holes;
   // Holes at the end simply go; the list never holds more holes than live children (beyond a
   // few), so unread lists stay small and each closing pass is paid for by the removals before it.
   while (!children.empty() && !children.back()) {
     children.pop_back();
-    --holes_;
+    --holes;
   }
-  if (holes_ > 16 && size_t{holes_} * 2 > children.size()) CompactChildren();
+  if (holes > 16 && size_t{holes} * 2 > children.size()) CompactChildren();
 }
 
 void Object::CompactChildren() const {
-  std::vector<Object*>& children = *children_;  // holes are only ever in a list that exists
+  std::vector<Object*>& children = extras_->children;  // holes are only ever in a list that exists
   uint32_t live = 0;
   for (Object* c : children) {
     if (!c) continue;
@@ -156,7 +158,7 @@ void Object::CompactChildren() const {
     children[live++] = c;
   }
   children.resize(live);
-  holes_ = 0;
+  extras_->holes = 0;
 }
 
 void Object::RecomputeActive(bool parentActive, std::vector<Object*>& changed) {
@@ -199,25 +201,39 @@ void Object::SetLocalPosition(Vec3 p) {
 }
 
 void Object::SetLocalScale(Vec3 s) {
-  localScale_ = s;
+  StoreScale(s);
   NotifyTransformChanged();
 }
 
 void Object::SetLocalRotation(float degrees) {
-  localRotation_ = degrees;
+  StoreRotation(degrees);
   NotifyTransformChanged();
 }
 
+void Object::StoreScale(Vec3 s) {
+  constexpr auto kOne = std::bit_cast<uint32_t>(1.0f);
+  if (extras_ || std::bit_cast<uint32_t>(s.x) != kOne || std::bit_cast<uint32_t>(s.y) != kOne ||
+      std::bit_cast<uint32_t>(s.z) != kOne) {
+    extras().localScale = s;
+  }
+}
+
+void Object::StoreRotation(float degrees) {
+  if (extras_ || std::bit_cast<uint32_t>(degrees) != 0) extras().localRotation = degrees;
+}
+
 Vec2 Object::TransformPoint(Vec2 p) const {
-  const Vec2 scaled{p.x * localScale_.x, p.y * localScale_.y};
-  const Vec2 inParent = Rotate(scaled, localRotation_) + localPosition_.xy();
+  const Vec3 scale = localScale();
+  const Vec2 scaled{p.x * scale.x, p.y * scale.y};
+  const Vec2 inParent = Rotate(scaled, localRotation()) + localPosition_.xy();
   return parent_ ? parent_->TransformPoint(inParent) : inParent;
 }
 
 Vec2 Object::InverseTransformPoint(Vec2 world) const {
   const Vec2 inParent = parent_ ? parent_->InverseTransformPoint(world) : world;
-  const Vec2 unrotated = Rotate(inParent - localPosition_.xy(), -localRotation_);
-  return {SafeDiv(unrotated.x, localScale_.x), SafeDiv(unrotated.y, localScale_.y)};
+  const Vec2 unrotated = Rotate(inParent - localPosition_.xy(), -localRotation());
+  const Vec3 scale = localScale();
+  return {SafeDiv(unrotated.x, scale.x), SafeDiv(unrotated.y, scale.y)};
 }
 
 Vec3 Object::position() const {
@@ -240,22 +256,23 @@ void Object::SetPoseFromPhysics(Vec2 world, float degrees) {
   const float z = localPosition_.z;
   if (!parent_) {
     localPosition_ = {world.x, world.y, z};
-    localRotation_ = degrees;
+    StoreRotation(degrees);
   } else {
     const Vec2 p = parent_->InverseTransformPoint(world);
     localPosition_ = {p.x, p.y, z};
-    localRotation_ = degrees - parent_->rotation();
+    StoreRotation(degrees - parent_->rotation());
   }
 }
 
 Vec3 Object::lossyScale() const {
-  if (!parent_) return localScale_;
+  const Vec3 scale = localScale();
+  if (!parent_) return scale;
   const Vec3 p = parent_->lossyScale();
-  return {p.x * localScale_.x, p.y * localScale_.y, p.z * localScale_.z};
+  return {p.x * scale.x, p.y * scale.y, p.z * scale.z};
 }
 
 float Object::rotation() const {
-  return parent_ ? parent_->rotation() + localRotation_ : localRotation_;
+  return parent_ ? parent_->rotation() + localRotation() : localRotation();
 }
 
 void Object::Attach(std::unique_ptr<Component> component) {
@@ -269,7 +286,7 @@ void Object::Attach(std::unique_ptr<Component> component) {
 void Object::NotifyTransformChanged() {
   for (const auto& c : components_) c->OnTransformChanged();
   // By index, skipping holes: a component may add or remove objects as it hears of the move.
-  for (size_t i = 0; children_ && i < children_->size(); ++i) {
-    if (Object* c = (*children_)[i]) c->NotifyTransformChanged();
+  for (size_t i = 0; extras_ && i < extras_->children.size(); ++i) {
+    if (Object* c = extras_->children[i]) c->NotifyTransformChanged();
   }
 }

@@ -91,15 +91,15 @@ class Object {
 
   // --- hierarchy ---
   Object* parent() const { return parent_; }
-  size_t childCount() const { return children_ ? children_->size() - holes_ : 0; }
+  size_t childCount() const { return extras_ ? extras_->children.size() - extras_->holes : 0; }
   Object* child(size_t i) const {
     CloseHoles();
-    return children_ && i < children_->size() ? (*children_)[i] : nullptr;
+    return extras_ && i < extras_->children.size() ? extras_->children[i] : nullptr;
   }
   // The live children in order; a reference to the list holds until a child is added or removed.
   const std::vector<Object*>& children() const {
     CloseHoles();
-    return children_ ? *children_ : NoChildren();
+    return extras_ ? extras_->children : NoChildren();
   }
   // Follows child indexes from this object; nullptr when any index is out of range.
   Object* ChildAt(std::initializer_list<int> path) const;
@@ -117,8 +117,8 @@ class Object {
 
   // --- transform: position (x, y, depth z), rotation about z in degrees, scale ---
   Vec3 localPosition() const { return localPosition_; }
-  Vec3 localScale() const { return localScale_; }
-  float localRotation() const { return localRotation_; }
+  Vec3 localScale() const { return extras_ ? extras_->localScale : Vec3{1, 1, 1}; }
+  float localRotation() const { return extras_ ? extras_->localRotation : 0.0f; }
   void SetLocalPosition(Vec3 p);
   void SetLocalScale(Vec3 s);
   void SetLocalRotation(float degrees);
@@ -197,7 +197,7 @@ class Object {
   // Being torn down right now (its OnDisable and OnDestroy steps are running).
   bool destroying() const { return destroying_; }
   bool persistent() const { return persistent_; }
-  bool hasRoutines() const { return routineIds_ && !routineIds_->empty(); }
+  bool hasRoutines() const { return extras_ && !extras_->routineIds.empty(); }
   uint64_t creationOrder() const { return creationOrder_; }
 
  private:
@@ -208,43 +208,56 @@ class Object {
   void Attach(std::unique_ptr<Component> component);
   void NotifyTransformChanged();
   void RecomputeActive(bool parentActive, std::vector<Object*>& changed);
-  // Children keep their order. A removed child leaves a hole (nullptr) in children_ that the next
+  // Children keep their order. A removed child leaves a hole (nullptr) in the list that the next
   // read in order closes, so taking one child out of a large parent (a block out of the world)
   // does not walk its siblings, and many removals before a read cost one pass.
   void AddChild(Object* c);     // at the end
   void RemoveChild(Object* c);  // c is a child of this object; c's parent becomes none
   void CloseHoles() const {
-    if (holes_ != 0) CompactChildren();
+    if (extras_ && extras_->holes != 0) CompactChildren();
   }
   void CompactChildren() const;
   static const std::vector<Object*>& NoChildren();
+
+  // What few objects have: children, routines, a scale other than 1 or a rotation. Made when the
+  // first of them comes (no block has any), so that an object takes 128 bytes of heap, not 144.
+  struct Extras {
+    // Live children in order, with `holes` nullptr entries among them; closed by CloseHoles(),
+    // which reads do.
+    std::vector<Object*> children;
+    uint32_t holes = 0;
+    float localRotation = 0;
+    Vec3 localScale{1, 1, 1};
+    std::vector<uint64_t> routineIds;
+  };
+  Extras& extras() const {
+    if (!extras_) extras_ = std::make_unique<Extras>();
+    return *extras_;
+  }
+  // Store a scale or rotation, making the extras only for a value other than the default (bit for
+  // bit: a rotation of -0 is kept).
+  void StoreScale(Vec3 s);
+  void StoreRotation(float degrees);
 
   // In an order that leaves no gaps (a world holds tens of thousands of objects), with what a walk
   // over all of a world's objects reads (a save: the name, the parent, the position and whether
   // it goes) in the first 64 bytes, so each object costs it one or two cache lines, not four.
   Object* parent_ = nullptr;
   Vec3 localPosition_;
-  bool activeSelf_ = true;
-  bool activeInHierarchy_ = true;
-  bool destroyPending_ = false;
-  bool destroying_ = false;
-  bool persistent_ = false;
+  bool activeSelf_ : 1 = true;
+  bool activeInHierarchy_ : 1 = true;
+  bool destroyPending_ : 1 = false;
+  bool destroying_ : 1 = false;
+  bool persistent_ : 1 = false;
   // Every component answers Component::GoesWithItsService (and so does an object without any).
-  bool goesWithServices_ = true;
+  bool goesWithServices_ : 1 = true;
   uint32_t index_;
   uint32_t generation_;
-  // Live children in order, with `holes_` nullptr entries among them; closed by CloseHoles(), which
-  // reads do (hence mutable).
-  mutable uint32_t holes_ = 0;
   Engine* engine_;
   uint64_t creationOrder_;
-  // Made with the first child: most objects (every block) never have one.
-  mutable std::unique_ptr<std::vector<Object*>> children_;
+  mutable std::unique_ptr<Extras> extras_;
   ComponentList components_;
-  std::unique_ptr<std::vector<uint64_t>> routineIds_;  // made with the first routine
-  Vec3 localScale_{1, 1, 1};
-  float localRotation_ = 0;
-  mutable uint32_t slot_ = 0;  // where this object is in parent_->children_ (while it has a parent)
+  mutable uint32_t slot_ = 0;  // where this object is in its parent's children (while it has one)
 
  public:
   int layer = 0;

@@ -117,6 +117,39 @@ TEST(ObjectModel, ChildrenLookupAndWorldTransform) {
   }
 }
 
+// Most objects keep the default scale and rotation without storing them: whatever is set must
+// read back to the bit, through copies, reparenting and a return to the default.
+TEST(ObjectModel, ScaleAndRotationReadBackAsSetThroughCopiesAndReparenting) {
+  Engine e;
+  Object* plain = e.CreateObject("plain");
+  EXPECT_EQ(plain->localScale().x, 1);
+  EXPECT_EQ(plain->localRotation(), 0);
+
+  Object* turned = e.CreateObject("turned");
+  turned->SetLocalRotation(-0.0f);
+  EXPECT_TRUE(std::signbit(turned->localRotation()));
+  turned->SetLocalScale({-1, 2, 1});
+  Object* copy = e.Instantiate(*turned, nullptr);
+  EXPECT_TRUE(std::signbit(copy->localRotation()));
+  EXPECT_EQ(copy->localScale().x, -1);
+  EXPECT_EQ(copy->localScale().y, 2);
+  copy->SetLocalScale({1, 1, 1});
+  copy->SetLocalRotation(0);
+  EXPECT_EQ(copy->localScale().x, 1);
+  EXPECT_FALSE(std::signbit(copy->localRotation()));
+
+  // Keeping its world pose under a scaled, turned parent gives the child the inverse of both.
+  Object* parent = e.CreateObject("parent");
+  parent->SetLocalScale({2, 4, 1});
+  parent->SetLocalRotation(90);
+  plain->SetParent(parent);
+  EXPECT_FLOAT_EQ(plain->localScale().x, 0.5f);
+  EXPECT_FLOAT_EQ(plain->localScale().y, 0.25f);
+  EXPECT_FLOAT_EQ(plain->localRotation(), -90);
+  EXPECT_FLOAT_EQ(plain->lossyScale().x, 1);
+  EXPECT_FLOAT_EQ(plain->rotation(), 0);
+}
+
 TEST(ObjectModel, FindByTagIsInCreationOrderAndSkipsHidden) {
   Engine e;
   Object* first = e.CreateObject("first");
