@@ -48,7 +48,8 @@ Object* RefMap::Map(Object* o) const {
   return it != map_.end() && it->first == o ? it->second : o;
 }
 
-Object::Object(Engine& engine, InternedString n, uint32_t index, uint32_t generation, uint64_t order)
+Object::Object(Engine& engine, InternedString n, uint32_t index, uint32_t generation,
+               uint64_t order)
     : name(std::move(n)),
       index_(index),
       generation_(generation),
