@@ -80,7 +80,7 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/pkg" >"$tmp/cpack.log"
   { cat "$tmp/cpack.log" >&2; exit 1; }
 deb=$(echo "$tmp"/pkg/blockyard_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
-for need in fonts-dejavu-core libsdl2-2.0-0 libsdl2-ttf libpng16-16 libbox2d libsqlite3; do
+for need in fonts-dejavu-core libsdl2-2.0-0 libsdl2-ttf libpng16-16 libsqlite3; do
   case "$depends" in *"$need"*) ;; *) echo "package_test: Depends lacks $need: $depends" >&2; exit 1;; esac
 done
 dpkg-deb -x "$deb" "$tmp/root"

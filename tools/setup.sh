@@ -10,12 +10,13 @@ cd "$(dirname "$0")/.."
 
 packages=(g++ cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libpng-dev
-  libbox2d-dev libsqlite3-dev nlohmann-json3-dev libcli11-dev
+  libsqlite3-dev nlohmann-json3-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
   clang libclang-rt-14-dev clang-tidy clang-format python3
   dpkg-dev desktop-file-utils appstream)
 
 tools/install_packages.sh "${packages[@]}"
+tools/box2d_source.sh  # Box2D is built with the game, from Debian's source package
 [ "${1:-}" = "--packages" ] && exit 0
 
 jobs=$(nproc 2>/dev/null || echo 2)

@@ -103,7 +103,9 @@ def main():
     os.makedirs(cache, exist_ok=True)
     version = subprocess.run(["clang-tidy", "--version"], capture_output=True).stdout
     base = version + open(os.path.join(root, ".clang-tidy"), "rb").read()
-    entries = json.load(open(os.path.join(build, "compile_commands.json")))
+    # Our files only: Box2D's source (deps/) is compiled in the same build but is not ours to lint.
+    entries = [e for e in json.load(open(os.path.join(build, "compile_commands.json")))
+               if not os.path.relpath(e["file"], root).startswith("deps" + os.sep)]
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
         results = list(pool.map(lambda e: check(e, build, root, base, cache), entries))
     ran = sum(log is not None for _, _, log in results)
