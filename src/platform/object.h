@@ -220,7 +220,7 @@ class Object {
   static const std::vector<Object*>& NoChildren();
 
   // What few objects have: children, routines, a scale other than 1 or a rotation. Made when the
-  // first of them comes (no block has any), so that an object takes 128 bytes of heap, not 144.
+  // first of them comes (no block has any): with the flags in one byte, an object is 104 bytes.
   struct Extras {
     // Live children in order, with `holes` nullptr entries among them; closed by CloseHoles(),
     // which reads do.
@@ -257,7 +257,9 @@ class Object {
   uint64_t creationOrder_;
   mutable std::unique_ptr<Extras> extras_;
   ComponentList components_;
-  mutable uint32_t slot_ = 0;  // where this object is in its parent's children (while it has one)
+  // Where this object is in its parent's children (while it has one). Next to `layer`, so that
+  // `tag` follows without a gap.
+  mutable uint32_t slot_ = 0;
 
  public:
   int layer = 0;
