@@ -53,7 +53,7 @@ Object* Engine::NewObject(InternedString name) {
   }
   Slot& slot = slots_[index];
   slot.object.reset(
-      new Object(*this, std::move(name), index, slot.generation, nextCreationOrder_++));
+      new Object(*this, name, index, slot.generation, nextCreationOrder_++));
   ++liveCount_;
   return slot.object.get();
 }
@@ -65,7 +65,7 @@ Object* Engine::Resolve(uint32_t index, uint32_t generation) const {
 }
 
 Object* Engine::CreateObject(InternedString name, Object* parent) {
-  Object* o = NewObject(std::move(name));
+  Object* o = NewObject(name);
   if (parent) {
     parent->AddChild(o);
     o->activeInHierarchy_ = parent->activeInHierarchy_;

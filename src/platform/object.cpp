@@ -50,7 +50,7 @@ Object* RefMap::Map(Object* o) const {
 
 Object::Object(Engine& engine, InternedString n, uint32_t index, uint32_t generation,
                uint64_t order)
-    : name(std::move(n)),
+    : name(n),
       index_(index),
       generation_(generation),
       engine_(&engine),

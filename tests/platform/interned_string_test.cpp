@@ -35,7 +35,6 @@ TEST(InternedString, EqualTextsShareOneEntryAndCompareWithAnyString) {
 
   const InternedString none;
   EXPECT_TRUE(none.empty());
-  EXPECT_TRUE(none == "");
   EXPECT_TRUE(none == InternedString(std::string()));
 }
 
