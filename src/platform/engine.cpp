@@ -52,8 +52,7 @@ Object* Engine::NewObject(InternedString name) {
     slots_.emplace_back();
   }
   Slot& slot = slots_[index];
-  slot.object.reset(
-      new Object(*this, name, index, slot.generation, nextCreationOrder_++));
+  slot.object.reset(new Object(*this, name, index, slot.generation, nextCreationOrder_++));
   ++liveCount_;
   return slot.object.get();
 }

@@ -50,11 +50,7 @@ Object* RefMap::Map(Object* o) const {
 
 Object::Object(Engine& engine, InternedString n, uint32_t index, uint32_t generation,
                uint64_t order)
-    : name(n),
-      index_(index),
-      generation_(generation),
-      engine_(&engine),
-      creationOrder_(order) {}
+    : name(n), index_(index), generation_(generation), engine_(&engine), creationOrder_(order) {}
 
 Object::~Object() = default;
 
