@@ -26,6 +26,11 @@ bool PrepareProcessHeap() {
   constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
   constexpr size_t kDefaultTopPad = size_t{128} << 10;
   if (mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargestFromHeap)) != 1) return false;
+  // No fast bins: a freed chunk joins its free neighbours at once (the per-thread cache still
+  // serves small, short-lived blocks). Objects and their components are small enough for fast
+  // bins, which would keep the tens of thousands a scene change frees apart until one later
+  // request joins them all in a single frame (6 to 9 ms after leaving a 50,000-block world).
+  mallopt(M_MXFAST, 0);
   // Freeing never hands the reserve back (glibc trims once this much lies free at the top).
   mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kReserve));
   // The next growth of the heap takes the whole reserve at once: one mapping to advise.
