@@ -1,9 +1,9 @@
 #include "platform/object.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numbers>
 
@@ -18,6 +18,12 @@ Vec2 Rotate(Vec2 p, float degrees) {
 }
 float SafeDiv(float a, float b) {
   return b == 0 ? 0 : a / b;
+}
+// A float's bits (the browser's library has no std::bit_cast).
+uint32_t Bits(float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
 }
 }  // namespace
 
@@ -208,15 +214,14 @@ void Object::SetLocalRotation(float degrees) {
 }
 
 void Object::StoreScale(Vec3 s) {
-  constexpr auto kOne = std::bit_cast<uint32_t>(1.0f);
-  if (extras_ || std::bit_cast<uint32_t>(s.x) != kOne || std::bit_cast<uint32_t>(s.y) != kOne ||
-      std::bit_cast<uint32_t>(s.z) != kOne) {
+  const uint32_t one = Bits(1.0f);
+  if (extras_ || Bits(s.x) != one || Bits(s.y) != one || Bits(s.z) != one) {
     extras().localScale = s;
   }
 }
 
 void Object::StoreRotation(float degrees) {
-  if (extras_ || std::bit_cast<uint32_t>(degrees) != 0) extras().localRotation = degrees;
+  if (extras_ || Bits(degrees) != 0) extras().localRotation = degrees;
 }
 
 Vec2 Object::TransformPoint(Vec2 p) const {
