@@ -8,21 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dest=deps/box2d
 
-version=""
-for candidate in $(apt-cache showsrc box2d 2>/dev/null | awk '/^Version:/{print $2}'); do
-  if [ -z "$version" ] || dpkg --compare-versions "$candidate" gt "$version"; then
-    version=$candidate
-  fi
-done
-if [ -z "$version" ]; then
-  tools/enable_source_packages.sh
-  for candidate in $(apt-cache showsrc box2d | awk '/^Version:/{print $2}'); do
-    if [ -z "$version" ] || dpkg --compare-versions "$candidate" gt "$version"; then
-      version=$candidate
-    fi
-  done
-fi
-[ -n "$version" ] || { echo "box2d_source.sh: apt knows no source package box2d" >&2; exit 1; }
+tools/enable_source_packages.sh
+version=$(tools/source_version.sh box2d)
 [ -f "$dest/VERSION" ] && [ "$(cat "$dest/VERSION")" = "$version" ] && exit 0
 
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/blockyard/sources/box2d-$version

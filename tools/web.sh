@@ -41,11 +41,7 @@ sources=(libsdl2 freetype libsdl2-ttf zlib libpng1.6 box2d sqlite3)
 declare -A version
 versions=""
 for s in "${sources[@]}"; do
-  v=""
-  for candidate in $(apt-cache showsrc "$s" | awk '/^Version:/{print $2}'); do
-    if [ -z "$v" ] || dpkg --compare-versions "$candidate" gt "$v"; then v=$candidate; fi
-  done
-  [ -n "$v" ] || { echo "web.sh: apt knows no source package $s" >&2; exit 1; }
+  v=$(tools/source_version.sh "$s")
   version[$s]=$v
   versions+="$s=$v "
 done

@@ -38,6 +38,10 @@ const std::string& InternedString::Intern(std::string_view text) {
   return *found;
 }
 
+InternedString& InternedString::operator+=(std::string_view more) {
+  return *this = *this + more;
+}
+
 std::ostream& operator<<(std::ostream& out, const InternedString& text) {
   return out << text.str();
 }

@@ -21,7 +21,7 @@ class InternedString {
   size_t size() const { return text_->size(); }
   bool empty() const { return text_->empty(); }
 
-  InternedString& operator+=(std::string_view more) { return *this = *text_ + std::string(more); }
+  InternedString& operator+=(std::string_view more);
 
   // Equal texts share one entry, so two interned strings compare as pointers.
   friend bool operator==(const InternedString& a, const InternedString& b) {
