@@ -11,9 +11,9 @@
 
 #include "core/controller.h"
 #include "core/kinds.h"
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/settings_store.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
+#include "platform/store/settings_store.h"
 #include "player/player.h"
 #include "scenes/scenes.h"
 

@@ -27,8 +27,8 @@
 #include "core/controller.h"
 #include "core/kinds.h"
 #include "median_collector.h"
-#include "platform/engine.h"
-#include "platform/object.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
 
 namespace {
 

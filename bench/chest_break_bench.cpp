@@ -25,8 +25,8 @@
 #include "editing/touch_control.h"
 #include "inventory/chest.h"
 #include "median_collector.h"
-#include "platform/engine.h"
-#include "platform/object.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
 
 namespace {
 

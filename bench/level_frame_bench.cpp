@@ -19,10 +19,10 @@
 #include "core/controller.h"
 #include "core/kinds.h"
 #include "median_collector.h"
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/renderer.h"
-#include "platform/rigidbody.h"
+#include "platform/drawing/renderer.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
+#include "platform/physics/rigidbody.h"
 
 namespace {
 

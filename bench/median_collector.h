@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/process_heap.h"
+#include "platform/system/process_heap.h"
 
 class MedianCollector : public benchmark::ConsoleReporter {
  public:

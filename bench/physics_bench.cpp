@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/collider.h"
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/physics.h"
-#include "platform/rect_transform.h"
-#include "platform/rigidbody.h"
-#include "platform/routine.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
+#include "platform/objects/routine.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/ui/rect_transform.h"
 
 namespace {
 

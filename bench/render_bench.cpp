@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "median_collector.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/render_world.h"
-#include "platform/renderer.h"
-#include "platform/sprite.h"
-#include "platform/sprite_renderer.h"
+#include "platform/drawing/renderer.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
+#include "platform/render/camera.h"
+#include "platform/render/render_world.h"
+#include "platform/render/sprite.h"
+#include "platform/render/sprite_renderer.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "bench_level.h"
 #include "core/kinds.h"
 #include "median_collector.h"
-#include "platform/component.h"
-#include "platform/engine.h"
-#include "platform/object.h"
+#include "platform/objects/component.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
 
 namespace {
 

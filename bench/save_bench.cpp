@@ -27,9 +27,9 @@
 #include "core/controller.h"
 #include "core/kinds.h"
 #include "median_collector.h"
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/settings_store.h"
+#include "platform/objects/component.h"
+#include "platform/objects/object.h"
+#include "platform/store/settings_store.h"
 #include "scratch_dir.h"
 
 namespace fs = std::filesystem;

@@ -24,8 +24,8 @@
 #include "core/controller.h"
 #include "core/kinds.h"
 #include "median_collector.h"
-#include "platform/engine.h"
-#include "platform/settings_store.h"
+#include "platform/objects/engine.h"
+#include "platform/store/settings_store.h"
 #include "scenes/scenes.h"
 
 namespace {

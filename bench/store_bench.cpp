@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bare_sqlite.h"
-#include "platform/settings_store.h"
+#include "platform/store/settings_store.h"
 #include "scratch_dir.h"
 
 namespace fs = std::filesystem;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/saved_game.h"
-#include "platform/number_text.h"
+#include "platform/store/number_text.h"
 
 namespace {
 

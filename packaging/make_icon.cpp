@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_write.h"
-#include "platform/pixel_art.h"
-#include "platform/png_codec.h"
+#include "platform/render/pixel_art.h"
+#include "platform/render/png_codec.h"
+#include "platform/store/file_write.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) {

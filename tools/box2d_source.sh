@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Puts Box2D's source, from Debian's source package of the machine's suite, into deps/box2d/
 # (include/, src/, LICENSE). The build compiles it with the game's settings
-# (src/platform/box2d/b2_user_settings.h), which Debian's shared library cannot take. The
+# (src/platform/physics/box2d/b2_user_settings.h), which Debian's shared library cannot take. The
 # download is kept in ${XDG_CACHE_HOME:-~/.cache}/blockyard/sources/box2d-VERSION/, so that a fresh
 # clone (CI) copies it instead of fetching it again.
 set -euo pipefail

@@ -4,9 +4,9 @@
 
 #include "core/controller.h"
 #include "core/layout.h"
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/rigidbody.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
+#include "platform/physics/rigidbody.h"
 #include "player/player.h"
 
 Admob::~Admob() {

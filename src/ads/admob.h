@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ads_sdk.h"
-#include "platform/component.h"
+#include "platform/ads/ads_sdk.h"
+#include "platform/objects/component.h"
 
 class Engine;
 

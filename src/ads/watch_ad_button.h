@@ -1,7 +1,7 @@
 #pragma once
 // The revive button of the game-end screen: starts the rewarded ad, whose reward revives the
 // player (Admob::HandleUserEarnedReward).
-#include "platform/component.h"
+#include "platform/objects/component.h"
 
 class WatchAdButton : public Component {
  public:

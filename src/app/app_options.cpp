@@ -13,7 +13,7 @@
 
 #include "app/data_paths.h"
 #include "app/session_recording.h"
-#include "platform/number_text.h"
+#include "platform/store/number_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/platform_info.h"
+#include "platform/objects/platform_info.h"
 
 struct AppOptions {
   bool headless = false;

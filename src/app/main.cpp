@@ -7,7 +7,7 @@
 #include "app/app_options.h"
 #include "app/game_app.h"
 #include "app/store_tool.h"
-#include "platform/process_heap.h"
+#include "platform/system/process_heap.h"
 
 int main(int argc, char** argv) {
   PrepareProcessHeap();

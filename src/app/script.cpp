@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "platform/number_text.h"
+#include "platform/store/number_text.h"
 
 namespace {
 

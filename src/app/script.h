@@ -30,8 +30,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/input.h"
-#include "platform/math_types.h"
+#include "platform/objects/input.h"
+#include "platform/objects/math_types.h"
 
 struct ScriptCommand {
   enum class Kind {

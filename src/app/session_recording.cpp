@@ -5,8 +5,8 @@
 
 #include "app/data_paths.h"
 #include "app/script.h"
-#include "platform/file_write.h"
-#include "platform/number_text.h"
+#include "platform/store/file_write.h"
+#include "platform/store/number_text.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "app/app_options.h"
-#include "platform/input.h"
-#include "platform/math_types.h"
+#include "platform/objects/input.h"
+#include "platform/objects/math_types.h"
 
 class SessionRecording {
  public:

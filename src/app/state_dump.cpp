@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/audio.h"
-#include "platform/diagnostics.h"
-#include "platform/engine.h"
-#include "platform/ui_text.h"
+#include "platform/audio/audio.h"
+#include "platform/objects/diagnostics.h"
+#include "platform/objects/engine.h"
+#include "platform/ui/ui_text.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <ostream>
 
 #include "app/data_paths.h"
-#include "platform/file_write.h"
-#include "platform/number_text.h"
-#include "platform/settings_store.h"
+#include "platform/store/file_write.h"
+#include "platform/store/number_text.h"
+#include "platform/store/settings_store.h"
 
 namespace {
 

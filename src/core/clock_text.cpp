@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/number_text.h"
+#include "platform/store/number_text.h"
 
 std::string ClockText(float time) {
   double t = std::isfinite(time) ? std::fmod(static_cast<double>(time), 24.0) : 0.0;

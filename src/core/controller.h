@@ -11,11 +11,11 @@
 
 #include "core/kinds.h"
 #include "core/sounds.h"
-#include "platform/audio_clip.h"
-#include "platform/component.h"
-#include "platform/math_types.h"
-#include "platform/object.h"
-#include "platform/sprite.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/objects/component.h"
+#include "platform/objects/math_types.h"
+#include "platform/objects/object.h"
+#include "platform/render/sprite.h"
 
 class Engine;
 class SettingsStore;

@@ -3,11 +3,11 @@
 #include "core/controller.h"
 #include "core/layout.h"
 #include "inventory/inventory.h"
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/platform_info.h"
-#include "platform/settings_store.h"
-#include "platform/ui_text.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
+#include "platform/objects/platform_info.h"
+#include "platform/store/settings_store.h"
+#include "platform/ui/ui_text.h"
 
 void FirstGameHints::Done(Engine& engine, HintStep step) {
   Controller* c = Controller::Of(engine);

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/component.h"
+#include "platform/objects/component.h"
 
 class Engine;
 

@@ -5,10 +5,10 @@
 
 #include "core/controller.h"
 #include "core/layout.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/require.h"
-#include "platform/sprite_renderer.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/require.h"
+#include "platform/render/camera.h"
+#include "platform/render/sprite_renderer.h"
 
 void FollowCamera::RemapReferences(const RefMap& map) {
   player = map.Map(player);

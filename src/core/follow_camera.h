@@ -1,8 +1,8 @@
 #pragma once
 // Moves the main camera after the player figure (in "Level") and tints the sky by the clock (in
 // both scenes).
-#include "platform/component.h"
-#include "platform/object.h"
+#include "platform/objects/component.h"
+#include "platform/objects/object.h"
 
 class Camera;
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/number_text.h"
+#include "platform/store/number_text.h"
 
 namespace {
 

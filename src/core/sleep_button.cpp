@@ -5,13 +5,13 @@
 
 #include "core/controller.h"
 #include "core/first_game_hints.h"
-#include "platform/animator.h"
-#include "platform/engine.h"
-#include "platform/number_text.h"
-#include "platform/object.h"
-#include "platform/require.h"
-#include "platform/rigidbody.h"
-#include "platform/ui_text.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
+#include "platform/objects/require.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/store/number_text.h"
+#include "platform/ui/animator.h"
+#include "platform/ui/ui_text.h"
 #include "player/player.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The sleep button, shown while the figure touches a bed: sleeps through the night to 7 o'clock.
-#include "platform/component.h"
-#include "platform/object.h"
+#include "platform/objects/component.h"
+#include "platform/objects/object.h"
 
 class SleepButton : public Component {
  public:

@@ -4,9 +4,9 @@
 #include <numbers>
 
 #include "core/controller.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/object.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
+#include "platform/render/camera.h"
 
 void SunMoon::Update() {
   const Camera* cam = engine().mainCamera();

@@ -1,8 +1,8 @@
 #pragma once
 // The sun or the moon: moves on an ellipse around a point below the camera as the clock turns,
 // closing half the distance to its place on the ellipse each frame.
-#include "platform/component.h"
-#include "platform/math_types.h"
+#include "platform/objects/component.h"
+#include "platform/objects/math_types.h"
 
 class SunMoon : public Behaviour {
  public:

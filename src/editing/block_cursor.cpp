@@ -1,9 +1,9 @@
 #include "editing/block_cursor.h"
 
 #include "editing/touch_control.h"
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/sprite_renderer.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
+#include "platform/render/sprite_renderer.h"
 
 void BlockCursor::SetPosition(Vec2 pos) {
   const Vec2 w = engine().ScreenToWorld(pos);

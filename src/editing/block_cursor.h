@@ -3,9 +3,9 @@
 // and says "no" for a moment (red) on the cell of a press out of reach.
 #include <cstdint>
 
-#include "platform/component.h"
-#include "platform/math_types.h"
-#include "platform/routine.h"
+#include "platform/objects/component.h"
+#include "platform/objects/math_types.h"
+#include "platform/objects/routine.h"
 
 class BlockCursor : public Component {
  public:

@@ -10,12 +10,12 @@
 #include "core/kinds.h"
 #include "editing/touch_control.h"
 #include "inventory/inventory.h"
-#include "platform/audio_source.h"
-#include "platform/collider.h"
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/physics.h"
-#include "platform/require.h"
+#include "platform/audio/audio_source.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
+#include "platform/objects/require.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "inventory/inventory_button.h"
 #include "inventory/inventory_mover.h"
 #include "inventory/mover_inventory.h"
-#include "platform/object.h"
-#include "platform/rect_transform.h"
-#include "platform/require.h"
-#include "platform/sprite_renderer.h"
+#include "platform/objects/object.h"
+#include "platform/objects/require.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/rect_transform.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include "inventory/chest.h"
 #include "inventory/inventory.h"
 #include "inventory/inventory_mover.h"
-#include "platform/collider.h"
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/physics.h"
-#include "platform/require.h"
-#include "platform/ui.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
+#include "platform/objects/require.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+#include "platform/ui/ui.h"
 #include "player/player.h"
 
 float TouchControl::Snap(float v) {

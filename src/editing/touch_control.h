@@ -12,9 +12,9 @@
 #include <string>
 
 #include "core/kinds.h"
-#include "platform/component.h"
-#include "platform/input.h"
-#include "platform/math_types.h"
+#include "platform/objects/component.h"
+#include "platform/objects/input.h"
+#include "platform/objects/math_types.h"
 
 class Controller;
 class Inventory;

@@ -6,11 +6,11 @@
 #include "editing/touch_control.h"
 #include "frontend/pause_button.h"
 #include "inventory/more_button.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/number_text.h"
-#include "platform/object.h"
-#include "platform/ui.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/input.h"
+#include "platform/objects/object.h"
+#include "platform/store/number_text.h"
+#include "platform/ui/ui.h"
 
 namespace {
 

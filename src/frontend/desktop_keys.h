@@ -4,7 +4,7 @@
 // A key acts only when a tap on its button would reach the button now: nothing covers it (the
 // pause panel, the game-end screen, the loading or the sleep cover), so a key never does what a
 // tap could not. Walking, jumping and climbing keys are the figure's own (Player, LadderButton).
-#include "platform/component.h"
+#include "platform/objects/component.h"
 
 class Object;
 

@@ -2,10 +2,10 @@
 
 #include "ads/admob.h"
 #include "core/controller.h"
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/settings_store.h"
-#include "platform/ui_image.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
+#include "platform/store/settings_store.h"
+#include "platform/ui/ui_image.h"
 
 Controller* MenuButton::controller() const {
   return Controller::Of(engine());

@@ -1,7 +1,7 @@
 #pragma once
 // The title menu's buttons: new game, load, the settings and skin panels, the sound and autosave
 // toggles, quit. Each button carries one; the scene binds its press to one of the methods.
-#include "platform/component.h"
+#include "platform/objects/component.h"
 
 class Controller;
 

@@ -1,6 +1,6 @@
 #pragma once
 // The next button of the game-end screen: back to the title menu.
-#include "platform/component.h"
+#include "platform/objects/component.h"
 
 class NextButton : public Component {
  public:

@@ -2,9 +2,9 @@
 
 #include "ads/admob.h"
 #include "core/controller.h"
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/require.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
+#include "platform/objects/require.h"
 
 void PauseButton::ButtonPause() {
   if (Admob* ads = Admob::Find(engine())) ads->ShowInterstitial();

@@ -1,7 +1,7 @@
 #pragma once
 // The pause button, the pause panel's way back to the menu, and the panel's full-size background
 // "BG", whose release resumes. Each carries one; the scene binds the presses.
-#include "platform/component.h"
+#include "platform/objects/component.h"
 
 class Engine;
 

@@ -1,8 +1,8 @@
 #include "frontend/save_button.h"
 
 #include "core/controller.h"
-#include "platform/engine.h"
-#include "platform/require.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/require.h"
 
 void SaveButton::ButtonSave() {
   if (Controller::globalFinish) return;

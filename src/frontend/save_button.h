@@ -1,6 +1,6 @@
 #pragma once
 // The save button of "Level": saves the game by hand.
-#include "platform/component.h"
+#include "platform/objects/component.h"
 
 class SaveButton : public Component {
  public:

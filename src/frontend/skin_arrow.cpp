@@ -2,11 +2,11 @@
 
 #include "core/controller.h"
 #include "core/layout.h"
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/require.h"
-#include "platform/settings_store.h"
-#include "platform/ui_image.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
+#include "platform/objects/require.h"
+#include "platform/store/settings_store.h"
+#include "platform/ui/ui_image.h"
 
 void SkinArrow::LeftArrowButton() {
   Controller::globalColor = Controller::globalColor <= 0 ? 3 : Controller::globalColor - 1;

@@ -1,6 +1,6 @@
 #pragma once
 // The skin panel's arrows: step through the skin colours and tint the preview.
-#include "platform/component.h"
+#include "platform/objects/component.h"
 
 class SkinArrow : public Component {
  public:

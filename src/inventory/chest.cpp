@@ -4,9 +4,9 @@
 #include "core/layout.h"
 #include "inventory/item_drop.h"
 #include "inventory/slot_drawing.h"
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/require.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
+#include "platform/objects/require.h"
 
 void Chest::LoadItemsOnInventory() {
   Controller* c = Controller::Of(engine());

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "inventory/slot_arrays.h"
-#include "platform/component.h"
+#include "platform/objects/component.h"
 
 class Controller;
 

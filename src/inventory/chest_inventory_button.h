@@ -2,7 +2,7 @@
 // The record on each chest slot button: which slot of the open chest it shows.
 #include <cstdint>
 
-#include "platform/component.h"
+#include "platform/objects/component.h"
 
 class ChestInventoryButton : public Component {
  public:

@@ -6,12 +6,12 @@
 #include "core/first_game_hints.h"
 #include "core/layout.h"
 #include "inventory/inventory.h"
-#include "platform/engine.h"
-#include "platform/number_text.h"
-#include "platform/object.h"
-#include "platform/require.h"
-#include "platform/sprite_renderer.h"
-#include "platform/ui_text.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
+#include "platform/objects/require.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/store/number_text.h"
+#include "platform/ui/ui_text.h"
 
 namespace {
 

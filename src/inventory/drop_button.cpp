@@ -2,8 +2,8 @@
 
 #include "core/controller.h"
 #include "inventory/inventory.h"
-#include "platform/object.h"
-#include "platform/require.h"
+#include "platform/objects/object.h"
+#include "platform/objects/require.h"
 #include "player/player.h"
 
 void DropButton::ButtonDrop() {

@@ -1,6 +1,6 @@
 #pragma once
 // The drop button: throws one item of the selected stack, unless the player is asleep.
-#include "platform/component.h"
+#include "platform/objects/component.h"
 
 class DropButton : public Component {
  public:

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "inventory/slot_arrays.h"
-#include "platform/component.h"
-#include "platform/object.h"
+#include "platform/objects/component.h"
+#include "platform/objects/object.h"
 
 class Controller;
 

@@ -3,7 +3,7 @@
 // bar (tapping it selects its slot).
 #include <cstdint>
 
-#include "platform/component.h"
+#include "platform/objects/component.h"
 
 class InventoryButton : public Component {
  public:

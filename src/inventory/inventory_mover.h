@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/component.h"
-#include "platform/object.h"
+#include "platform/objects/component.h"
+#include "platform/objects/object.h"
 
 class InventoryMover : public Component {
  public:

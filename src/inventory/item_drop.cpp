@@ -3,11 +3,11 @@
 #include "core/controller.h"
 #include "inventory/item_info.h"
 #include "inventory/slot_drawing.h"
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/random.h"
-#include "platform/require.h"
-#include "platform/rigidbody.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
+#include "platform/objects/random.h"
+#include "platform/objects/require.h"
+#include "platform/physics/rigidbody.h"
 
 Object* DropItemAt(Engine& e, const Controller& c, int32_t index, Vec3 at, bool pushed,
                    int32_t count) {

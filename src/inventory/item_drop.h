@@ -3,7 +3,7 @@
 // thrown up with a random sideways push, as broken blocks and chests scatter what they held.
 #include <cstdint>
 
-#include "platform/math_types.h"
+#include "platform/objects/math_types.h"
 
 class Controller;
 class Engine;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/component.h"
+#include "platform/objects/component.h"
 
 class ItemInfo : public Component {
  public:

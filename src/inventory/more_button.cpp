@@ -6,9 +6,9 @@
 #include "core/controller.h"
 #include "inventory/chest.h"
 #include "inventory/inventory.h"
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/require.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
+#include "platform/objects/require.h"
 #include "player/player.h"
 
 namespace {

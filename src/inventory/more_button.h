@@ -1,8 +1,8 @@
 #pragma once
 // The more button ("MoreItemButton"): opens and closes the long inventory page together with the
 // panel of the station the player stands at (chest, crafting table or furnace).
-#include "platform/component.h"
-#include "platform/object.h"
+#include "platform/objects/component.h"
+#include "platform/objects/object.h"
 
 class Controller;
 

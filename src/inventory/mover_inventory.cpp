@@ -1,8 +1,8 @@
 #include "inventory/mover_inventory.h"
 
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/sprite_renderer.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
+#include "platform/render/sprite_renderer.h"
 
 void MoverInventory::PlaceAt(Vec2 screen) {
   const Vec2 w = engine().ScreenToWorld(screen);

@@ -3,9 +3,9 @@
 // drag, in world coordinates at depth 0. Its sprite is hidden whenever its object is.
 #include <optional>
 
-#include "platform/component.h"
-#include "platform/input.h"
-#include "platform/math_types.h"
+#include "platform/objects/component.h"
+#include "platform/objects/input.h"
+#include "platform/objects/math_types.h"
 
 class MoverInventory : public Behaviour {
  public:

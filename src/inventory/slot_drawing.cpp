@@ -2,11 +2,11 @@
 
 #include "core/controller.h"
 #include "core/layout.h"
-#include "platform/number_text.h"
-#include "platform/object.h"
-#include "platform/sprite_renderer.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "platform/objects/object.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/store/number_text.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_text.h"
 
 Object* ItemTemplate(const Controller& c, int32_t index) {
   Object* items = c.itemsOri.get();

@@ -11,12 +11,12 @@
 #include "core/layout.h"
 #include "inventory/food.h"
 #include "inventory/inventory.h"
-#include "platform/engine.h"
-#include "platform/number_text.h"
-#include "platform/object.h"
-#include "platform/require.h"
-#include "platform/routine.h"
-#include "platform/ui_text.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
+#include "platform/objects/require.h"
+#include "platform/objects/routine.h"
+#include "platform/store/number_text.h"
+#include "platform/ui/ui_text.h"
 #include "player/player.h"
 
 float EatButton::FoodValue(const std::string& name) {

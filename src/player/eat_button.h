@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/routine.h"
+#include "platform/objects/component.h"
+#include "platform/objects/object.h"
+#include "platform/objects/routine.h"
 
 class Controller;
 

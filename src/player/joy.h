@@ -1,6 +1,6 @@
 #pragma once
 // Marks the on-screen joystick the figure walks by; it has no behaviour of its own.
-#include "platform/component.h"
+#include "platform/objects/component.h"
 
 class Joy : public Component {
  public:

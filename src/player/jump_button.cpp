@@ -1,8 +1,8 @@
 #include "player/jump_button.h"
 
 #include "core/controller.h"
-#include "platform/engine.h"
-#include "platform/require.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/require.h"
 #include "player/player.h"
 
 void JumpButton::OnPointerDown(const PointerEvent&) {

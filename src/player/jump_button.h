@@ -1,6 +1,6 @@
 #pragma once
 // The on-screen jump button: a press makes the figure jump.
-#include "platform/component.h"
+#include "platform/objects/component.h"
 
 class JumpButton : public Component {
  public:

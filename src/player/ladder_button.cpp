@@ -1,10 +1,10 @@
 #include "player/ladder_button.h"
 
 #include "core/controller.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/require.h"
-#include "platform/rigidbody.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/input.h"
+#include "platform/objects/require.h"
+#include "platform/physics/rigidbody.h"
 #include "player/player.h"
 
 void LadderButton::OnPointerDown(const PointerEvent&) {

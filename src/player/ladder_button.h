@@ -1,7 +1,7 @@
 #pragma once
 // The on-screen ladder button: while it (or the up key) is held and the figure touches a ladder,
 // the figure climbs at a steady speed.
-#include "platform/component.h"
+#include "platform/objects/component.h"
 
 class LadderButton : public Behaviour {
  public:

@@ -6,9 +6,9 @@
 
 #include "core/controller.h"
 #include "core/layout.h"
-#include "platform/engine.h"
-#include "platform/require.h"
-#include "platform/rigidbody.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/require.h"
+#include "platform/physics/rigidbody.h"
 
 void Player::CalculateHealth() {
   Object* holder = object().child(layout::figure::kHealthBar);

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/component.h"
-#include "platform/math_types.h"
-#include "platform/object.h"
+#include "platform/objects/component.h"
+#include "platform/objects/math_types.h"
+#include "platform/objects/object.h"
 
 class Controller;
 class Collider;

@@ -5,8 +5,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "platform/engine.h"
-#include "platform/object.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
 
 namespace {
 

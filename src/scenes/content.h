@@ -37,8 +37,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/animator.h"
-#include "platform/math_types.h"
+#include "platform/objects/math_types.h"
+#include "platform/ui/animator.h"
 
 struct ColliderDef {
   std::string shape = "box";  // "box" or "circle"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/sprite.h"
+#include "platform/render/sprite.h"
 #include "scenes/content.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "core/state_sections.h"
-#include "platform/engine.h"
-#include "platform/render_world.h"
+#include "platform/objects/engine.h"
+#include "platform/render/render_world.h"
 #include "scenes/ads_setup.h"
 #include "scenes/content.h"
 #include "scenes/level_scene.h"

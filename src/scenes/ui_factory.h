@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/math_types.h"
-#include "platform/sprite.h"
+#include "platform/objects/math_types.h"
+#include "platform/render/sprite.h"
 
 class Engine;
 class Object;
@@ -45,8 +45,8 @@ Object* MakeClouds(Engine& e);
 // The named sprite of the content (no sprite when the content has none).
 Sprite Art(Engine& e, const std::string& name);
 
-#include "platform/object.h"
-#include "platform/ui_button.h"
+#include "platform/objects/object.h"
+#include "platform/ui/ui_button.h"
 
 template <typename T>
 T* Bind(Object* button, void (T::*method)()) {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/random.h"
+#include "platform/objects/random.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/kinds.h"
-#include "platform/math_types.h"
+#include "platform/objects/math_types.h"
 
 struct WorldBlock {
   Kind kind;

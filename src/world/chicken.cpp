@@ -4,9 +4,9 @@
 
 #include "core/controller.h"
 #include "core/kinds.h"
-#include "platform/animator.h"
-#include "platform/engine.h"
-#include "platform/rigidbody.h"
+#include "platform/objects/engine.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/ui/animator.h"
 
 void Chicken::Awake() {
   rb = object().GetComponent<Rigidbody>();

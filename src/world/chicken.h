@@ -1,8 +1,8 @@
 #pragma once
 // A chicken: wanders left and right with pauses between short walks, facing the way it walks, and
 // now and then lays an egg. A restored chicken starts standing, facing left.
-#include "platform/component.h"
-#include "platform/object.h"
+#include "platform/objects/component.h"
+#include "platform/objects/object.h"
 
 class Animator;
 class Rigidbody;

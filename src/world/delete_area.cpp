@@ -1,8 +1,8 @@
 #include "world/delete_area.h"
 
 #include "core/controller.h"
-#include "platform/engine.h"
-#include "platform/object.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
 
 void DeleteArea::OnCollisionEnter(const Collision& collision) {
   Object* other = collision.gameObject();

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "core/controller.h"
-#include "platform/collider.h"
-#include "platform/object.h"
-#include "platform/sprite_renderer.h"
+#include "platform/objects/object.h"
+#include "platform/physics/collider.h"
+#include "platform/render/sprite_renderer.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "core/controller.h"
 #include "core/kinds.h"
 #include "inventory/item_info.h"
-#include "platform/engine.h"
-#include "platform/object.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
 
 void Egg::OnCollisionEnter(const Collision& collision) {
   const Object* other = collision.gameObject();

@@ -3,7 +3,7 @@
 // one time in four a chicken hatches there; a laid egg never cracks.
 #include <cstdint>
 
-#include "platform/component.h"
+#include "platform/objects/component.h"
 
 class Egg : public Component {
  public:

@@ -5,10 +5,10 @@
 
 #include "core/controller.h"
 #include "core/kinds.h"
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/random.h"
-#include "platform/sprite_renderer.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
+#include "platform/objects/random.h"
+#include "platform/render/sprite_renderer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // look, and after a random 45 to 75 seconds its ripe look. `grow` is true once ripe (a ripe crop
 // yields more when broken, and the save keeps it); `loaded` marks a crop that a load restored ripe,
 // whose ripe look the start must keep. Nothing of the wait is saved: every copy starts it afresh.
-#include "platform/component.h"
+#include "platform/objects/component.h"
 
 class GrowItem : public Behaviour {
  public:

@@ -1,9 +1,9 @@
 #include "world/lava.h"
 
 #include "core/kinds.h"
-#include "platform/collider.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/objects/engine.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
 #include "world/water.h"
 
 void Lava::Awake() {

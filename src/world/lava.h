@@ -1,7 +1,7 @@
 #pragma once
 // A lava block: when created, it hands itself to the water blocks of its own row within two cells,
 // which then make stone between them (Water).
-#include "platform/component.h"
+#include "platform/objects/component.h"
 
 class Lava : public Component {
  public:

@@ -2,10 +2,10 @@
 
 #include "core/controller.h"
 #include "core/kinds.h"
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/random.h"
-#include "platform/require.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
+#include "platform/objects/random.h"
+#include "platform/objects/require.h"
 
 void Leaves::Start() {
   if (engine().random().Range(0, kAppleOdds) == 1) StartRoutine(DropApple());

@@ -2,7 +2,7 @@
 // A leaves block: one in eight, drawn before its first frame, turns into an apple a random 10 to 80
 // seconds later (the apple falls as a loose item, the leaves go). The draw is made for every copy,
 // so leaves restored by a load get a new chance.
-#include "platform/component.h"
+#include "platform/objects/component.h"
 
 class Leaves : public Behaviour {
  public:

@@ -1,6 +1,6 @@
 #include "world/piston.h"
 
-#include "platform/object.h"
+#include "platform/objects/object.h"
 
 void Piston::ChangeSprite() {
   if (Object* head = object().child(0)) head->SetLocalPosition({0, kRaise, 0});

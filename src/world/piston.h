@@ -1,6 +1,6 @@
 #pragma once
 // A piston block: when the figure bounces on it, its head (first child) rises for a moment.
-#include "platform/component.h"
+#include "platform/objects/component.h"
 
 class Piston : public Component {
  public:

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "core/controller.h"
-#include "platform/collider.h"
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/physics.h"
-#include "platform/random.h"
-#include "platform/require.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
+#include "platform/objects/random.h"
+#include "platform/objects/require.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // removes the world's blocks, chickens and loose items within 4 units, without drops, and hurts and
 // throws back the figure; the spent TNT leaves the world at once and is gone 2 s later, when its
 // sound has played out.
-#include "platform/component.h"
+#include "platform/objects/component.h"
 
 class Tnt : public Component {
  public:

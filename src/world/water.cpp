@@ -4,9 +4,9 @@
 
 #include "core/controller.h"
 #include "core/kinds.h"
-#include "platform/collider.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/objects/engine.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
 
 void Water::Awake() {
   const Vec3 at = object().position();

@@ -1,8 +1,8 @@
 #pragma once
 // A water block. With lava in its row two cells away it fills the cell between them with stone,
 // and again each time that stone is broken, for as long as both blocks exist.
-#include "platform/component.h"
-#include "platform/object.h"
+#include "platform/objects/component.h"
+#include "platform/objects/object.h"
 
 class Water : public Component {
  public:

@@ -11,8 +11,8 @@
 
 #include "core/layout.h"
 #include "fake_ads_sdk.h"
-#include "platform/input.h"
-#include "platform/ui.h"
+#include "platform/objects/input.h"
+#include "platform/ui/ui.h"
 #include "support/real_level_fixture.h"
 
 namespace {

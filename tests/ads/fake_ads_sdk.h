@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ads_sdk.h"
-#include "platform/engine.h"
+#include "platform/ads/ads_sdk.h"
+#include "platform/objects/engine.h"
 
 class FakeAdsSdk : public AdsSdk {
  public:

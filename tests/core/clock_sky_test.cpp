@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "core/sleep_button.h"
-#include "platform/animator.h"
-#include "platform/camera.h"
-#include "platform/collider.h"
-#include "platform/rigidbody.h"
-#include "platform/sprite_renderer.h"
-#include "platform/ui_text.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/animator.h"
+#include "platform/ui/ui_text.h"
 #include "support/real_level_fixture.h"
 
 namespace {

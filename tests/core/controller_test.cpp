@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/level_fixture.h"
-#include "platform/animator.h"
-#include "platform/audio.h"
-#include "platform/audio_clip.h"
-#include "platform/audio_source.h"
-#include "platform/ui_text.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_source.h"
+#include "platform/ui/animator.h"
+#include "platform/ui/ui_text.h"
 
 namespace {
 

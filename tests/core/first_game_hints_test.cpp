@@ -12,7 +12,7 @@
 #include "frontend/menu_button.h"
 #include "inventory/craft_inventory_info.h"
 #include "inventory/more_button.h"
-#include "platform/ui_text.h"
+#include "platform/ui/ui_text.h"
 #include "support/real_level_fixture.h"
 
 namespace {

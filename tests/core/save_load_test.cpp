@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/level_fixture.h"
-#include "platform/number_text.h"
+#include "platform/store/number_text.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "core/kinds.h"
 #include "editing/touch_control.h"
-#include "platform/audio.h"
-#include "platform/sprite_renderer.h"
-#include "platform/ui_text.h"
+#include "platform/audio/audio.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/ui_text.h"
 #include "support/real_level_fixture.h"
 
 namespace {

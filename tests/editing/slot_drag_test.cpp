@@ -14,11 +14,11 @@
 #include "inventory/inventory_button.h"
 #include "inventory/inventory_mover.h"
 #include "inventory/mover_inventory.h"
-#include "platform/collider.h"
-#include "platform/rect_transform.h"
-#include "platform/sprite_renderer.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "platform/physics/collider.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_text.h"
 #include "support/real_level_fixture.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include "editing/block_cursor.h"
 #include "editing/touch_control.h"
 #include "inventory/inventory_mover.h"
-#include "platform/input.h"
-#include "platform/rect_transform.h"
-#include "platform/sprite_renderer.h"
+#include "platform/objects/input.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/rect_transform.h"
 #include "support/real_level_fixture.h"
 
 namespace {

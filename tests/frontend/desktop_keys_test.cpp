@@ -4,8 +4,8 @@
 #include <string>
 
 #include "frontend/level_buttons_support.h"
-#include "platform/rect_transform.h"
-#include "platform/rigidbody.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/ui/rect_transform.h"
 #include "player/ladder_button.h"
 
 namespace {

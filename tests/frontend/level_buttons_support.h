@@ -2,8 +2,8 @@
 // "Level" as the game builds it, with taps and keys sent through the real input path.
 #include <string>
 
-#include "platform/input.h"
-#include "platform/ui.h"
+#include "platform/objects/input.h"
+#include "platform/ui/ui.h"
 #include "support/real_level_fixture.h"
 
 struct LevelButtons : RealLevelFixture {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "frontend/level_buttons_support.h"
-#include "platform/settings_store.h"
+#include "platform/store/settings_store.h"
 
 namespace {
 

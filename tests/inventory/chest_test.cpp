@@ -12,10 +12,10 @@
 
 #include "core/state_sections.h"
 #include "inventory/item_info.h"
-#include "platform/diagnostics.h"
-#include "platform/sprite_renderer.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "platform/objects/diagnostics.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_text.h"
 #include "support/real_level_fixture.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "inventory/chest.h"
 #include "inventory/drop_button.h"
 #include "inventory/more_button.h"
-#include "platform/audio.h"
-#include "platform/collider.h"
-#include "platform/ui_text.h"
+#include "platform/audio/audio.h"
+#include "platform/physics/collider.h"
+#include "platform/ui/ui_text.h"
 #include "support/real_level_fixture.h"
 
 namespace {

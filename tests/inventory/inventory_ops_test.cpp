@@ -10,10 +10,10 @@
 #include "core/kinds.h"
 #include "inventory/inventory.h"
 #include "inventory/item_info.h"
-#include "platform/rigidbody.h"
-#include "platform/sprite_renderer.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_text.h"
 #include "support/real_level_fixture.h"
 
 namespace {

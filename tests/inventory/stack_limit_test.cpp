@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "inventory/inventory.h"
-#include "platform/ui_text.h"
+#include "platform/ui/ui_text.h"
 #include "support/real_level_fixture.h"
 
 namespace {

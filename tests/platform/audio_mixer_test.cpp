@@ -1,6 +1,6 @@
 // The mixer behind the audio device: what it writes into a buffer, voice by voice, and its
 // callback on SDL's dummy audio driver.
-#include "platform/audio_mixer.h"
+#include "platform/audio/audio_mixer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio_clip.h"
+#include "platform/audio/audio_clip.h"
 #include "support/scoped_env.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Clips and WAV files, sound synthesis and recipes, the built-in sounds, sound sources on the null
 // backend and on the (dummy-driver) audio device.
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio_clip.h"
-#include "platform/audio_source.h"
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/sound_synth.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_source.h"
+#include "platform/audio/sound_synth.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
 #include "support/scoped_env.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // RGB and HSV conversions, which the sky colour relies on.
 #include <gtest/gtest.h>
 
-#include "platform/math_types.h"
+#include "platform/objects/math_types.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // An object's component list: order, growth past the components it holds inline, and the order
 // in which its components are destroyed.
-#include "platform/component_list.h"
+#include "platform/objects/component_list.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/engine.h"
-#include "platform/object.h"
+#include "platform/objects/component.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Object model, lifecycle, copies, destruction, weak handles, scenes and timed routines.
-#include "platform/engine.h"
+#include "platform/objects/engine.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/collider.h"
-#include "platform/object.h"
-#include "platform/physics.h"
-#include "platform/render_world.h"
-#include "platform/rigidbody.h"
-#include "platform/sprite_renderer.h"
+#include "platform/objects/object.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/render_world.h"
+#include "platform/render/sprite_renderer.h"
 
 namespace {
 

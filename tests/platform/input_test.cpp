@@ -1,5 +1,5 @@
 // Per-frame input: what the game reads of fingers whose events arrive within one frame.
-#include "platform/input.h"
+#include "platform/objects/input.h"
 
 #include <gtest/gtest.h>
 

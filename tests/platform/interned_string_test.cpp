@@ -1,14 +1,14 @@
 // Interned texts: one entry per distinct text, comparisons against every kind of string, and the
 // names of copies made from templates.
-#include "platform/interned_string.h"
+#include "platform/objects/interned_string.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
-#include "platform/engine.h"
-#include "platform/object.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/object.h"
-#include "platform/rect_transform.h"
-#include "platform/virtual_joystick.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/input.h"
+#include "platform/objects/object.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/virtual_joystick.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // std::to_chars / std::from_chars: both must give the same texts and the same values, or a save
 // written by one would read differently in the other. (In the C locale, as WebAssembly has only
 // that one.)
-#include "platform/number_text_paths.h"
+#include "platform/store/number_text_paths.h"
 
 #include <gtest/gtest.h>
 

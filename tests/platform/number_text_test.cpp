@@ -1,4 +1,4 @@
-#include "platform/number_text.h"
+#include "platform/store/number_text.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

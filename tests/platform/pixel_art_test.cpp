@@ -1,4 +1,4 @@
-#include "platform/pixel_art.h"
+#include "platform/render/pixel_art.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // PNG encoding and decoding of RGBA pixels.
-#include "platform/png_codec.h"
+#include "platform/render/png_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -10,21 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/pixel_art.h"
-#include "platform/png_codec.h"
-#include "platform/rect_transform.h"
-#include "platform/render_world.h"
-#include "platform/renderer.h"
-#include "platform/rigidbody.h"
-#include "platform/sprite.h"
-#include "platform/sprite_renderer.h"
-#include "platform/ui.h"
-#include "platform/ui_button.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "platform/drawing/renderer.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
+#include "platform/render/pixel_art.h"
+#include "platform/render/png_codec.h"
+#include "platform/render/render_world.h"
+#include "platform/render/sprite.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The simulated ads SDK on a bare headless engine: loads answered after a second, on the main
 // thread, failing when told; full-screen ads drawn over everything that take the input and earn
 // the reward only when watched to the end; the banner strip.
-#include "platform/simulated_ads_sdk.h"
+#include "platform/ads/simulated_ads_sdk.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/object.h"
-#include "platform/rect_transform.h"
-#include "platform/ui.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/input.h"
+#include "platform/objects/object.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_text.h"
 
 namespace {
 

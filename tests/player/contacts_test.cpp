@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "inventory/item_info.h"
-#include "platform/audio.h"
-#include "platform/collider.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/rigidbody.h"
+#include "platform/audio/audio.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/input.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
 #include "support/real_level_fixture.h"
 
 namespace {

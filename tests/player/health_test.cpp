@@ -8,12 +8,12 @@
 
 #include "core/layout.h"
 #include "core/sleep_button.h"
-#include "platform/audio.h"
-#include "platform/audio_source.h"
-#include "platform/collider.h"
-#include "platform/engine.h"
-#include "platform/rigidbody.h"
-#include "platform/ui_text.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/audio_source.h"
+#include "platform/objects/engine.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/ui/ui_text.h"
 #include "player/eat_button.h"
 #include "support/real_level_fixture.h"
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/animator.h"
-#include "platform/audio_source.h"
-#include "platform/input.h"
-#include "platform/rect_transform.h"
-#include "platform/rigidbody.h"
+#include "platform/audio/audio_source.h"
+#include "platform/objects/input.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/ui/animator.h"
+#include "platform/ui/rect_transform.h"
 #include "player/ladder_button.h"
 #include "support/real_level_fixture.h"
 

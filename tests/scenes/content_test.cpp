@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/kinds.h"
-#include "platform/pixel_art.h"
+#include "platform/render/pixel_art.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/kinds.h"
-#include "platform/physics.h"
-#include "platform/rigidbody.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
 #include "support/real_level_fixture.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "inventory/more_button.h"
-#include "platform/rect_transform.h"
-#include "platform/ui.h"
-#include "platform/ui_button.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_button.h"
 #include "support/real_level_fixture.h"
 
 namespace {

@@ -10,11 +10,11 @@
 
 #include "core/controller.h"
 #include "inventory/inventory.h"
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/platform_info.h"
-#include "platform/rigidbody.h"
-#include "platform/settings_store.h"
+#include "platform/objects/engine.h"
+#include "platform/objects/object.h"
+#include "platform/objects/platform_info.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/store/settings_store.h"
 #include "player/player.h"
 #include "scenes/scenes.h"
 

@@ -9,9 +9,9 @@
 
 #include "core/kinds.h"
 #include "inventory/item_info.h"
-#include "platform/animator.h"
-#include "platform/rigidbody.h"
-#include "platform/settings_store.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/store/settings_store.h"
+#include "platform/ui/animator.h"
 #include "support/real_level_fixture.h"
 #include "world/chicken.h"
 #include "world/egg.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/audio_source.h"
-#include "platform/collider.h"
-#include "platform/rigidbody.h"
-#include "platform/sprite_renderer.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/audio_source.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/sprite_renderer.h"
 #include "support/real_level_fixture.h"
 #include "world/door.h"
 #include "world/piston.h"

@@ -8,11 +8,11 @@
 
 #include "core/kinds.h"
 #include "inventory/chest.h"
-#include "platform/audio.h"
-#include "platform/collider.h"
-#include "platform/engine.h"
-#include "platform/rigidbody.h"
-#include "platform/settings_store.h"
+#include "platform/audio/audio.h"
+#include "platform/objects/engine.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/store/settings_store.h"
 #include "support/real_level_fixture.h"
 #include "world/tnt.h"
 

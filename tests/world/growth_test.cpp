@@ -12,9 +12,9 @@
 
 #include "editing/touch_control.h"
 #include "inventory/item_info.h"
-#include "platform/collider.h"
-#include "platform/rigidbody.h"
-#include "platform/sprite_renderer.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/sprite_renderer.h"
 #include "support/real_level_fixture.h"
 #include "world/grow_item.h"
 
