@@ -4,6 +4,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/objects/diagnostics.h"
+#include "platform/store/json_float.h"
 #include "platform/objects/engine.h"
 #include "platform/ui/ui_text.h"
 

@@ -15,6 +15,7 @@
 #include "inventory/inventory_mover.h"
 #include "inventory/item_info.h"
 #include "platform/objects/diagnostics.h"
+#include "platform/store/json_float.h"
 #include "platform/objects/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"

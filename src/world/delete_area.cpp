@@ -3,6 +3,7 @@
 #include "core/controller.h"
 #include "platform/objects/engine.h"
 #include "platform/objects/object.h"
+#include "platform/physics/collider.h"
 
 void DeleteArea::OnCollisionEnter(const Collision& collision) {
   Object* other = collision.gameObject();

@@ -7,6 +7,7 @@
 #include "inventory/item_info.h"
 #include "platform/objects/engine.h"
 #include "platform/objects/object.h"
+#include "platform/physics/collider.h"
 
 void Egg::OnCollisionEnter(const Collision& collision) {
   const Object* other = collision.gameObject();

@@ -2,11 +2,6 @@
 
 #include "platform/objects/engine.h"
 #include "platform/objects/object.h"
-#include "platform/physics/collider.h"
-
-Object* Collision::gameObject() const {
-  return collider ? collider->gameObject() : nullptr;
-}
 
 Engine& Component::engine() const {
   return object_->engine();

@@ -20,11 +20,7 @@ class Engine;
 class Collider;
 class RefMap;
 
-struct Collision {
-  Collider* collider = nullptr;       // the other collider
-  Collider* otherCollider = nullptr;  // this side's collider
-  Object* gameObject() const;         // the other collider's object
-};
+struct Collision;  // a solid contact (platform/physics/collider.h)
 
 struct PointerEvent {
   int pointerId = -1;  // -1 the mouse, else the touch's finger id
@@ -67,6 +63,9 @@ class Component {
   // components hears nothing when its scene goes, and is freed over the next frames: a scene
   // change of a large world costs one short frame.
   virtual bool GoesWithItsService() const { return false; }
+  // Whether this component moves its object (and everything under it) without telling, as a
+  // physics body writes its pose: the render world then checks those sprites every frame.
+  virtual bool MovesItsObject() const { return false; }
 
   virtual void Awake() {}
   virtual void OnEnable() {}

@@ -2,44 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/ads/no_ads_sdk.h"
-#include "platform/audio/audio.h"
-#include "platform/physics/physics.h"
-#include "platform/render/camera.h"
-#include "platform/render/render_world.h"
-#include "platform/ui/ui.h"
-
-namespace {
-// Waits end in the first frame whose game time reaches them; the slack absorbs the rounding of
-// summed frame times (15 frames of 1/60 s are 0.25 s).
-constexpr double kTimeSlack = 1e-7;
-}  // namespace
-
-Engine::Engine(const EngineOptions& options) : options_(options), random_(options.seed) {
-  physics_ = std::make_unique<Physics>(*this);
-  ui_ = std::make_unique<Ui>(*this);
-  audio_ = std::make_unique<Audio>(*this, options.audioDevice && !options.headless);
-  renderWorld_ = std::make_unique<RenderWorld>(*this);
-  ads_ = std::make_unique<NoAdsSdk>();
-}
-
-Engine::~Engine() {
-  // Objects first (their components unregister from the services), then the services. Nothing
-  // hears of contacts ending as everything goes.
-  DestroyWholesale(Roots(), {});
-  toFree_.clear();
-  for (auto& [id, r] : routines_) {
-    if (r->handle) r->handle.destroy();
-  }
-  routines_.clear();
-  routineQueue_.clear();
-  ads_.reset();  // after the objects: the game's ad units are gone by now
-  renderWorld_.reset();
-  audio_.reset();
-  ui_.reset();
-  physics_.reset();
-}
-
 // ---------------------------------------------------------------- objects
 
 Object* Engine::NewObject(InternedString name) {
@@ -226,15 +188,13 @@ void Engine::DestroyNow(Object* object, bool wholesale, bool skipPlain) {
 
 void Engine::DestroyWholesale(const std::vector<Object*>& roots,
                               const std::vector<const Object*>& staying) {
-  physics_->BeginTeardown(staying);
-  renderWorld_->ForgetLastQuery();
   // When physics goes as a whole, objects made only of components that go with their services
   // (Component::GoesWithItsService) are skipped: the services drop them at once at the end.
-  const bool skipPlain = physics_->tearingDownWholesale();
+  const bool skipPlain = services_->BeginTeardown(staying);
   const size_t firstSkipped = toFree_.size();
   for (Object* root : roots) DestroyNow(root, /*wholesale=*/true, skipPlain);
   const bool anySkipped = toFree_.size() > firstSkipped;
-  if (anySkipped && !physics_->endsWholesale()) {
+  if (anySkipped && !services_->EndsWholesale()) {
     // Something simulated was made meanwhile, so physics goes one by one after all: the skipped
     // objects leave as every other did.
     for (size_t i = firstSkipped; i < toFree_.size(); ++i) {
@@ -249,8 +209,7 @@ void Engine::DestroyWholesale(const std::vector<Object*>& roots,
       }
     }
   }
-  physics_->EndTeardown();
-  if (anySkipped) renderWorld_->Rebuild(Roots());
+  services_->EndTeardown(anySkipped);
 }
 
 std::vector<Object*> Engine::FindObjectsWithTag(std::string_view tag) const {
@@ -473,45 +432,7 @@ bool Engine::LoadSceneNow(const std::string& name) {
   return true;
 }
 
-void Engine::SetAds(std::unique_ptr<AdsSdk> ads) {
-  ads_ = ads ? std::move(ads) : std::make_unique<NoAdsSdk>();
-}
-
 // ---------------------------------------------------------------- frame
-
-void Engine::Frame(double realDt) {
-  ++frameCount_;
-  const size_t freed = std::min(toFree_.size(), kFreedPerFrame);
-  toFree_.erase(toFree_.end() - static_cast<std::ptrdiff_t>(freed), toFree_.end());
-  unscaledDeltaTime_ = static_cast<float>(realDt);
-  deltaTime_ = static_cast<float>(realDt * timeScale_);
-  realTime_ += realDt;
-  gameTime_ += static_cast<double>(deltaTime_);
-
-  ui_->DispatchPointerEvents();
-  ads_->DeliverEvents();
-  if (ads_->CoversScreen()) input_.Withhold();
-
-  fixedAccumulator_ += deltaTime_;
-  int steps = 0;
-  while (fixedAccumulator_ + kTimeSlack >= kFixedStep) {
-    fixedAccumulator_ -= kFixedStep;
-    if (steps++ < 10) physics_->FixedStep(kFixedStep);  // a long stall does not spiral
-  }
-  if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
-
-  RunUpdates(false);
-  RunRoutines();
-  RunUpdates(true);
-  audio_->Update();
-  if (onRender) onRender();
-  ProcessDestroys();
-  if (!pendingScene_.empty()) {
-    const std::string next = std::exchange(pendingScene_, {});
-    LoadSceneNow(next);
-  }
-  input_.EndFrame();
-}
 
 void Engine::RunUpdates(bool late) {
   const size_t n = behaviours_.size();
@@ -567,17 +488,15 @@ void Engine::SetScreenSize(int w, int h) {
 }
 
 Camera* Engine::mainCamera() const {
-  return renderWorld_->mainCamera();
+  return services_->MainCamera();
 }
 
 Vec2 Engine::ScreenToWorld(Vec2 screen) const {
-  const Camera* cam = mainCamera();
-  return cam ? cam->ScreenToWorld(screen) : screen;
+  return services_->ScreenToWorld(screen);
 }
 
 Vec2 Engine::WorldToScreen(Vec2 world) const {
-  const Camera* cam = mainCamera();
-  return cam ? cam->WorldToScreen(world) : world;
+  return services_->WorldToScreen(world);
 }
 
 // ---------------------------------------------------------------- routines

@@ -1,5 +1,9 @@
 #pragma once
 // The engine: owns every object, runs the frame, keeps game time and timed routines, loads scenes.
+// Declared here with the object model; its services (physics, UI, audio, the render world, the
+// ads SDK) are made, and a frame is run through them, by platform/engine/engine_frame.cpp, which
+// defines the constructor, the destructor, Frame and SetAds. What the object model itself asks of
+// the services goes through EngineServices.
 //
 // Frame order: input (UI pointer events) -> the ads SDK's events -> fixed physics steps of 0.02 s
 // game time (contacts dispatched after each step) -> Start/Update -> routines whose wait has ended
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "platform/objects/diagnostics.h"
+#include "platform/objects/engine_services.h"
 #include "platform/objects/input.h"
 #include "platform/objects/math_types.h"
 #include "platform/objects/object.h"
@@ -219,6 +224,9 @@ class Engine {
   // A copy's name, "<template name>(Clone)", by its template's name: made once per template.
   std::unordered_map<const std::string*, InternedString> cloneNames_;
   static constexpr size_t kFreedPerFrame = 1024;
+  // Waits end in the first frame whose game time reaches them; the slack absorbs the rounding of
+  // summed frame times (15 frames of 1/60 s are 0.25 s).
+  static constexpr double kTimeSlack = 1e-7;
   uint64_t nextCreationOrder_ = 1;
   // Behaviours with a per-frame step, in execution order then attach order; cleared entries are
   // compacted lazily.
@@ -248,9 +256,12 @@ class Engine {
   Random random_;
   Diagnostics diagnostics_;
   SettingsStore* store_ = nullptr;
-  std::unique_ptr<Physics> physics_;
-  std::unique_ptr<Ui> ui_;
-  std::unique_ptr<Audio> audio_;
-  std::unique_ptr<RenderWorld> renderWorld_;
-  std::unique_ptr<AdsSdk> ads_;
+  // The services, owned by services_ (made by the engine's frame loop); the typed pointers are
+  // how the object model and the game reach each one.
+  std::unique_ptr<EngineServices> services_;
+  Physics* physics_ = nullptr;
+  Ui* ui_ = nullptr;
+  Audio* audio_ = nullptr;
+  RenderWorld* renderWorld_ = nullptr;
+  AdsSdk* ads_ = nullptr;
 };

@@ -44,6 +44,10 @@ void Collider::ShapeChanged() {
   if (live_) engine().physics().RefreshCollider(*this);
 }
 
+Object* Collision::gameObject() const {
+  return collider ? collider->gameObject() : nullptr;
+}
+
 Rigidbody* Collider::attachedRigidbody() const {
   return gameObject() ? object().GetComponentInParent<Rigidbody>() : nullptr;
 }

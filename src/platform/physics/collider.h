@@ -27,6 +27,14 @@
 class b2Fixture;
 class Rigidbody;
 class RectTransform;
+class Collider;
+
+// A solid contact, as a component's OnCollisionEnter and OnCollisionExit hear it.
+struct Collision {
+  Collider* collider = nullptr;       // the other collider
+  Collider* otherCollider = nullptr;  // this side's collider
+  Object* gameObject() const;         // the other collider's object
+};
 
 class Collider : public Component {
  public:

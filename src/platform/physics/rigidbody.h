@@ -21,6 +21,8 @@ enum class ForceMode { Force, Impulse };
 class Rigidbody : public Component {
  public:
   COMPONENT_CLONE(Rigidbody)
+  // Its body writes the object's pose without OnTransformChanged.
+  bool MovesItsObject() const override { return true; }
   Rigidbody() = default;
   explicit Rigidbody(BodyType type) : type_(type) {}
   Rigidbody(const Rigidbody& other);

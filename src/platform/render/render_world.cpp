@@ -5,7 +5,6 @@
 
 #include "platform/objects/engine.h"
 #include "platform/objects/object.h"
-#include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
 
@@ -30,10 +29,16 @@ bool Overlaps(const Rect& a, const Rect& b) {
   return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
-// Whether physics may move the object without OnTransformChanged: a body on it or an ancestor
-// (block colliders without a Rigidbody sit on the physics' own static chunk bodies and never move).
-bool MovedByPhysics(const Object& o) {
-  return o.GetComponentInParent<Rigidbody>() != nullptr;
+// Whether something may move the object without OnTransformChanged: a physics body on it or an
+// ancestor (block colliders without a body sit on the physics' own static chunk bodies and never
+// move).
+bool MovedWithoutTelling(const Object& o) {
+  for (const Object* p = &o; p; p = p->parent()) {
+    for (const auto& c : p->components()) {
+      if (c->MovesItsObject()) return true;
+    }
+  }
+  return false;
 }
 
 struct DrawKey {
@@ -189,7 +194,7 @@ void RenderWorld::SortPending() {
     SpriteRenderer& s = *e.sprite;
     const Rect b = s.WorldBounds();
     const bool big = !(b.w <= kMaxBucketedSize && b.h <= kMaxBucketedSize);  // NaN: big
-    if (s.dynamic() || big || MovedByPhysics(s.object())) {
+    if (s.dynamic() || big || MovedWithoutTelling(s.object())) {
       Link(index, Where::Always, 0);
       continue;
     }
