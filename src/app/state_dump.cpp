@@ -4,8 +4,9 @@
 
 #include "platform/audio/audio.h"
 #include "platform/objects/diagnostics.h"
-#include "platform/store/json_float.h"
 #include "platform/objects/engine.h"
+#include "platform/objects/require.h"
+#include "platform/store/json_float.h"
 #include "platform/ui/ui_text.h"
 
 namespace {
@@ -47,6 +48,12 @@ std::string DumpState(Engine& engine) {
   }
   j["texts"] = std::move(texts);
   j["sounds"] = engine.audio().HistoryJson();
+  // Preconditions a release build failed safe on, by place; absent while none has failed.
+  if (const auto misses = PreconditionMisses(); !misses.empty()) {
+    nlohmann::json failed = nlohmann::json::object();
+    for (const PreconditionMiss& m : misses) failed[m.place] = m.count;
+    j["preconditionsFailed"] = std::move(failed);
+  }
   engine.diagnostics().Fill(engine, j);
   return j.dump(1);
 }

@@ -1,12 +1,14 @@
 #pragma once
 // Components: the behaviour attached to objects. The engine calls the lifecycle steps:
-//   Awake      when the object first exists and is active in the hierarchy (a copy of a hidden
-//              template: when first shown). Runs once.
-//   OnEnable   each time the component becomes enabled and its object active; OnDisable the
-//   reverse. Start      just before the first Update (Behaviour only). Update, LateUpdate   every
-//   frame while enabled and active (Behaviour only). contacts   trigger begin/stay/end and solid
-//   begin/end, from the physics step. pointer    press/release/enter/leave on UI objects. OnDestroy
-//   when the object is finally destroyed (end of frame).
+// - Awake: when the object first exists and is active in the hierarchy (a copy of a hidden
+//   template: when first shown). Runs once.
+// - OnEnable: each time the component becomes enabled and its object active; OnDisable: the
+//   reverse.
+// - Start: just before the first Update (Behaviour only).
+// - Update, LateUpdate: every frame while enabled and active (Behaviour only).
+// - contacts: trigger begin/stay/end and solid begin/end, from the physics step.
+// - pointer: press/release/enter/leave on UI objects.
+// - OnDestroy: when the object is finally destroyed (end of frame).
 // A component is cloned with its object; COMPONENT_CLONE(T) defines the copy, and says whether T
 // has a per-frame step (declares Start, Update or LateUpdate): only those are visited every frame.
 #include <memory>

@@ -9,16 +9,14 @@
 //  - with no Rigidbody above it, the collider is static: its fixture sits on the one static body of
 //    its chunk of cells (Physics::kChunkCells square), never on a body of its own.
 //  - on a UI object (one with a RectTransform on itself) the collider is a screen-space hit box:
-//  its
-//    rectangle is the RectTransform's ScreenRect(); it is not simulated and only
+//    its rectangle is the RectTransform's ScreenRect(); it is not simulated and only
 //    Physics::PointQuery finds it.
 // The object's scale scales the shape (absolute values: a mirrored object keeps its size; a circle
 // takes the larger of the two scales); its rotation turns a box. The fixture's filter category is
 // bit 1 << layer (layers above 15 share bit 15), taken when the fixture is made; every category
 // meets every other unless Physics::IgnoreLayerCollision parts them, and queries read the object's
-// layer when they run. A fixture exists while the
-// component is enabled on an active object; changing the shape, the trigger flag or the transform
-// rebuilds it.
+// layer when they run. A fixture exists while the component is enabled on an active object;
+// changing the shape, the trigger flag or the transform rebuilds it.
 #include <cstdint>
 
 #include "platform/objects/component.h"
