@@ -2,16 +2,13 @@
 
 #include <box2d/box2d.h>
 
-#include <numbers>
-
 #include "platform/objects/engine.h"
 #include "platform/objects/object.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/physics_impl.h"
 #include "platform/render/render_world.h"
 
-namespace {
-constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
-}  // namespace
+using physics_internal::kDegToRad;
 
 Rigidbody::Rigidbody(const Rigidbody& other)
     : Component(other),
