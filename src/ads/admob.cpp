@@ -114,6 +114,8 @@ void Admob::OnSceneLoaded() {
     HideBanner();
     timer = true;
     ++timerGeneration_;  // a wait begun in an earlier visit must not end this visit's
+    // The revive button waits on the game-end screen while a rewarded ad is ready.
+    if (rewardedLoaded) ShowReviveButton();
   }
 }
 
@@ -246,13 +248,16 @@ Routine Admob::TimerTrue(uint64_t generation) {
 
 // ---------------------------------------------------------------- events
 
-void Admob::HandleRewardedAdLoaded(AdUnit&, const AdEventArgs&) {
-  rewardedLoaded = true;
-  if (engine().sceneName() != "Level") return;
+void Admob::ShowReviveButton() {
   Controller* c = Controller::Of(engine());
   Object* screen = c ? c->gameEndUI.get() : nullptr;
   if (Object* revive = screen ? screen->child(layout::game_end::kReviveButton) : nullptr)
     revive->SetActive(true);
+}
+
+void Admob::HandleRewardedAdLoaded(AdUnit&, const AdEventArgs&) {
+  rewardedLoaded = true;
+  if (engine().sceneName() == "Level") ShowReviveButton();
 }
 
 void Admob::HandleUserEarnedReward(AdUnit&, const AdReward&) {
@@ -265,7 +270,7 @@ void Admob::HandleUserEarnedReward(AdUnit&, const AdReward&) {
   rewards_.push_back({engine().frameCount(), true});
   rewardedLoaded = false;
   Controller::globalFinish = false;
-  if (Player* p = c->playerComponent()) {
+  if (Player* p = Player::Of(*c)) {
     p->health = 100;
     p->CalculateHealth();
   }

@@ -49,7 +49,8 @@ class Admob : public Behaviour {
 
   void Awake() override;  // one instance for the run
   void Start() override;  // the units, their loads and events, the banner
-  // "Menu" shows the banner; "Level" hides it and lifts the interstitial's 45-second wait.
+  // "Menu" shows the banner; "Level" hides it, lifts the interstitial's 45-second wait and shows
+  // the revive button while a rewarded ad is ready.
   void OnSceneLoaded() override;
 
   void ShowInterstitial();
@@ -107,6 +108,8 @@ class Admob : public Behaviour {
   void Shown(Kind k);
   void Subscribe(AdUnit& u, Kind k);
   void FitBannerToScene();
+  // Shows the game-end screen's revive button (hidden or not, the screen keeps it).
+  void ShowReviveButton();
 
   Routine LoadInterstitialEnum();
   Routine LoadRewardedEnum();

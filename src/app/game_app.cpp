@@ -11,6 +11,7 @@
 
 #include "app/data_paths.h"
 #include "app/state_dump.h"
+#include "app/state_sections.h"
 #include "core/controller.h"
 #include "platform/ads/simulated_ads_sdk.h"
 #include "platform/drawing/renderer.h"
@@ -202,6 +203,7 @@ bool GameApp::Setup() {
     std::cerr << error << "\n";
     return false;
   }
+  AddGameStateSections(*engine_);
   if (options_.scene == "Level") {
     // As the menu's Play and Load buttons would.
     store_->SetInt("globalLoaded", options_.load ? 1 : 0);

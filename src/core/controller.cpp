@@ -4,11 +4,10 @@
 #include <optional>
 #include <utility>
 
-#include "ads/admob.h"
 #include "core/clock_text.h"
+#include "core/figure.h"
 #include "core/layout.h"
-#include "inventory/chest.h"
-#include "inventory/inventory.h"
+#include "core/player_items.h"
 #include "platform/audio/audio_source.h"
 #include "platform/objects/engine.h"
 #include "platform/objects/input.h"
@@ -22,7 +21,6 @@
 #include "platform/ui/animator.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_text.h"
-#include "player/player.h"
 
 void Controller::ResetSharedState() {
   globalSound = true;
@@ -63,20 +61,14 @@ Controller* Controller::Of(Engine& engine) {
   return cam ? cam->object().GetComponent<Controller>() : nullptr;
 }
 
-Player* Controller::playerComponent() const {
+Figure* Controller::figure() const {
   const Object* p = player.get();
-  return p ? p->GetComponent<Player>() : nullptr;
+  return p ? p->GetComponent<Figure>() : nullptr;
 }
 
-Inventory* Controller::playerInventory() const {
+PlayerItems* Controller::playerItems() const {
   const Object* p = player.get();
-  return p ? p->GetComponent<Inventory>() : nullptr;
-}
-
-Chest* Controller::openChest() const {
-  const Player* p = playerComponent();
-  const Object* chest = p ? p->chestCol.get() : nullptr;
-  return chest ? chest->GetComponent<Chest>() : nullptr;
+  return p ? p->GetComponent<PlayerItems>() : nullptr;
 }
 
 namespace {
@@ -142,9 +134,7 @@ void Controller::Awake() {
     }
   } else {
     ColorizeStick();
-    if (Object* p = player.get()) {
-      if (auto* pl = p->GetComponent<Player>()) pl->health = 100;
-    }
+    if (Figure* f = figure()) f->SetHealth(100);
     time = 12;
     autoSaving_ = globalAutoSave;
     if (autoSaving_) StartRoutine(AutoSave());
@@ -153,12 +143,6 @@ void Controller::Awake() {
   StartRoutine(ClockTick());
   StartRoutine(LoadingTimer());
   if (level) {
-    // The revive button waits on the game-end screen while a rewarded ad is ready; the ads
-    // controller shows it when a later ad loads.
-    const Admob* ads = Admob::Find(engine());
-    if (Object* screen = gameEndUI.get(); screen && ads && ads->rewardedLoaded) {
-      if (Object* revive = screen->child(layout::game_end::kReviveButton)) revive->SetActive(true);
-    }
     globalLoaded = readInt("globalLoaded", 0) == 1;
     if (globalLoaded) {
       globalScore = readInt("globalScore", 0);
@@ -297,7 +281,7 @@ void Controller::GameEnd() {
   globalFinish = true;
   // Hiding the figure ends its contacts silently: forget them, or a revived figure would still
   // "touch" the stations it died beside.
-  if (Player* pl = playerComponent()) pl->ForgetContacts();
+  if (Figure* f = figure()) f->ForgetContacts();
   if (Object* p = player.get()) p->SetActive(false);
   DeleteSaved();
   StartRoutine(CallShowGameEnd());

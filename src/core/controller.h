@@ -19,9 +19,8 @@
 
 class Engine;
 class SettingsStore;
-class Chest;
-class Inventory;
-class Player;
+class Figure;
+class PlayerItems;
 class UiText;
 class AudioSource;
 
@@ -116,10 +115,10 @@ class Controller : public Behaviour {
   // The controller of the scene: the one on the main camera's object.
   static Controller* Of(Engine& engine);
 
-  // The player figure's components, and the chest it touches; none when missing.
-  Player* playerComponent() const;
-  Inventory* playerInventory() const;
-  Chest* openChest() const;
+  // The player figure and its inventory, as the hub reaches them (core/figure.h,
+  // core/player_items.h); none when missing.
+  Figure* figure() const;
+  PlayerItems* playerItems() const;
 
   void Awake() override;
   void Update() override;
@@ -196,7 +195,7 @@ class Controller : public Behaviour {
   // Restores a fence post and its connectors; false when it cannot be made.
   bool RestoreFencePost(Kind post, float x, float y);
   // The slots read and their buttons; the selection is drawn only when every slot was read.
-  void RestoreInventory(Inventory& inv, const struct SavedInventory& saved);
+  void RestoreInventory(PlayerItems& inv, const struct SavedInventory& saved);
   // The player and the camera that follows it.
   void RestorePlayerPosition(float x, float y);
 

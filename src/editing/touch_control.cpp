@@ -14,7 +14,6 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/ui/ui.h"
-#include "player/player.h"
 
 float TouchControl::Snap(float v) {
   // nearbyint rounds halves to even in the default rounding mode.
@@ -27,7 +26,7 @@ Controller* TouchControl::controller() const {
 
 Inventory* TouchControl::inventory() const {
   Controller* c = controller();
-  return c ? c->playerInventory() : nullptr;
+  return c ? Inventory::Of(*c) : nullptr;
 }
 
 InventoryMover* TouchControl::mover() const {
@@ -38,7 +37,7 @@ InventoryMover* TouchControl::mover() const {
 
 Chest* TouchControl::OpenChest() const {
   Controller* c = controller();
-  return c ? c->openChest() : nullptr;
+  return c ? Chest::Open(*c) : nullptr;
 }
 
 const Collider* TouchControl::Probe(Vec2 p) const {

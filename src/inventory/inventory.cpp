@@ -49,13 +49,18 @@ bool Inventory::IsFood(const std::string& name) {
   return IsFoodName(name);
 }
 
+Inventory* Inventory::Of(const Controller& c) {
+  const Object* p = c.player.get();
+  return p ? p->GetComponent<Inventory>() : nullptr;
+}
+
 Controller* Inventory::controller() const {
   return Controller::Of(engine());
 }
 
 Inventory* Inventory::PlayerInventory() const {
   Controller* c = controller();
-  return c ? c->playerInventory() : nullptr;
+  return c ? Of(*c) : nullptr;
 }
 
 void Inventory::Awake() {

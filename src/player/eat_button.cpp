@@ -25,8 +25,8 @@ float EatButton::FoodValue(const std::string& name) {
 
 void EatButton::ButtonEat() {
   Controller* c = Controller::Of(engine());
-  Player* player = c ? c->playerComponent() : nullptr;
-  Inventory* inv = c ? c->playerInventory() : nullptr;
+  Player* player = c ? Player::Of(*c) : nullptr;
+  Inventory* inv = c ? Inventory::Of(*c) : nullptr;
   if (!REQUIRE(player && inv)) return;
 
   const int32_t sel = Controller::globalInvSelect;

@@ -10,6 +10,11 @@
 #include "platform/objects/require.h"
 #include "platform/physics/rigidbody.h"
 
+Player* Player::Of(const Controller& c) {
+  const Object* p = c.player.get();
+  return p ? p->GetComponent<Player>() : nullptr;
+}
+
 void Player::CalculateHealth() {
   Object* holder = object().child(layout::figure::kHealthBar);
   if (!REQUIRE(holder)) return;

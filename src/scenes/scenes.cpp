@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/state_sections.h"
 #include "platform/objects/engine.h"
 #include "platform/render/render_world.h"
 #include "scenes/ads_setup.h"
@@ -62,6 +61,5 @@ bool RegisterScenes(Engine& engine, const SceneSetup& setup, std::string* error)
     BuildLevel(e, *shared, level);
     MakeAdsObject(e, ads);
   });
-  AddGameStateSections(engine);
   return true;
 }

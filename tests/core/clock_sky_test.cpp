@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "core/sleep_button.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/ui_text.h"
+#include "player/sleep_button.h"
 #include "support/real_level_fixture.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "core/layout.h"
 #include "editing/touch_control.h"
 #include "frontend/menu_button.h"
+#include "frontend/more_button.h"
 #include "inventory/craft_inventory_info.h"
-#include "inventory/more_button.h"
 #include "platform/ui/ui_text.h"
 #include "support/real_level_fixture.h"
 

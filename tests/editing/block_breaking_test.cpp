@@ -10,10 +10,10 @@
 
 #include "editing/touch_control.h"
 #include "inventory/chest.h"
-#include "inventory/item_info.h"
 #include "platform/audio/audio.h"
 #include "support/real_level_fixture.h"
 #include "world/grow_item.h"
+#include "world/item_info.h"
 
 namespace {
 

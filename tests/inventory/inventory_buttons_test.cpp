@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "core/kinds.h"
+#include "frontend/more_button.h"
 #include "inventory/chest.h"
-#include "inventory/drop_button.h"
-#include "inventory/more_button.h"
 #include "platform/audio/audio.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/ui_text.h"
+#include "player/drop_button.h"
 #include "support/real_level_fixture.h"
 
 namespace {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "inventory/item_info.h"
 #include "platform/audio/audio.h"
 #include "platform/objects/engine.h"
 #include "platform/objects/input.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "support/real_level_fixture.h"
+#include "world/item_info.h"
 
 namespace {
 

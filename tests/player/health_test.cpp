@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/layout.h"
-#include "core/sleep_button.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_source.h"
 #include "platform/objects/engine.h"
@@ -15,6 +14,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/ui_text.h"
 #include "player/eat_button.h"
+#include "player/sleep_button.h"
 #include "support/real_level_fixture.h"
 
 namespace {

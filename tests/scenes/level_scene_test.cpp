@@ -12,12 +12,11 @@
 #include "core/controller.h"
 #include "core/layout.h"
 #include "core/sounds.h"
+#include "frontend/more_button.h"
 #include "inventory/chest.h"
 #include "inventory/chest_inventory_button.h"
 #include "inventory/inventory.h"
 #include "inventory/inventory_button.h"
-#include "inventory/item_info.h"
-#include "inventory/more_button.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/sound_synth.h"
@@ -36,6 +35,7 @@
 #include "scenes/content.h"
 #include "scenes/scenes.h"
 #include "support/real_level_fixture.h"
+#include "world/item_info.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "core/kinds.h"
-#include "inventory/item_info.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/animator.h"
 #include "support/real_level_fixture.h"
 #include "world/chicken.h"
 #include "world/egg.h"
+#include "world/item_info.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The game's part of the state dump.
-#include "core/state_sections.h"
+#include "app/state_sections.h"
 
 #include <gtest/gtest.h>
 

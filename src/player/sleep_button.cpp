@@ -1,4 +1,4 @@
-#include "core/sleep_button.h"
+#include "player/sleep_button.h"
 
 #include <cmath>
 #include <cstdint>

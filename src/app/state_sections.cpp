@@ -1,4 +1,4 @@
-#include "core/state_sections.h"
+#include "app/state_sections.h"
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -13,7 +13,6 @@
 #include "inventory/chest.h"
 #include "inventory/inventory.h"
 #include "inventory/inventory_mover.h"
-#include "inventory/item_info.h"
 #include "platform/objects/diagnostics.h"
 #include "platform/objects/engine.h"
 #include "platform/physics/collider.h"
@@ -24,6 +23,7 @@
 #include "world/door.h"
 #include "world/egg.h"
 #include "world/grow_item.h"
+#include "world/item_info.h"
 #include "world/tnt.h"
 
 namespace {
