@@ -199,7 +199,7 @@ bool GameApp::Setup() {
   setup.seed = eo.seed;
   setup.seedGiven = options_.seed.has_value();
   std::string error;
-  if (!RegisterScenes(*engine_, setup, &error)) {
+  if (!RegisterScenes(*engine_, state_, setup, &error)) {
     std::cerr << error << "\n";
     return false;
   }

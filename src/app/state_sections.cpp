@@ -40,19 +40,20 @@ nlohmann::json Slots(const SlotArrays& s) {
 
 void AddGameStateSections(Engine& engine) {
   engine.diagnostics().Add("game", [](Engine& e, nlohmann::json& out) {
-    out["globalSound"] = Controller::globalSound;
-    out["globalAutoSave"] = Controller::globalAutoSave;
-    out["globalCoins"] = Controller::globalCoins;
-    out["globalScore"] = Controller::globalScore;
-    out["globalColor"] = Controller::globalColor;
-    out["globalLoaded"] = Controller::globalLoaded;
-    out["globalFinish"] = Controller::globalFinish;
-    out["globalStarted"] = Controller::globalStarted;
-    out["globalInvSelect"] = Controller::globalInvSelect;
-    out["time"] = JsonFloat(Controller::time);
-    out["dayCount"] = Controller::dayCount;
     const Controller* c = Controller::Of(e);
     if (!c) return;
+    const GameState& s = c->state();
+    out["globalSound"] = s.globalSound;
+    out["globalAutoSave"] = s.globalAutoSave;
+    out["globalCoins"] = s.globalCoins;
+    out["globalScore"] = s.globalScore;
+    out["globalColor"] = s.globalColor;
+    out["globalLoaded"] = s.globalLoaded;
+    out["globalFinish"] = s.globalFinish;
+    out["globalStarted"] = s.globalStarted;
+    out["globalInvSelect"] = s.globalInvSelect;
+    out["time"] = JsonFloat(s.time);
+    out["dayCount"] = s.dayCount;
     nlohmann::json notes = nlohmann::json::array();
     for (const auto& n : c->notifications()) {
       notes.push_back({{"frame", n.frame}, {"message", n.message}, {"fontSize", n.fontSize}});

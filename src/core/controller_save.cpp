@@ -38,17 +38,17 @@ void Controller::SaveGame(bool announce) {
   // The whole save is one atomic batch: a crash midway leaves the previous save and settings.
   SettingsStore::Batch b;
   b.DeleteAll();
-  b.SetInt("globalSound", globalSound ? 1 : 0);
-  b.SetInt("globalAutoSave", globalAutoSave ? 1 : 0);
+  b.SetInt("globalSound", state().globalSound ? 1 : 0);
+  b.SetInt("globalAutoSave", state().globalAutoSave ? 1 : 0);
   // Settings the save does not own are carried over the DeleteAll.
-  b.SetInt("globalHints", globalHints ? 1 : 0);
+  b.SetInt("globalHints", state().globalHints ? 1 : 0);
   if (const auto done = store->Get(FirstGameHints::kDoneKey); done && done->type == StoreType::Int)
     b.SetInt(FirstGameHints::kDoneKey, done->i);
-  b.SetInt("globalCoins", globalCoins);
-  b.SetInt("globalScore", globalScore);
-  b.SetInt("globalColor", globalColor);
-  b.SetInt("day", dayCount);
-  b.SetFloat("time", time);
+  b.SetInt("globalCoins", state().globalCoins);
+  b.SetInt("globalScore", state().globalScore);
+  b.SetInt("globalColor", state().globalColor);
+  b.SetInt("day", state().dayCount);
+  b.SetFloat("time", state().time);
   const Figure* pl = figure();
   b.SetFloat("playerHealth", pl ? pl->Health() : 0);
   b.SetFloat("playerSide", p ? p->localScale().x : 0);
@@ -148,14 +148,14 @@ void Controller::DeleteSaved() {
   SettingsStore::Batch b;
   b.DeleteAll();
   b.SetInt("globalLoaded", 0);
-  b.SetInt("globalSound", globalSound ? 1 : 0);
-  b.SetInt("globalAutoSave", globalAutoSave ? 1 : 0);
+  b.SetInt("globalSound", state().globalSound ? 1 : 0);
+  b.SetInt("globalAutoSave", state().globalAutoSave ? 1 : 0);
   // Settings the save does not own are carried over the DeleteAll.
-  b.SetInt("globalHints", globalHints ? 1 : 0);
+  b.SetInt("globalHints", state().globalHints ? 1 : 0);
   if (const auto done = store->Get(FirstGameHints::kDoneKey); done && done->type == StoreType::Int)
     b.SetInt(FirstGameHints::kDoneKey, done->i);
-  b.SetInt("globalCoins", globalCoins);
-  b.SetInt("globalColor", globalColor);
+  b.SetInt("globalCoins", state().globalCoins);
+  b.SetInt("globalColor", state().globalColor);
   store->Commit(std::move(b));
 }
 
@@ -313,16 +313,16 @@ void Controller::LoadGame() {
   if (saveData.empty()) return;
   Object* p = player.get();
   Object* world = blocksCreated.get();
-  dayCount = store->GetInt("day", 1);
+  state().dayCount = store->GetInt("day", 1);
   if (UiText* t = dayCountText.get()) {
     t->text = "DAY ";
-    t->text += FormatInt(dayCount);
+    t->text += FormatInt(state().dayCount);
   }
   // Values a hand-made or damaged save may lack or hold wrongly read soundly: a time that is not
   // finite as midnight, a facing of 0 (an invisible figure) as facing right, a missing health as
   // full.
   const float savedTime = store->GetFloat("time", 0);
-  time = std::isfinite(savedTime) ? savedTime : 0;
+  state().time = std::isfinite(savedTime) ? savedTime : 0;
   RefreshTime();
   Figure* pl = figure();
   const float side = store->GetFloat("playerSide", 1);

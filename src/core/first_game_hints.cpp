@@ -38,7 +38,9 @@ std::string FirstGameHints::Text(HintStep step, bool phone) {
 void FirstGameHints::Start() {
   const SettingsStore* store = engine().store();
   done_ = store ? static_cast<uint32_t>(store->GetInt(kDoneKey, 0)) : 0;
-  active_ = Controller::globalHints && !Controller::globalLoaded && engine().sceneName() == "Level";
+  const Controller* c = Controller::Of(engine());
+  active_ =
+      c && c->state().globalHints && !c->state().globalLoaded && engine().sceneName() == "Level";
   Show();
 }
 

@@ -229,7 +229,7 @@ void TouchControl::DestroyBlock(Vec2, Object* item) {
       break;
   }
   engine().Destroy(item);
-  if (Controller::globalSound) {
+  if (c->state().globalSound) {
     if (AudioSource* src = c->source(Source::Break)) src->Play();
   }
   FirstGameHints::Done(engine(), HintStep::Break);

@@ -110,7 +110,7 @@ void TouchControl::Press(Vec2 screen, const Pointer& pointer) {
     if (!onButton) cursor->Refuse(screen);
   }
   Inventory* inv = inventory();
-  const auto selected = static_cast<size_t>(Controller::globalInvSelect);
+  const auto selected = static_cast<size_t>(c->state().globalInvSelect);
   if (hits.empty() && editing && inv && selected < inv->size() && inv->invSize[selected] >= 1) {
     CreateBlock(w);
   }

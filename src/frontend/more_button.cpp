@@ -15,7 +15,7 @@
 namespace {
 
 void PlayChestSound(Controller& c, Sound sound) {
-  if (Controller::globalSound) c.PlaySound(Source::Eat, sound);
+  if (c.state().globalSound) c.PlaySound(Source::Eat, sound);
 }
 
 bool Shown(const ObjRef& o) {

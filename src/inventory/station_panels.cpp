@@ -5,7 +5,7 @@
 void CloseChestPanel(Controller& c) {
   Object* panel = c.chestInventory.get();
   if (!panel || !panel->activeSelf()) return;
-  if (Controller::globalSound) c.PlaySound(Source::Eat, Sound::ChestClose);
+  if (c.state().globalSound) c.PlaySound(Source::Eat, Sound::ChestClose);
   panel->SetActive(false);
 }
 

@@ -62,7 +62,7 @@ void Player::MinusHealth(float minus) {
 void Player::MinusHealthWithJump(float minus, float jumpVelocity, const Object& from) {
   MinusHealth(minus);
   Controller* c = controller();
-  if (Controller::globalSound && c) {
+  if (c && c->state().globalSound) {
     // One of the two hurt cries.
     const Sound cry = engine().random().Range(0, 2) == 0 ? Sound::Hurt1 : Sound::Hurt2;
     c->PlaySound(object(), FigureSource::Hurt, cry);

@@ -145,7 +145,7 @@ void Player::OnCollisionEnter(const Collision& collision) {
       const int32_t taken =
           inv ? inv->InputItemsThatFit(info->itemName, count, info->itemIndex) : 0;
       if (taken > 0) {
-        if (Controller::globalSound && c) {
+        if (c && c->state().globalSound) {
           c->PlaySound(object(), FigureSource::Pickup, Sound::Pickup);
         }
         inv->SetSelectedForButtonUI();

@@ -88,7 +88,7 @@ void Tnt::Explode() {
     effect->SetActive(true);
     engine().Destroy(effect, kAfterglow);
   }
-  if (Controller::globalSound) {
+  if (c && c->state().globalSound) {
     if (auto* sound = self.GetComponent<AudioSource>()) sound->Play();
   }
   // Spent: unseen, untouchable, and no longer part of the world that is saved.

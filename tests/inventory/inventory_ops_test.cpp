@@ -186,7 +186,7 @@ TEST(InventoryOps, AddCountPayAndTakeFollowTheSlotRules) {
     SCOPED_TRACE(k.what);
     Slots f;
     Inventory& inv = f.inventory();
-    Controller::globalInvSelect = k.selected;
+    f.state.globalInvSelect = k.selected;
     std::vector<Stack> want(Inventory::kSlots);
     for (const Held& h : k.held) {
       inv.Set(h.slot, h.stack.name, h.stack.size, h.stack.index);

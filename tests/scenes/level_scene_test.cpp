@@ -421,8 +421,8 @@ TEST(MenuScene, PanelsShowTheStoredSettings) {
   Object* load = f.engine->FindByName("LoadButton");
   ASSERT_NE(load, nullptr);
   EXPECT_FLOAT_EQ(load->GetComponent<UiImage>()->color.a, 0.5f);
-  EXPECT_GE(Controller::time, 0);
-  EXPECT_LT(Controller::time, 24);
+  EXPECT_GE(f.state.time, 0);
+  EXPECT_LT(f.state.time, 24);
 }
 
 // A headless start and a few frames with sounds played make none of the built-in clips' samples:
