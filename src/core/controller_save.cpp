@@ -25,6 +25,22 @@
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_text.h"
 
+namespace {
+
+// The settings the save does not own, carried over a batch's DeleteAll: sound, autosave, the hints
+// and the hint steps done, the coins and the skin colour.
+void KeepSettings(const GameState& s, const SettingsStore& store, SettingsStore::Batch& b) {
+  b.SetInt("globalSound", s.globalSound ? 1 : 0);
+  b.SetInt("globalAutoSave", s.globalAutoSave ? 1 : 0);
+  b.SetInt("globalHints", s.globalHints ? 1 : 0);
+  if (const auto done = store.Get(FirstGameHints::kDoneKey); done && done->type == StoreType::Int)
+    b.SetInt(FirstGameHints::kDoneKey, done->i);
+  b.SetInt("globalCoins", s.globalCoins);
+  b.SetInt("globalColor", s.globalColor);
+}
+
+}  // namespace
+
 void Controller::SaveGame(bool announce) {
   SettingsStore* store = engine().store();
   Object* world = blocksCreated.get();
@@ -38,15 +54,8 @@ void Controller::SaveGame(bool announce) {
   // The whole save is one atomic batch: a crash midway leaves the previous save and settings.
   SettingsStore::Batch b;
   b.DeleteAll();
-  b.SetInt("globalSound", state().globalSound ? 1 : 0);
-  b.SetInt("globalAutoSave", state().globalAutoSave ? 1 : 0);
-  // Settings the save does not own are carried over the DeleteAll.
-  b.SetInt("globalHints", state().globalHints ? 1 : 0);
-  if (const auto done = store->Get(FirstGameHints::kDoneKey); done && done->type == StoreType::Int)
-    b.SetInt(FirstGameHints::kDoneKey, done->i);
-  b.SetInt("globalCoins", state().globalCoins);
+  KeepSettings(state(), *store, b);
   b.SetInt("globalScore", state().globalScore);
-  b.SetInt("globalColor", state().globalColor);
   b.SetInt("day", state().dayCount);
   b.SetFloat("time", state().time);
   const Figure* pl = figure();
@@ -148,14 +157,7 @@ void Controller::DeleteSaved() {
   SettingsStore::Batch b;
   b.DeleteAll();
   b.SetInt("globalLoaded", 0);
-  b.SetInt("globalSound", state().globalSound ? 1 : 0);
-  b.SetInt("globalAutoSave", state().globalAutoSave ? 1 : 0);
-  // Settings the save does not own are carried over the DeleteAll.
-  b.SetInt("globalHints", state().globalHints ? 1 : 0);
-  if (const auto done = store->Get(FirstGameHints::kDoneKey); done && done->type == StoreType::Int)
-    b.SetInt(FirstGameHints::kDoneKey, done->i);
-  b.SetInt("globalCoins", state().globalCoins);
-  b.SetInt("globalColor", state().globalColor);
+  KeepSettings(state(), *store, b);
   store->Commit(std::move(b));
 }
 
