@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/controller.h"
+#include "core/game_state.h"
 #include "core/kinds.h"
 #include "platform/objects/engine.h"
 #include "platform/objects/object.h"
@@ -24,7 +25,6 @@ class BenchLevel {
 
   // On its own in-memory store, or on `store` (kept by the caller) when given.
   explicit BenchLevel(SettingsStore* store = nullptr) {
-    Controller::ResetSharedState();
     if (!store) {
       store_ = SettingsStore::OpenInMemory();
       store = store_.get();
@@ -40,7 +40,7 @@ class BenchLevel {
     setup.seed = 7;
     setup.seedGiven = true;
     std::string error;
-    if (!RegisterScenes(*engine_, setup, &error) || !engine_->LoadSceneNow("Level")) {
+    if (!RegisterScenes(*engine_, state_, setup, &error) || !engine_->LoadSceneNow("Level")) {
       std::fprintf(stderr, "cannot build the level: %s\n", error.c_str());
       std::exit(1);
     }
@@ -77,6 +77,7 @@ class BenchLevel {
 
  private:
   std::unique_ptr<SettingsStore> store_;
+  GameState state_;  // the engine's run's
   std::unique_ptr<Engine> engine_;
   Controller* c_ = nullptr;
   long frames_ = 0;

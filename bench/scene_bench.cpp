@@ -42,8 +42,8 @@ void Ground(BenchLevel& level, int blocks) {
   level.StandOnGround(rows, 0);
 }
 
-std::unique_ptr<Engine> NewEngine(SettingsStore& store) {
-  Controller::ResetSharedState();
+// `game` is the run's game state: it must outlive the engine.
+std::unique_ptr<Engine> NewEngine(SettingsStore& store, GameState& game) {
   EngineOptions o;
   o.headless = true;
   o.seed = 7;
@@ -54,7 +54,7 @@ std::unique_ptr<Engine> NewEngine(SettingsStore& store) {
   setup.seed = 7;
   setup.seedGiven = true;
   std::string error;
-  if (!RegisterScenes(*engine, setup, &error)) {
+  if (!RegisterScenes(*engine, game, setup, &error)) {
     std::fprintf(stderr, "cannot register the scenes: %s\n", error.c_str());
     std::exit(1);
   }
@@ -64,7 +64,8 @@ std::unique_ptr<Engine> NewEngine(SettingsStore& store) {
 void BM_NewLevelStart(benchmark::State& state) {
   auto store = SettingsStore::OpenInMemory();
   for ([[maybe_unused]] auto _ : state) {
-    auto engine = NewEngine(*store);
+    GameState game;
+    auto engine = NewEngine(*store, game);
     engine->LoadSceneNow("Level");
     engine->Frame(BenchLevel::kDt);
     state.PauseTiming();
@@ -121,7 +122,8 @@ void BM_LoadSaved20k(benchmark::State& state) {
     store->ImportJson(saved, &error);
     store->SetInt("globalLoaded", 1);
     state.ResumeTiming();
-    auto engine = NewEngine(*store);
+    GameState game;
+    auto engine = NewEngine(*store, game);
     engine->LoadSceneNow("Level");
     engine->Frame(BenchLevel::kDt);
     state.PauseTiming();

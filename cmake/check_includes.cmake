@@ -4,7 +4,8 @@
 # A folder sees itself and the folders in ALLOWED; includes in <...> (outside libraries) are not
 # checked here (each library's link line decides those). Run at build time by blockyard_library,
 # so a wrong-way include stops the build of the folder that has it.
-cmake_policy(VERSION 3.22)
+# A script run with -P starts with no policies set: IN_LIST needs the project's.
+cmake_minimum_required(VERSION 3.22)
 string(REPLACE "|" ";" ALLOWED "${ALLOWED}")
 file(GLOB_RECURSE files "${ROOT}/${FOLDER}/*.h" "${ROOT}/${FOLDER}/*.cpp")
 set(bad "")

@@ -6,18 +6,18 @@
 #include "core/layout.h"
 #include "platform/objects/engine.h"
 #include "platform/objects/object.h"
+#include "platform/objects/require.h"
 #include "platform/physics/rigidbody.h"
 #include "player/player.h"
 
-Admob::~Admob() {
-  if (instance == this) instance = nullptr;
+Admob* Admob::Find(Engine& engine) {
+  const Controller* c = Controller::Of(engine);
+  const Object* o = c ? c->state().ads.get() : nullptr;
+  return o ? o->GetComponent<Admob>() : nullptr;
 }
 
-Admob* Admob::Find(Engine& engine) {
-  for (Object* o : engine.FindObjectsWithTag("ADMOB")) {
-    if (auto* a = o->GetComponent<Admob>()) return a;
-  }
-  return nullptr;
+bool Admob::IsTheRunsOwn() const {
+  return Find(engine()) == this;
 }
 
 double Admob::RetryWait(int failures) {
@@ -57,16 +57,19 @@ const char* Admob::StateName(UnitState s) {
 // ---------------------------------------------------------------- start-up
 
 void Admob::Awake() {
-  if (instance && instance != this) {
+  Controller* c = Controller::Of(engine());
+  if (!REQUIRE(c)) return;
+  ObjRef& kept = c->state().ads;
+  if (kept && kept.get() != &object()) {
     engine().Destroy(&object());
     return;
   }
-  instance = this;
+  kept = &object();
   engine().DontDestroyOnLoad(&object());
 }
 
 void Admob::Start() {
-  if (instance != this) return;  // a copy on its way out
+  if (!IsTheRunsOwn()) return;  // a copy on its way out
   next = false;
   AdsSdk& sdk = engine().ads();
   switch (engine().platform()) {
@@ -106,7 +109,7 @@ void Admob::Subscribe(AdUnit& u, Kind k) {
 }
 
 void Admob::OnSceneLoaded() {
-  if (instance != this) return;
+  if (!IsTheRunsOwn()) return;
   const std::string& scene = engine().sceneName();
   if (scene == "Menu") {
     ShowBanner();
@@ -114,6 +117,8 @@ void Admob::OnSceneLoaded() {
     HideBanner();
     timer = true;
     ++timerGeneration_;  // a wait begun in an earlier visit must not end this visit's
+    // The revive button waits on the game-end screen while a rewarded ad is ready.
+    if (rewardedLoaded) ShowReviveButton();
   }
 }
 
@@ -246,26 +251,29 @@ Routine Admob::TimerTrue(uint64_t generation) {
 
 // ---------------------------------------------------------------- events
 
-void Admob::HandleRewardedAdLoaded(AdUnit&, const AdEventArgs&) {
-  rewardedLoaded = true;
-  if (engine().sceneName() != "Level") return;
+void Admob::ShowReviveButton() {
   Controller* c = Controller::Of(engine());
   Object* screen = c ? c->gameEndUI.get() : nullptr;
   if (Object* revive = screen ? screen->child(layout::game_end::kReviveButton) : nullptr)
     revive->SetActive(true);
 }
 
+void Admob::HandleRewardedAdLoaded(AdUnit&, const AdEventArgs&) {
+  rewardedLoaded = true;
+  if (engine().sceneName() == "Level") ShowReviveButton();
+}
+
 void Admob::HandleUserEarnedReward(AdUnit&, const AdReward&) {
   Controller* c = Controller::Of(engine());
   Object* figure = c ? c->player.get() : nullptr;
-  if (engine().sceneName() != "Level" || !Controller::globalFinish || !figure) {
+  if (engine().sceneName() != "Level" || !figure || !c->state().globalFinish) {
     rewards_.push_back({engine().frameCount(), false});
     return;
   }
   rewards_.push_back({engine().frameCount(), true});
   rewardedLoaded = false;
-  Controller::globalFinish = false;
-  if (Player* p = c->playerComponent()) {
+  c->state().globalFinish = false;
+  if (Player* p = Player::Of(*c)) {
     p->health = 100;
     p->CalculateHealth();
   }

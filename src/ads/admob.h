@@ -1,9 +1,10 @@
 #pragma once
 // The ads controller: owns the interstitial, rewarded and banner ad units and is the only code
 // that talks to the ads SDK (Engine::ads). One lives for the whole run on the object tagged
-// "ADMOB", kept across scene loads; a copy that comes with a later scene removes itself. Other
-// components find it by the tag (Find) and call its show operations; a watched rewarded ad
-// revives the player after the game has ended.
+// "ADMOB": the first scene's, which the run's game state keeps (GameState::ads) across scene
+// loads; a copy that comes with a later scene removes itself. Other components find it through
+// the game state (Find) and call its show operations; a watched rewarded ad revives the player
+// after the game has ended.
 //
 // Units exist only on Android (all three) and iOS (the interstitial), made from the identifiers
 // in `settings` (content/ads.json). A failed load is tried again after a wait that starts at
@@ -33,7 +34,6 @@ class Admob : public Behaviour {
   Admob() = default;
   // A copy has the settings only; it makes its own units.
   Admob(const Admob& other) : Behaviour(other), settings(other.settings) {}
-  ~Admob() override;
 
   AdUnitSettings settings;
   std::unique_ptr<InterstitialAd> interstital;
@@ -42,14 +42,14 @@ class Admob : public Behaviour {
   bool next = false;                     // this platform has ad units
   bool rewardedLoaded = false;           // a rewarded ad has loaded and not yet been rewarded
   bool timer = true;                     // the rate-limited interstitial may show now
-  static inline Admob* instance = nullptr;
 
-  // The Admob of the object tagged "ADMOB" (the one kept across scene loads comes first).
+  // The run's Admob (GameState::ads); none before the first scene's has woken.
   static Admob* Find(Engine& engine);
 
-  void Awake() override;  // one instance for the run
+  void Awake() override;  // the first one for the run, a later copy removes itself
   void Start() override;  // the units, their loads and events, the banner
-  // "Menu" shows the banner; "Level" hides it and lifts the interstitial's 45-second wait.
+  // "Menu" shows the banner; "Level" hides it, lifts the interstitial's 45-second wait and shows
+  // the revive button while a rewarded ad is ready.
   void OnSceneLoaded() override;
 
   void ShowInterstitial();
@@ -105,8 +105,12 @@ class Admob : public Behaviour {
   void Loaded(Kind k);
   void Failed(Kind k);
   void Shown(Kind k);
+  // Whether this is the run's Admob, not a later scene's copy on its way out.
+  bool IsTheRunsOwn() const;
   void Subscribe(AdUnit& u, Kind k);
   void FitBannerToScene();
+  // Shows the game-end screen's revive button (hidden or not, the screen keeps it).
+  void ShowReviveButton();
 
   Routine LoadInterstitialEnum();
   Routine LoadRewardedEnum();

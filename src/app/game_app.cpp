@@ -11,6 +11,7 @@
 
 #include "app/data_paths.h"
 #include "app/state_dump.h"
+#include "app/state_sections.h"
 #include "core/controller.h"
 #include "platform/ads/simulated_ads_sdk.h"
 #include "platform/drawing/renderer.h"
@@ -198,10 +199,11 @@ bool GameApp::Setup() {
   setup.seed = eo.seed;
   setup.seedGiven = options_.seed.has_value();
   std::string error;
-  if (!RegisterScenes(*engine_, setup, &error)) {
+  if (!RegisterScenes(*engine_, state_, setup, &error)) {
     std::cerr << error << "\n";
     return false;
   }
+  AddGameStateSections(*engine_);
   if (options_.scene == "Level") {
     // As the menu's Play and Load buttons would.
     store_->SetInt("globalLoaded", options_.load ? 1 : 0);

@@ -12,6 +12,7 @@
 #include "app/app_options.h"
 #include "app/script.h"
 #include "app/session_recording.h"
+#include "core/game_state.h"
 
 class Engine;
 class Renderer;
@@ -71,6 +72,7 @@ class GameApp {
 
   AppOptions options_;
   std::unique_ptr<SettingsStore> store_;
+  GameState state_;  // the run's, for every scene the engine builds: it outlives the engine
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<SessionRecording> recording_;  // in a window always (F10), else with --record

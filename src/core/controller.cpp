@@ -4,11 +4,10 @@
 #include <optional>
 #include <utility>
 
-#include "ads/admob.h"
 #include "core/clock_text.h"
+#include "core/figure.h"
 #include "core/layout.h"
-#include "inventory/chest.h"
-#include "inventory/inventory.h"
+#include "core/player_items.h"
 #include "platform/audio/audio_source.h"
 #include "platform/objects/engine.h"
 #include "platform/objects/input.h"
@@ -22,22 +21,6 @@
 #include "platform/ui/animator.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_text.h"
-#include "player/player.h"
-
-void Controller::ResetSharedState() {
-  globalSound = true;
-  globalAutoSave = true;
-  globalHints = true;
-  globalCoins = 0;
-  globalScore = 0;
-  globalColor = 0;
-  globalLoaded = false;
-  globalFinish = false;
-  globalStarted = false;
-  globalInvSelect = 0;
-  time = 12;
-  dayCount = 1;
-}
 
 namespace {
 
@@ -63,20 +46,14 @@ Controller* Controller::Of(Engine& engine) {
   return cam ? cam->object().GetComponent<Controller>() : nullptr;
 }
 
-Player* Controller::playerComponent() const {
+Figure* Controller::figure() const {
   const Object* p = player.get();
-  return p ? p->GetComponent<Player>() : nullptr;
+  return p ? p->GetComponent<Figure>() : nullptr;
 }
 
-Inventory* Controller::playerInventory() const {
+PlayerItems* Controller::playerItems() const {
   const Object* p = player.get();
-  return p ? p->GetComponent<Inventory>() : nullptr;
-}
-
-Chest* Controller::openChest() const {
-  const Player* p = playerComponent();
-  const Object* chest = p ? p->chestCol.get() : nullptr;
-  return chest ? chest->GetComponent<Chest>() : nullptr;
+  return p ? p->GetComponent<PlayerItems>() : nullptr;
 }
 
 namespace {
@@ -105,27 +82,28 @@ void Controller::PlaySound(Object& figure, FigureSource s, Sound sound) const {
 // ---------------------------------------------------------------- start-up
 
 void Controller::Awake() {
+  GameState& s = state();
   SettingsStore* store = engine().store();
   auto readInt = [store](const char* key, int32_t def) {
     return store ? store->GetInt(key, def) : def;
   };
-  globalSound = readInt("globalSound", 1) == 1;
-  globalAutoSave = readInt("globalAutoSave", 1) == 1;
-  globalHints = readInt("globalHints", 1) == 1;
-  globalCoins = readInt("globalCoins", 0);
+  s.globalSound = readInt("globalSound", 1) == 1;
+  s.globalAutoSave = readInt("globalAutoSave", 1) == 1;
+  s.globalHints = readInt("globalHints", 1) == 1;
+  s.globalCoins = readInt("globalCoins", 0);
   // A stored colour out of range (an older or edited store) is read as the nearest one.
-  globalColor = std::clamp(readInt("globalColor", 0), 0, kLastColor);
-  globalInvSelect = 0;
-  globalFinish = false;
-  globalStarted = false;
+  s.globalColor = std::clamp(readInt("globalColor", 0), 0, GameState::kLastColor);
+  s.globalInvSelect = 0;
+  s.globalFinish = false;
+  s.globalStarted = false;
 
   const bool level = engine().sceneName() == "Level";
   if (!level) {
-    time = static_cast<float>(engine().random().Range(0, 24));
+    s.time = static_cast<float>(engine().random().Range(0, 24));
     if (Object* settings = settingsUI.get(); settings && onOff.size() >= 2) {
-      for (auto [child, on] : {std::pair{layout::settings_panel::kSoundToggle, globalSound},
-                               std::pair{layout::settings_panel::kAutoSaveToggle, globalAutoSave},
-                               std::pair{layout::settings_panel::kHintsToggle, globalHints}}) {
+      for (auto [child, on] : {std::pair{layout::settings_panel::kSoundToggle, s.globalSound},
+                               std::pair{layout::settings_panel::kAutoSaveToggle, s.globalAutoSave},
+                               std::pair{layout::settings_panel::kHintsToggle, s.globalHints}}) {
         Object* toggle = settings->child(child);
         if (auto* img = toggle ? toggle->GetComponent<UiImage>() : nullptr; REQUIRE(img))
           img->sprite = onOff[on ? 0 : 1];
@@ -133,38 +111,30 @@ void Controller::Awake() {
     }
     Object* skin = skinUI.get();
     Object* preview = skin ? skin->child(layout::skin_panel::kPreview) : nullptr;
-    if (preview && globalColor >= 0 && static_cast<size_t>(globalColor) < stickColors.size()) {
+    if (preview && s.globalColor >= 0 && static_cast<size_t>(s.globalColor) < stickColors.size()) {
       for (size_t i = layout::skin_panel::kFirstTintedPart; i < preview->childCount(); ++i) {
         if (auto* img = preview->child(i)->GetComponent<UiImage>()) {
-          img->color = stickColors[static_cast<size_t>(globalColor)];
+          img->color = stickColors[static_cast<size_t>(s.globalColor)];
         }
       }
     }
   } else {
     ColorizeStick();
-    if (Object* p = player.get()) {
-      if (auto* pl = p->GetComponent<Player>()) pl->health = 100;
-    }
-    time = 12;
-    autoSaving_ = globalAutoSave;
+    if (Figure* f = figure()) f->SetHealth(100);
+    s.time = 12;
+    autoSaving_ = s.globalAutoSave;
     if (autoSaving_) StartRoutine(AutoSave());
   }
-  dayCount = 1;
+  s.dayCount = 1;
   StartRoutine(ClockTick());
   StartRoutine(LoadingTimer());
   if (level) {
-    // The revive button waits on the game-end screen while a rewarded ad is ready; the ads
-    // controller shows it when a later ad loads.
-    const Admob* ads = Admob::Find(engine());
-    if (Object* screen = gameEndUI.get(); screen && ads && ads->rewardedLoaded) {
-      if (Object* revive = screen->child(layout::game_end::kReviveButton)) revive->SetActive(true);
-    }
-    globalLoaded = readInt("globalLoaded", 0) == 1;
-    if (globalLoaded) {
-      globalScore = readInt("globalScore", 0);
+    s.globalLoaded = readInt("globalLoaded", 0) == 1;
+    if (s.globalLoaded) {
+      s.globalScore = readInt("globalScore", 0);
       LoadGame();
     } else {
-      globalScore = 0;
+      s.globalScore = 0;
     }
     StartRoutine(WaitAndGlobalTimer());
   }
@@ -208,7 +178,7 @@ Routine Controller::AutoSave() {
 }
 
 void Controller::AutoSaveNow() {
-  if (globalFinish) return;
+  if (state().globalFinish) return;
   PushNotification("GAME SAVED", 46);
   SaveGame();
 }
@@ -232,20 +202,21 @@ Routine Controller::LoadingTimer() {
 
 Routine Controller::WaitAndGlobalTimer() {
   co_await Wait{0.2};
-  globalStarted = true;
+  state().globalStarted = true;
 }
 
 Routine Controller::ClockTick() {
+  GameState& s = state();
   while (true) {
     co_await Wait{0.25};
-    time += 0.0075f;
-    if (time >= 24) {
-      time = 0;
-      dayCount = dayCount == INT32_MAX ? INT32_MIN : dayCount + 1;
+    s.time += 0.0075f;
+    if (s.time >= 24) {
+      s.time = 0;
+      s.dayCount = s.dayCount == INT32_MAX ? INT32_MIN : s.dayCount + 1;
       const int32_t gain = engine().random().Range(60, 80);
-      globalScore =
-          static_cast<int32_t>(static_cast<uint32_t>(globalScore) + static_cast<uint32_t>(gain));
-      if (UiText* t = dayCountText.get()) t->text = "DAY " + FormatInt(dayCount);
+      s.globalScore =
+          static_cast<int32_t>(static_cast<uint32_t>(s.globalScore) + static_cast<uint32_t>(gain));
+      if (UiText* t = dayCountText.get()) t->text = "DAY " + FormatInt(s.dayCount);
     }
     if (engine().sceneName() == "Level") RefreshTime();
   }
@@ -254,12 +225,12 @@ Routine Controller::ClockTick() {
 Routine Controller::CallShowGameEnd() {
   co_await Wait{0.7};
   // A revive within the wait has ended the game's end already.
-  if (!globalFinish) co_return;
+  if (!state().globalFinish) co_return;
   if (Object* screen = gameEndUI.get()) {
     for (size_t i : {layout::game_end::kScoreShadow, layout::game_end::kScoreText}) {
       Object* c = screen->child(i);
       if (auto* t = c ? c->GetComponent<UiText>() : nullptr; REQUIRE(t))
-        t->text = "SCORE: " + FormatInt(globalScore);
+        t->text = "SCORE: " + FormatInt(state().globalScore);
     }
     screen->SetActive(true);
   }
@@ -270,7 +241,7 @@ Routine Controller::CallShowGameEnd() {
 void Controller::RefreshTime() {
   UiText* t = timeCountText.get();
   if (!REQUIRE(t)) return;
-  t->text = ClockText(time);
+  t->text = ClockText(state().time);
 }
 
 void Controller::PushNotification(const std::string& message, int32_t fontSize) {
@@ -292,12 +263,12 @@ void Controller::PushNotification(const std::string& message, int32_t fontSize) 
 }
 
 void Controller::GameEnd() {
-  if (globalFinish) return;
+  if (state().globalFinish) return;
   PlaySound(Source::GameEnd, Sound::Hurt2);  // plays whatever the sound setting
-  globalFinish = true;
+  state().globalFinish = true;
   // Hiding the figure ends its contacts silently: forget them, or a revived figure would still
   // "touch" the stations it died beside.
-  if (Player* pl = playerComponent()) pl->ForgetContacts();
+  if (Figure* f = figure()) f->ForgetContacts();
   if (Object* p = player.get()) p->SetActive(false);
   DeleteSaved();
   StartRoutine(CallShowGameEnd());
@@ -325,8 +296,9 @@ Object* Controller::FindClearPosition() {
 
 void Controller::ColorizeStick() {
   Object* p = player.get();
-  if (!p || globalColor < 0 || static_cast<size_t>(globalColor) >= stickColors.size()) return;
-  const Color c = stickColors[static_cast<size_t>(globalColor)];
+  const int32_t color = state().globalColor;
+  if (!p || color < 0 || static_cast<size_t>(color) >= stickColors.size()) return;
+  const Color c = stickColors[static_cast<size_t>(color)];
   using namespace layout::figure;
   const Object* parts[] = {p->ChildAt({kHips}),
                            p->ChildAt({kHips, kChest}),

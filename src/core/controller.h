@@ -1,6 +1,6 @@
 #pragma once
 // The spine of each scene: sits on the main camera's object, holds the scene's template
-// containers, panels and texts, keeps the shared game state across scene loads, starts the scene
+// containers, panels and texts, holds the run's game state (core/game_state.h), starts the scene
 // (settings, saved game, timed routines) and offers the services many components call: banner
 // notifications, the game end, the revive position, the skin colouring, saving and loading.
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game_state.h"
 #include "core/kinds.h"
 #include "core/sounds.h"
 #include "platform/audio/audio_clip.h"
@@ -19,9 +20,8 @@
 
 class Engine;
 class SettingsStore;
-class Chest;
-class Inventory;
-class Player;
+class Figure;
+class PlayerItems;
 class UiText;
 class AudioSource;
 
@@ -65,22 +65,10 @@ class Controller : public Behaviour {
   int ExecutionOrder() const override { return -2000; }
   void RemapReferences(const RefMap& map) override;
 
-  // --- shared game state: one copy for the whole run, kept across scene loads ---
-  static inline bool globalSound = true;
-  static inline bool globalAutoSave = true;
-  static inline bool globalHints = true;  // first-game hints (core/first_game_hints.h)
-  static inline int32_t globalCoins = 0;
-  static inline int32_t globalScore = 0;
-  static inline int32_t globalColor = 0;
-  static constexpr int32_t kLastColor = 3;  // skin colours are 0 to 3
-  static inline bool globalLoaded = false;
-  static inline bool globalFinish = false;
-  static inline bool globalStarted = false;
-  static inline int32_t globalInvSelect = 0;
-  static inline float time = 12;
-  static inline int32_t dayCount = 1;
-  // Back to the values of a fresh program start (tests).
-  static void ResetSharedState();
+  // The run's game state, handed to the controller of every scene the run builds; a copy of the
+  // controller shares it.
+  explicit Controller(GameState& state) : state_(&state) {}
+  GameState& state() const { return *state_; }
 
   // --- scene references, set up with each scene (a field a scene does not use stays empty) ---
   // Declared once in CONTROLLER_SCENE_REFERENCES: each is a field, a copy of the controller
@@ -116,10 +104,10 @@ class Controller : public Behaviour {
   // The controller of the scene: the one on the main camera's object.
   static Controller* Of(Engine& engine);
 
-  // The player figure's components, and the chest it touches; none when missing.
-  Player* playerComponent() const;
-  Inventory* playerInventory() const;
-  Chest* openChest() const;
+  // The player figure and its inventory, as the hub reaches them (core/figure.h,
+  // core/player_items.h); none when missing.
+  Figure* figure() const;
+  PlayerItems* playerItems() const;
 
   void Awake() override;
   void Update() override;
@@ -196,13 +184,14 @@ class Controller : public Behaviour {
   // Restores a fence post and its connectors; false when it cannot be made.
   bool RestoreFencePost(Kind post, float x, float y);
   // The slots read and their buttons; the selection is drawn only when every slot was read.
-  void RestoreInventory(Inventory& inv, const struct SavedInventory& saved);
+  void RestoreInventory(PlayerItems& inv, const struct SavedInventory& saved);
   // The player and the camera that follows it.
   void RestorePlayerPosition(float x, float y);
 
   // Copies the saved game aside when a load stops at a damaged record (LoadGame).
   void KeepDamagedSave(const SettingsStore& store);
 
+  GameState* state_;
   std::vector<Notification> notifications_;
   std::string loadNotice_;  // shown once the loading cover has gone
   std::string keptDamagedSave_;

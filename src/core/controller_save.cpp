@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "core/controller.h"
+#include "core/figure.h"
 #include "core/first_game_hints.h"
 #include "core/layout.h"
+#include "core/player_items.h"
+#include "core/ripeness.h"
 #include "core/saved_game.h"
 #include "core/world_records.h"
-#include "inventory/chest.h"
-#include "inventory/inventory.h"
 #include "platform/objects/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
@@ -23,10 +24,22 @@
 #include "platform/store/settings_store.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_text.h"
-#include "player/player.h"
-#include "world/grow_item.h"
 
-static_assert(Chest::kSlots == kSavedChestSlots, "a chest text holds at most a chest's slots");
+namespace {
+
+// The settings the save does not own, carried over a batch's DeleteAll: sound, autosave, the hints
+// and the hint steps done, the coins and the skin colour.
+void KeepSettings(const GameState& s, const SettingsStore& store, SettingsStore::Batch& b) {
+  b.SetInt("globalSound", s.globalSound ? 1 : 0);
+  b.SetInt("globalAutoSave", s.globalAutoSave ? 1 : 0);
+  b.SetInt("globalHints", s.globalHints ? 1 : 0);
+  if (const auto done = store.Get(FirstGameHints::kDoneKey); done && done->type == StoreType::Int)
+    b.SetInt(FirstGameHints::kDoneKey, done->i);
+  b.SetInt("globalCoins", s.globalCoins);
+  b.SetInt("globalColor", s.globalColor);
+}
+
+}  // namespace
 
 void Controller::SaveGame(bool announce) {
   SettingsStore* store = engine().store();
@@ -41,19 +54,12 @@ void Controller::SaveGame(bool announce) {
   // The whole save is one atomic batch: a crash midway leaves the previous save and settings.
   SettingsStore::Batch b;
   b.DeleteAll();
-  b.SetInt("globalSound", globalSound ? 1 : 0);
-  b.SetInt("globalAutoSave", globalAutoSave ? 1 : 0);
-  // Settings the save does not own are carried over the DeleteAll.
-  b.SetInt("globalHints", globalHints ? 1 : 0);
-  if (const auto done = store->Get(FirstGameHints::kDoneKey); done && done->type == StoreType::Int)
-    b.SetInt(FirstGameHints::kDoneKey, done->i);
-  b.SetInt("globalCoins", globalCoins);
-  b.SetInt("globalScore", globalScore);
-  b.SetInt("globalColor", globalColor);
-  b.SetInt("day", dayCount);
-  b.SetFloat("time", time);
-  const Player* pl = p ? p->GetComponent<Player>() : nullptr;
-  b.SetFloat("playerHealth", pl ? pl->health : 0);
+  KeepSettings(state(), *store, b);
+  b.SetInt("globalScore", state().globalScore);
+  b.SetInt("day", state().dayCount);
+  b.SetFloat("time", state().time);
+  const Figure* pl = figure();
+  b.SetFloat("playerHealth", pl ? pl->Health() : 0);
   b.SetFloat("playerSide", p ? p->localScale().x : 0);
 
   size_t chests = 0;
@@ -91,15 +97,16 @@ void Controller::SaveGame(bool announce) {
         break;
       }
       case RecordForm::Ripe: {
-        const GrowItem* g = o->GetComponent<GrowItem>();
-        record.flag = g && g->grow ? 1 : 0;
+        const Ripeness* g = o->GetComponent<Ripeness>();
+        record.flag = g && g->ripe() ? 1 : 0;
         break;
       }
       case RecordForm::Facing:
         record.facing = o->localScale().x;
         break;
       case RecordForm::Chest: {
-        const Chest* chest = o->GetComponent<Chest>();
+        // A chest keeps its slots in its slot record (Chest, inventory/chest.h).
+        const SlotArrays* chest = o->GetComponent<SlotArrays>();
         b.SetString(ChestKey(chests++), chest ? ChestText(*chest) : std::string());
         break;
       }
@@ -108,7 +115,7 @@ void Controller::SaveGame(bool announce) {
     }
   }
   records.resize(recordCount);
-  const Inventory* inv = p ? p->GetComponent<Inventory>() : nullptr;
+  const PlayerItems* inv = playerItems();
   const Vec3 pp = p ? p->position() : Vec3{};
   std::string playerText = PlayerText(pp.x, pp.y);
   std::string inventoryText = inv ? InventoryText(*inv) : std::string();
@@ -150,14 +157,7 @@ void Controller::DeleteSaved() {
   SettingsStore::Batch b;
   b.DeleteAll();
   b.SetInt("globalLoaded", 0);
-  b.SetInt("globalSound", globalSound ? 1 : 0);
-  b.SetInt("globalAutoSave", globalAutoSave ? 1 : 0);
-  // Settings the save does not own are carried over the DeleteAll.
-  b.SetInt("globalHints", globalHints ? 1 : 0);
-  if (const auto done = store->Get(FirstGameHints::kDoneKey); done && done->type == StoreType::Int)
-    b.SetInt(FirstGameHints::kDoneKey, done->i);
-  b.SetInt("globalCoins", globalCoins);
-  b.SetInt("globalColor", globalColor);
+  KeepSettings(state(), *store, b);
   store->Commit(std::move(b));
 }
 
@@ -207,10 +207,9 @@ Object* Controller::CopyForRecord(const Object& templ, std::optional<Kind> kind,
       break;
     }
     case RecordForm::Ripe: {
-      auto* g = copy->GetComponent<GrowItem>();
-      if (g) g->grow = flag == 1;
-      if (g && g->grow) {
-        g->loaded = true;
+      auto* g = copy->GetComponent<Ripeness>();
+      if (g) g->RestoreRipeness(flag == 1);
+      if (g && g->ripe()) {
         const auto& ripe = *kind == Kind::Wheat    ? wheatSprite
                            : *kind == Kind::Carrot ? carrotSprite
                                                    : melonSprite;
@@ -243,7 +242,7 @@ bool Controller::RestoreRecord(const SavedRecord& record) {
   if (!templ) return false;
   Object* copy = CopyForRecord(*templ, kind, record.x, record.y, record.flag, record.facing);
   if (kind == Kind::Chest) {
-    if (auto* chest = copy->GetComponent<Chest>()) {
+    if (auto* chest = copy->GetComponent<SlotArrays>()) {
       for (size_t k = 0; k < record.slots.size() && k < chest->size(); ++k) {
         const SavedSlot& slot = record.slots[k];
         if (!slot.name.empty()) chest->Set(k, slot.name, slot.size, slot.index);
@@ -254,7 +253,7 @@ bool Controller::RestoreRecord(const SavedRecord& record) {
   return true;
 }
 
-void Controller::RestoreInventory(Inventory& inv, const SavedInventory& saved) {
+void Controller::RestoreInventory(PlayerItems& inv, const SavedInventory& saved) {
   Object* items = itemsOri.get();
   for (size_t j = 0; j < saved.slots.size() && j < inv.size(); ++j) {
     const SavedSlot& slot = saved.slots[j];
@@ -316,23 +315,23 @@ void Controller::LoadGame() {
   if (saveData.empty()) return;
   Object* p = player.get();
   Object* world = blocksCreated.get();
-  dayCount = store->GetInt("day", 1);
+  state().dayCount = store->GetInt("day", 1);
   if (UiText* t = dayCountText.get()) {
     t->text = "DAY ";
-    t->text += FormatInt(dayCount);
+    t->text += FormatInt(state().dayCount);
   }
   // Values a hand-made or damaged save may lack or hold wrongly read soundly: a time that is not
   // finite as midnight, a facing of 0 (an invisible figure) as facing right, a missing health as
   // full.
   const float savedTime = store->GetFloat("time", 0);
-  time = std::isfinite(savedTime) ? savedTime : 0;
+  state().time = std::isfinite(savedTime) ? savedTime : 0;
   RefreshTime();
-  Player* pl = p ? p->GetComponent<Player>() : nullptr;
+  Figure* pl = figure();
   const float side = store->GetFloat("playerSide", 1);
   if (p) p->SetLocalScale({side < 0 ? -1.0f : 1.0f, p->localScale().y, 0});
   if (pl) {
     const float health = store->GetFloat("playerHealth", 100);
-    pl->health = std::isfinite(health) ? health : 100;
+    pl->SetHealth(std::isfinite(health) ? health : 100);
     pl->CalculateHealth();
   }
 
@@ -357,7 +356,7 @@ void Controller::LoadGame() {
 
   // A stop after the world names the first record past it.
   const size_t stopAt = saved.records.size();
-  if (Inventory* inv = p ? p->GetComponent<Inventory>() : nullptr) {
+  if (PlayerItems* inv = playerItems()) {
     const SavedInventory slots = ParseInventory(store->GetString("saveInventory", ""), inv->size());
     RestoreInventory(*inv, slots);
     if (!slots.complete) return stop(stopAt);

@@ -2,7 +2,7 @@
 
 #include "core/controller.h"
 #include "core/layout.h"
-#include "inventory/inventory.h"
+#include "core/player_items.h"
 #include "platform/objects/engine.h"
 #include "platform/objects/object.h"
 #include "platform/objects/platform_info.h"
@@ -38,7 +38,9 @@ std::string FirstGameHints::Text(HintStep step, bool phone) {
 void FirstGameHints::Start() {
   const SettingsStore* store = engine().store();
   done_ = store ? static_cast<uint32_t>(store->GetInt(kDoneKey, 0)) : 0;
-  active_ = Controller::globalHints && !Controller::globalLoaded && engine().sceneName() == "Level";
+  const Controller* c = Controller::Of(engine());
+  active_ =
+      c && c->state().globalHints && !c->state().globalLoaded && engine().sceneName() == "Level";
   Show();
 }
 
@@ -49,7 +51,7 @@ void FirstGameHints::Update() {
   if (const Object* page = c->longInventory.get(); page && page->activeSelf()) {
     MarkDone(HintStep::OpenPage);
   }
-  if (const Inventory* inv = c->playerInventory()) {
+  if (const PlayerItems* inv = c->playerItems()) {
     for (size_t i = 0; i < layout::short_bar::kSlots && i < inv->size(); ++i) {
       if (!inv->invName[i].empty()) MarkDone(HintStep::DragToBar);
     }

@@ -3,7 +3,7 @@
 // step at a time, each until the player has done it: open the long page, drag a stack onto the
 // short bar, break a block, place one, craft at a table, sleep in a bed. A step once done is kept
 // in the store (kDoneKey, one bit a step) and never shown again, in this game or a later one; the
-// menu's HINTS setting (Controller::globalHints) turns them all off. The hints are a line of their
+// menu's HINTS setting (GameState::globalHints) turns them all off. The hints are a line of their
 // own, apart from the banner, so they never hide or delay a notification.
 #include <cstdint>
 #include <string>

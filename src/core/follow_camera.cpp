@@ -44,7 +44,9 @@ void FollowCamera::LateUpdate() {
 
   // The sky: bluest at noon, greyer and darker towards midnight. The brightness eases towards its
   // goal by 1% a frame, so a jump of the clock (sleeping) dawns over a few seconds.
-  const float d = std::fabs(Controller::time - 12);
+  const Controller* controller = Controller::Of(engine());
+  if (!REQUIRE(controller)) return;
+  const float d = std::fabs(controller->state().time - 12);
   const float a = d * -85 / 100 + 6;
   bgDiff = a < 0.15f ? 0.15f : std::min(a, 1.0f);
   const Object* back = view.child(layout::camera::kSky);

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/slot_arrays.h"
 #include "core/world_records.h"
-#include "inventory/slot_arrays.h"
 
 // The most slots a chest text may hold: a chest's slot count (Chest::kSlots). A save writes one
 // fewer, the last slot is never saved.

@@ -10,9 +10,10 @@
 
 void SunMoon::Update() {
   const Camera* cam = engine().mainCamera();
-  if (!cam) return;
+  const Controller* controller = Controller::Of(engine());
+  if (!cam || !controller) return;
   // A full turn a day; the offset puts the sun on top at noon and the moon at midnight.
-  degrees = Controller::time / 24 * 360;
+  degrees = controller->state().time / 24 * 360;
   const float a = (degrees + plusDegress) * std::numbers::pi_v<float> / 180;
   // The ellipse's centre drifts with the camera at 0.8 of its pace (a parallax) and sits 8 below
   // it.

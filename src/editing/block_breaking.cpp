@@ -21,12 +21,12 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
+#include "world/fence_connectors.h"
 #include "world/grow_item.h"
 
 namespace {
 
 constexpr Vec2 kPlantProbe{0.2f, 0.2f};  // the box that finds a plant on a broken ground block
-constexpr float kConnectorProbeHeight = 0.3f;
 
 enum class Yield {
   Pushed,          // one pushed drop of the item
@@ -183,23 +183,6 @@ void TouchControl::GroundYield(Object& ground) {
   Drop(Kind::Dirt, at, true);
 }
 
-void TouchControl::RemoveConnectors(Engine& engine, Object& post, Kind postKind) {
-  if (!IsFencePost(postKind)) return;
-  const Kind connector = ConnectorOf(postKind);
-  // The probe reaches the connector on either side of the post.
-  const float boxWidth = postKind == Kind::WoodFence ? 0.8f : 1.4f;
-  const Vec3 at = post.position();
-  const std::vector<Collider*> hits =
-      engine.physics().OverlapBox({at.x, at.y}, {boxWidth, kConnectorProbeHeight});
-  std::vector<ObjRef> found;
-  found.reserve(hits.size());
-  for (const Collider* col : hits) found.emplace_back(col->gameObject());
-  for (const ObjRef& ref : found) {
-    Object* o = ref.get();
-    if (o && !o->destroyPending() && IsCopyOf(o->name, connector)) engine.Destroy(o);
-  }
-}
-
 void TouchControl::DestroyBlock(Vec2, Object* item) {
   Controller* c = controller();
   if (!REQUIRE(c)) return;
@@ -246,7 +229,7 @@ void TouchControl::DestroyBlock(Vec2, Object* item) {
       break;
   }
   engine().Destroy(item);
-  if (Controller::globalSound) {
+  if (c->state().globalSound) {
     if (AudioSource* src = c->source(Source::Break)) src->Play();
   }
   FirstGameHints::Done(engine(), HintStep::Break);

@@ -76,7 +76,7 @@ void TouchControl::CreateBlock(Vec2 point) {
       !player->activeInHierarchy()) {
     return;
   }
-  const auto selected = static_cast<size_t>(Controller::globalInvSelect);
+  const auto selected = static_cast<size_t>(c->state().globalInvSelect);
   if (selected >= inv->size()) return;
   const std::optional<Kind> kind = KindOfCode(inv->invIndex[selected]);
   if (!kind) return;  // a slot of an unknown kind (a damaged save) places nothing
@@ -159,7 +159,7 @@ void TouchControl::CreateBlock(Vec2 point) {
   }
   if (inv->MinusItemInInventory(1)) {
     inv->SetSelectedForButtonUI();
-    if (Controller::globalSound) {
+    if (c->state().globalSound) {
       if (AudioSource* src = c->source(Source::Place)) src->Play();
     }
   }

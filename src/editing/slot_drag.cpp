@@ -191,7 +191,7 @@ void TouchControl::SelectSlot(Object& button) {
     frameRect->pivot = rect->pivot;
     frameRect->offset = rect->offset;
   }
-  Controller::globalInvSelect = Int(d);
+  if (c) c->state().globalInvSelect = Int(d);
   inv->SetSelectedForButtonUI();
 }
 

@@ -14,7 +14,6 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/ui/ui.h"
-#include "player/player.h"
 
 float TouchControl::Snap(float v) {
   // nearbyint rounds halves to even in the default rounding mode.
@@ -27,7 +26,7 @@ Controller* TouchControl::controller() const {
 
 Inventory* TouchControl::inventory() const {
   Controller* c = controller();
-  return c ? c->playerInventory() : nullptr;
+  return c ? Inventory::Of(*c) : nullptr;
 }
 
 InventoryMover* TouchControl::mover() const {
@@ -38,7 +37,7 @@ InventoryMover* TouchControl::mover() const {
 
 Chest* TouchControl::OpenChest() const {
   Controller* c = controller();
-  return c ? c->openChest() : nullptr;
+  return c ? Chest::Open(*c) : nullptr;
 }
 
 const Collider* TouchControl::Probe(Vec2 p) const {
@@ -111,7 +110,7 @@ void TouchControl::Press(Vec2 screen, const Pointer& pointer) {
     if (!onButton) cursor->Refuse(screen);
   }
   Inventory* inv = inventory();
-  const auto selected = static_cast<size_t>(Controller::globalInvSelect);
+  const auto selected = static_cast<size_t>(c->state().globalInvSelect);
   if (hits.empty() && editing && inv && selected < inv->size() && inv->invSize[selected] >= 1) {
     CreateBlock(w);
   }

@@ -59,9 +59,6 @@ class TouchControl : public Behaviour {
   static float Snap(float v);
   // Where reach is measured from: the player's position + (0, 1).
   Vec2 ReachCentre() const;
-  // Removes the connectors joining a fence post of that kind to its neighbours (breaking a post,
-  // a blast).
-  static void RemoveConnectors(Engine& engine, Object& post, Kind postKind);
 
  private:
   void Press(Vec2 screen, const Pointer& pointer);

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "editing/touch_control.h"
+#include "frontend/more_button.h"
 #include "frontend/pause_button.h"
-#include "inventory/more_button.h"
 #include "platform/objects/engine.h"
 #include "platform/objects/input.h"
 #include "platform/objects/object.h"

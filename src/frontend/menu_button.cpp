@@ -4,6 +4,7 @@
 #include "core/controller.h"
 #include "platform/objects/engine.h"
 #include "platform/objects/object.h"
+#include "platform/objects/require.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/ui_image.h"
 
@@ -57,22 +58,24 @@ void MenuButton::ExitSettingsButton() {
   SetPanel(true, false);
 }
 
-void MenuButton::Toggle(bool& setting, const char* key) {
-  setting = !setting;
+void MenuButton::Toggle(bool GameState::*field, const char* key) {
   Controller* c = controller();
+  if (!REQUIRE(c)) return;
+  bool& setting = c->state().*field;
+  setting = !setting;
   auto* img = object().GetComponent<UiImage>();
-  if (c && img && c->onOff.size() >= 2) img->sprite = c->onOff[setting ? 0 : 1];
+  if (img && c->onOff.size() >= 2) img->sprite = c->onOff[setting ? 0 : 1];
   if (SettingsStore* store = engine().store()) store->SetInt(key, setting ? 1 : 0);
 }
 
 void MenuButton::SoundSettings() {
-  Toggle(Controller::globalSound, "globalSound");
+  Toggle(&GameState::globalSound, "globalSound");
 }
 void MenuButton::AutoSaveSettings() {
-  Toggle(Controller::globalAutoSave, "globalAutoSave");
+  Toggle(&GameState::globalAutoSave, "globalAutoSave");
 }
 void MenuButton::HintsSettings() {
-  Toggle(Controller::globalHints, "globalHints");
+  Toggle(&GameState::globalHints, "globalHints");
 }
 void MenuButton::ExitButton() {
   engine().Quit();

@@ -4,6 +4,7 @@
 #include "platform/objects/component.h"
 
 class Controller;
+struct GameState;
 
 class MenuButton : public Component {
  public:
@@ -27,6 +28,6 @@ class MenuButton : public Component {
   bool HasSavedGame() const;
   void ShowInterstitial();
   void SetPanel(bool settings, bool shown);
-  // Flips a stored on/off setting and shows it on this button's image.
-  void Toggle(bool& setting, const char* key);
+  // Flips one of the game state's stored on/off settings and shows it on this button's image.
+  void Toggle(bool GameState::*field, const char* key);
 };

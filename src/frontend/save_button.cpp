@@ -5,8 +5,7 @@
 #include "platform/objects/require.h"
 
 void SaveButton::ButtonSave() {
-  if (Controller::globalFinish) return;
   Controller* c = Controller::Of(engine());
-  if (!REQUIRE(c)) return;
+  if (!REQUIRE(c) || c->state().globalFinish) return;
   c->SaveGame(/*announce=*/true);
 }

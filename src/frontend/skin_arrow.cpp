@@ -9,25 +9,30 @@
 #include "platform/ui/ui_image.h"
 
 void SkinArrow::LeftArrowButton() {
-  Controller::globalColor = Controller::globalColor <= 0 ? 3 : Controller::globalColor - 1;
-  Apply();
+  Controller* c = Controller::Of(engine());
+  if (!REQUIRE(c)) return;
+  int32_t& color = c->state().globalColor;
+  color = color <= 0 ? 3 : color - 1;
+  Apply(*c);
 }
 
 void SkinArrow::RightArrowButton() {
-  Controller::globalColor = Controller::globalColor >= 3 ? 0 : Controller::globalColor + 1;
-  Apply();
+  Controller* c = Controller::Of(engine());
+  if (!REQUIRE(c)) return;
+  int32_t& color = c->state().globalColor;
+  color = color >= 3 ? 0 : color + 1;
+  Apply(*c);
 }
 
-void SkinArrow::Apply() {
-  if (SettingsStore* store = engine().store())
-    store->SetInt("globalColor", Controller::globalColor);
-  Controller* c = Controller::Of(engine());
+void SkinArrow::Apply(const Controller& c) {
+  const int32_t color = c.state().globalColor;
+  if (SettingsStore* store = engine().store()) store->SetInt("globalColor", color);
   Object* panel = object().parent();
   Object* preview = panel ? panel->child(layout::skin_panel::kPreview) : nullptr;
-  if (!REQUIRE(c && preview)) return;
-  if (static_cast<size_t>(Controller::globalColor) >= c->stickColors.size()) return;
+  if (!REQUIRE(preview)) return;
+  if (static_cast<size_t>(color) >= c.stickColors.size()) return;
   for (size_t i = layout::skin_panel::kFirstTintedPart; i < preview->childCount(); ++i) {
     if (auto* img = preview->child(i)->GetComponent<UiImage>())
-      img->color = c->stickColors[static_cast<size_t>(Controller::globalColor)];
+      img->color = c.stickColors[static_cast<size_t>(color)];
   }
 }

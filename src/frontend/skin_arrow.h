@@ -2,6 +2,8 @@
 // The skin panel's arrows: step through the skin colours and tint the preview.
 #include "platform/objects/component.h"
 
+class Controller;
+
 class SkinArrow : public Component {
  public:
   COMPONENT_CLONE(SkinArrow)
@@ -9,5 +11,6 @@ class SkinArrow : public Component {
   void RightArrowButton();
 
  private:
-  void Apply();
+  // Stores the colour and tints the preview with it.
+  void Apply(const Controller& c);
 };

@@ -1,12 +1,22 @@
 #include "inventory/chest.h"
 
 #include "core/controller.h"
+#include "core/figure.h"
 #include "core/layout.h"
+#include "core/saved_game.h"
 #include "inventory/item_drop.h"
 #include "inventory/slot_drawing.h"
 #include "platform/objects/engine.h"
 #include "platform/objects/object.h"
 #include "platform/objects/require.h"
+
+static_assert(Chest::kSlots == kSavedChestSlots, "a chest text holds at most a chest's slots");
+
+Chest* Chest::Open(const Controller& c) {
+  const Figure* figure = c.figure();
+  const Object* chest = figure ? figure->touchedChest() : nullptr;
+  return chest ? chest->GetComponent<Chest>() : nullptr;
+}
 
 void Chest::LoadItemsOnInventory() {
   Controller* c = Controller::Of(engine());
@@ -19,7 +29,7 @@ void Chest::LoadItemsOnInventory() {
 
 void Chest::RefreshItem(int32_t invNum, int32_t index) {
   Controller* c = Controller::Of(engine());
-  const Chest* chest = c ? c->openChest() : nullptr;
+  const Chest* chest = c ? Open(*c) : nullptr;
   if (!chest || invNum < 0 || static_cast<size_t>(invNum) >= c->cheButtons.size()) return;
   DrawSlotOnButton(*c, *chest, invNum, index, c->cheButtons[static_cast<size_t>(invNum)].get());
 }

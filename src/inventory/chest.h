@@ -3,7 +3,7 @@
 // while the player has it open, and thrown into the world when the chest is broken.
 #include <cstdint>
 
-#include "inventory/slot_arrays.h"
+#include "core/slot_arrays.h"
 #include "platform/objects/component.h"
 
 class Controller;
@@ -15,6 +15,9 @@ class Chest : public Component, public SlotArrays {
   Chest() : SlotArrays(kSlots) {}
 
   int32_t index = 0;  // carried with the record; nothing reads it
+
+  // The chest the controller's player figure stands at; none when it stands at none.
+  static Chest* Open(const Controller& c);
 
   // Draws this chest's slots onto the chest panel's slot buttons.
   void LoadItemsOnInventory();

@@ -48,7 +48,7 @@ void CraftInventoryInfo::FurnaceButton() {
 
 void CraftInventoryInfo::Make(bool loadCrafting) {
   Controller* c = Controller::Of(engine());
-  Inventory* inv = c ? c->playerInventory() : nullptr;
+  Inventory* inv = c ? Inventory::Of(*c) : nullptr;
   if (!REQUIRE(inv)) return;
   if (inv->CheckCraftItemsInInventory(requirementsName, requirementsValue) <= 0) return;
   // The product goes in first, so it needs its own place even when paying would free one.

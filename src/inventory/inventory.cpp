@@ -49,17 +49,24 @@ bool Inventory::IsFood(const std::string& name) {
   return IsFoodName(name);
 }
 
+Inventory* Inventory::Of(const Controller& c) {
+  const Object* p = c.player.get();
+  return p ? p->GetComponent<Inventory>() : nullptr;
+}
+
 Controller* Inventory::controller() const {
   return Controller::Of(engine());
 }
 
 Inventory* Inventory::PlayerInventory() const {
   Controller* c = controller();
-  return c ? c->playerInventory() : nullptr;
+  return c ? Of(*c) : nullptr;
 }
 
 void Inventory::Awake() {
-  if (Controller::globalLoaded || Controller::globalStarted) return;
+  const Controller* c = controller();
+  if (!REQUIRE(c)) return;
+  if (c->state().globalLoaded || c->state().globalStarted) return;
   for (const StartingStack& s : kStartingInventory)
     Set(s.slot, std::string(ItemName(s.kind)), s.size, Code(s.kind));
   LoadItemsOnInventory();
@@ -134,9 +141,11 @@ int32_t Inventory::CheckCraftItemsInInventory(const std::vector<std::string>& it
 }
 
 bool Inventory::MinusItemInInventory(int32_t sizeMinus) {
-  Inventory* inv = PlayerInventory();
+  const Controller* c = controller();
+  if (!REQUIRE(c)) return false;
+  Inventory* inv = Of(*c);
   if (!inv) inv = this;
-  const int32_t sel = Controller::globalInvSelect;
+  const int32_t sel = c->state().globalInvSelect;
   if (sel < 0 || static_cast<size_t>(sel) >= inv->size()) return false;
   const size_t s = static_cast<size_t>(sel);
   const int64_t left = int64_t{inv->invSize[s]} - sizeMinus;
@@ -179,7 +188,7 @@ void Inventory::SetSelectedForButtonUI() {
   Inventory* inv = PlayerInventory();
   const size_t eatButton = layout::Index(layout::ContextButton::Eat);
   if (!REQUIRE(c && inv && c->buttonsUI.size() > eatButton)) return;
-  const int32_t sel = Controller::globalInvSelect;
+  const int32_t sel = c->state().globalInvSelect;
   const bool food = sel >= 0 && static_cast<size_t>(sel) < inv->size() &&
                     IsFood(inv->invName[static_cast<size_t>(sel)]);
   if (Object* eat = c->buttonsUI[eatButton].get()) eat->SetActive(food);
@@ -189,7 +198,7 @@ void Inventory::DropItem() {
   Controller* c = controller();
   Inventory* inv = PlayerInventory();
   if (!REQUIRE(c && inv)) return;
-  const int32_t sel = Controller::globalInvSelect;
+  const int32_t sel = c->state().globalInvSelect;
   if (sel < 0 || static_cast<size_t>(sel) >= inv->size()) return;
   const size_t s = static_cast<size_t>(sel);
   if (inv->invSize[s] <= 0) return;

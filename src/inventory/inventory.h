@@ -5,17 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "inventory/slot_arrays.h"
+#include "core/player_items.h"
 #include "platform/objects/component.h"
 #include "platform/objects/object.h"
 
 class Controller;
 
-class Inventory : public Behaviour, public SlotArrays {
+class Inventory : public Behaviour, public PlayerItems {
  public:
   COMPONENT_CLONE(Inventory)
   static constexpr size_t kSlots = 29;
-  Inventory() : SlotArrays(kSlots) {}
+  Inventory() : PlayerItems(kSlots) {}
+  // The inventory of the controller's player figure; none when either is missing.
+  static Inventory* Of(const Controller& c);
 
   // invName, invSize, invIndex: the slot arrays (SlotArrays).
   ObjRef globalMover;  // the drag record's object
@@ -38,7 +40,7 @@ class Inventory : public Behaviour, public SlotArrays {
   bool MinusItemInInventory(int32_t sizeMinus);
   void MinusItemsInInventory(const std::vector<std::string>& itemsName,
                              const std::vector<int32_t>& sizes, bool loadCrafting);
-  void SetSelectedForButtonUI();
+  void SetSelectedForButtonUI() override;
   void DropItem();
   void LoadItemsOnInventory();
   void RefreshItem(int32_t invNum, int32_t index);

@@ -1,13 +1,13 @@
 #include "inventory/item_drop.h"
 
 #include "core/controller.h"
-#include "inventory/item_info.h"
 #include "inventory/slot_drawing.h"
 #include "platform/objects/engine.h"
 #include "platform/objects/object.h"
 #include "platform/objects/random.h"
 #include "platform/objects/require.h"
 #include "platform/physics/rigidbody.h"
+#include "world/item_info.h"
 
 Object* DropItemAt(Engine& e, const Controller& c, int32_t index, Vec3 at, bool pushed,
                    int32_t count) {

@@ -3,7 +3,7 @@
 // the icon, child 1 the count. A stack of 0 or less shows the transparent icon and no count.
 #include <cstdint>
 
-#include "inventory/slot_arrays.h"
+#include "core/slot_arrays.h"
 
 class Controller;
 class Object;

@@ -25,16 +25,16 @@ float EatButton::FoodValue(const std::string& name) {
 
 void EatButton::ButtonEat() {
   Controller* c = Controller::Of(engine());
-  Player* player = c ? c->playerComponent() : nullptr;
-  Inventory* inv = c ? c->playerInventory() : nullptr;
+  Player* player = c ? Player::Of(*c) : nullptr;
+  Inventory* inv = c ? Inventory::Of(*c) : nullptr;
   if (!REQUIRE(player && inv)) return;
 
-  const int32_t sel = Controller::globalInvSelect;
+  const int32_t sel = c->state().globalInvSelect;
   const bool inRange = sel >= 0 && static_cast<size_t>(sel) < inv->size();
   const float gain = inRange ? FoodValue(inv->invName[static_cast<size_t>(sel)]) : 0;
 
   // The bite sounds from the camera, even when the slot turns out empty.
-  if (Controller::globalSound) {
+  if (c->state().globalSound) {
     c->PlaySound(Source::Eat, Sound::Eat);
   }
 

@@ -7,5 +7,5 @@
 
 void JumpButton::OnPointerDown(const PointerEvent&) {
   Controller* c = Controller::Of(engine());
-  if (Player* player = c ? c->playerComponent() : nullptr; REQUIRE(player)) player->Jump();
+  if (Player* player = c ? Player::Of(*c) : nullptr; REQUIRE(player)) player->Jump();
 }

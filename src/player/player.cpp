@@ -10,6 +10,11 @@
 #include "platform/objects/require.h"
 #include "platform/physics/rigidbody.h"
 
+Player* Player::Of(const Controller& c) {
+  const Object* p = c.player.get();
+  return p ? p->GetComponent<Player>() : nullptr;
+}
+
 void Player::CalculateHealth() {
   Object* holder = object().child(layout::figure::kHealthBar);
   if (!REQUIRE(holder)) return;
@@ -57,7 +62,7 @@ void Player::MinusHealth(float minus) {
 void Player::MinusHealthWithJump(float minus, float jumpVelocity, const Object& from) {
   MinusHealth(minus);
   Controller* c = controller();
-  if (Controller::globalSound && c) {
+  if (c && c->state().globalSound) {
     // One of the two hurt cries.
     const Sound cry = engine().random().Range(0, 2) == 0 ? Sound::Hurt1 : Sound::Hurt2;
     c->PlaySound(object(), FigureSource::Hurt, cry);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/figure.h"
 #include "platform/objects/component.h"
 #include "platform/objects/math_types.h"
 #include "platform/objects/object.h"
@@ -18,9 +19,11 @@ class Controller;
 class Collider;
 class Rigidbody;
 
-class Player : public Behaviour {
+class Player : public Behaviour, public Figure {
  public:
   COMPONENT_CLONE(Player)
+  // The component of the controller's player figure; none when either is missing.
+  static Player* Of(const Controller& c);
   void RemapReferences(const RefMap& map) override;
 
   ObjRef joy;  // the on-screen joystick (the input's joystick axes are read through it)
@@ -58,13 +61,15 @@ class Player : public Behaviour {
   // --- health ---
   // Redraws the health bar: child 3 is the holder (mirrored back when the figure faces left),
   // its child 1 the bar scaled to health / 100.
-  void CalculateHealth();
+  void CalculateHealth() override;
+  float Health() const override { return health; }
+  void SetHealth(float h) override { health = h; }
   void AddHealth(float plus);
   // Loses health; at 0 or below the game ends.
   void MinusHealth(float minus);
   // Loses health, cries out and is thrown away from `from` (sideways with jumpVelocity, upwards
   // with three quarters of it).
-  void MinusHealthWithJump(float minus, float jumpVelocity, const Object& from);
+  void MinusHealthWithJump(float minus, float jumpVelocity, const Object& from) override;
 
   // --- contacts ---
   void OnTriggerEnter(Collider& other) override;
@@ -74,7 +79,8 @@ class Player : public Behaviour {
   // Forgets every station, the ladder and the standing state, hides the sleep button and closes
   // the station panels, as if every contact had ended (the game end hides the figure, which ends
   // its contacts without telling it).
-  void ForgetContacts();
+  void ForgetContacts() override;
+  Object* touchedChest() const override { return chestCol.get(); }
 
  private:
   Controller* controller() const;

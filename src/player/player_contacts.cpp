@@ -10,8 +10,7 @@
 #include "core/kinds.h"
 #include "core/layout.h"
 #include "inventory/inventory.h"
-#include "inventory/item_info.h"
-#include "inventory/more_button.h"
+#include "inventory/station_panels.h"
 #include "platform/objects/engine.h"
 #include "platform/objects/object.h"
 #include "platform/objects/require.h"
@@ -19,6 +18,7 @@
 #include "platform/physics/rigidbody.h"
 #include "player/player.h"
 #include "world/door.h"
+#include "world/item_info.h"
 #include "world/piston.h"
 
 namespace {
@@ -89,16 +89,16 @@ void Player::OnTriggerExit(Collider& other) {
     case Kind::Chest:
       chestCol = nullptr;
       // The panel shows the chest touched: it closes with it (the long page stays open).
-      if (Controller* c = controller()) MoreButton::CloseChestPanel(*c);
+      if (Controller* c = controller()) CloseChestPanel(*c);
       break;
     case Kind::CraftingTable:
       craftingCol = nullptr;
       // Crafting needs the table: its panel closes when the figure leaves it, like a chest's.
-      if (Controller* c = controller()) MoreButton::CloseStationPanel(c->craftingInventory);
+      if (Controller* c = controller()) CloseStationPanel(c->craftingInventory);
       break;
     case Kind::Furnace:
       furnaceCol = nullptr;
-      if (Controller* c = controller()) MoreButton::CloseStationPanel(c->furnaceInventory);
+      if (Controller* c = controller()) CloseStationPanel(c->furnaceInventory);
       break;
     case Kind::Door:
       // The contact with the door ends when the figure has left all of it (its solid collider is
@@ -126,7 +126,7 @@ void Player::ForgetContacts() {
   ShowSleepButton(c, false);
   // Closed without the chest's sound: the game-end sound is playing.
   for (const ObjRef* panel : {&c->chestInventory, &c->craftingInventory, &c->furnaceInventory})
-    MoreButton::CloseStationPanel(*panel);
+    CloseStationPanel(*panel);
 }
 
 void Player::OnCollisionEnter(const Collision& collision) {
@@ -145,7 +145,7 @@ void Player::OnCollisionEnter(const Collision& collision) {
       const int32_t taken =
           inv ? inv->InputItemsThatFit(info->itemName, count, info->itemIndex) : 0;
       if (taken > 0) {
-        if (Controller::globalSound && c) {
+        if (c && c->state().globalSound) {
           c->PlaySound(object(), FigureSource::Pickup, Sound::Pickup);
         }
         inv->SetSelectedForButtonUI();

@@ -107,7 +107,7 @@ void Player::Update() {
   previousJoystick_ = j;
 
   // 3. Keys, while the game goes on.
-  if (!Controller::globalFinish) {
+  if (!(c && c->state().globalFinish)) {
     if (in.GetKeyDown(Key::Left)) GoLeft();
     if (in.GetKeyUp(Key::Left)) StopGo("left");
     if (in.GetKeyDown(Key::Right)) GoRight();
@@ -164,7 +164,7 @@ void Player::Update() {
   // 7. Footsteps while walking on blocks.
   AudioSource* steps = object().GetComponentAt<AudioSource>(Index(FigureSource::Footsteps));
   if (!REQUIRE(steps)) return;
-  if (move && Controller::globalSound) {
+  if (move && c && c->state().globalSound) {
     if (!steps->isPlaying() && grounded) {
       steps->Play();
       return;

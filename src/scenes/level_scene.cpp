@@ -216,7 +216,7 @@ void PlaceWorld(Engine& e, Controller& c, const GeneratedWorld& world) {
 
 }  // namespace
 
-void BuildLevel(Engine& e, const Content& content, const LevelSetup& setup) {
+void BuildLevel(Engine& e, GameState& state, const Content& content, const LevelSetup& setup) {
   // A game about to be loaded brings its own world; a new one is generated.
   SettingsStore* store = e.store();
   const bool loading =
@@ -226,7 +226,7 @@ void BuildLevel(Engine& e, const Content& content, const LevelSetup& setup) {
   const GeneratedWorld world = GenerateWorld(seed);
 
   Object* cam = BuildCamera(e, world.playerStart);
-  auto* c = cam->AddComponent<Controller>();
+  auto* c = cam->AddComponent<Controller>(state);
   c->stickColors = StickColors();
   c->blocksOri = BuildContainer(e, "blocksOri", content.blocks, content);
   c->itemsOri = BuildContainer(e, "itemsOri", content.items, content);

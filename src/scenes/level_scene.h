@@ -7,10 +7,12 @@
 
 struct Content;
 class Engine;
+struct GameState;
 
 struct LevelSetup {
   // The world's seed; none draws a fresh one from the engine's random numbers for each new game.
   std::optional<uint64_t> worldSeed;
 };
 
-void BuildLevel(Engine& e, const Content& content, const LevelSetup& setup);
+// The controller holds the run's game state.
+void BuildLevel(Engine& e, GameState& state, const Content& content, const LevelSetup& setup);

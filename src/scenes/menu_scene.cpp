@@ -133,10 +133,10 @@ void BuildScenery(Engine& e) {
 
 }  // namespace
 
-void BuildMenu(Engine& e) {
+void BuildMenu(Engine& e, GameState& state) {
   Object* cam = MakeMainCamera(e, {0, 0});
   for (int i = 0; i < 5; ++i) cam->AddComponent<AudioSource>()->clip = e.audio().FindClip("click");
-  auto* c = cam->AddComponent<Controller>();
+  auto* c = cam->AddComponent<Controller>(state);
   cam->AddComponent<FollowCamera>()->sky = MakeClouds(e);
   MakeSunAndMoon(e);
   c->stickColors = StickColors();

@@ -3,5 +3,7 @@
 // panel (sound and autosave toggles at children 4 and 6) and the skin panel (arrows, preview at
 // child 4), over a strip of ground under the clock's sky.
 class Engine;
+struct GameState;
 
-void BuildMenu(Engine& e);
+// The controller holds the run's game state.
+void BuildMenu(Engine& e, GameState& state);

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/state_sections.h"
 #include "platform/objects/engine.h"
 #include "platform/render/render_world.h"
 #include "scenes/ads_setup.h"
@@ -35,7 +34,7 @@ bool Fail(std::string* error, const std::string& message) {
 
 }  // namespace
 
-bool RegisterScenes(Engine& engine, const SceneSetup& setup, std::string* error) {
+bool RegisterScenes(Engine& engine, GameState& state, const SceneSetup& setup, std::string* error) {
   const std::filesystem::path dir(setup.contentDir);
   Sprites& sprites = engine.renderWorld().sprites();
   const std::string artError = sprites.LoadFolder((dir / "art").string());
@@ -54,14 +53,13 @@ bool RegisterScenes(Engine& engine, const SceneSetup& setup, std::string* error)
   LevelSetup level;
   if (setup.seedGiven) level.worldSeed = setup.seed;
   // Both scenes carry the ads object, so it exists from the first scene on.
-  engine.RegisterScene("Menu", [ads = *ads](Engine& e) {
-    BuildMenu(e);
+  engine.RegisterScene("Menu", [&state, ads = *ads](Engine& e) {
+    BuildMenu(e, state);
     MakeAdsObject(e, ads);
   });
-  engine.RegisterScene("Level", [shared, level, ads = *ads](Engine& e) {
-    BuildLevel(e, *shared, level);
+  engine.RegisterScene("Level", [&state, shared, level, ads = *ads](Engine& e) {
+    BuildLevel(e, state, *shared, level);
     MakeAdsObject(e, ads);
   });
-  AddGameStateSections(engine);
   return true;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 class Engine;
+struct GameState;
 
 struct SceneSetup {
   std::string contentDir;
@@ -11,6 +12,7 @@ struct SceneSetup {
   bool seedGiven = false;  // every new game's world comes from `seed`; else each draws a fresh one
 };
 
-// Loads the content (sprites, catalogue, recipes) and registers the scene builders. On bad content
-// returns false with a message naming the file and entry.
-bool RegisterScenes(Engine& engine, const SceneSetup& setup, std::string* error);
+// Loads the content (sprites, catalogue, recipes) and registers the scene builders, whose
+// controllers hold `state` (the run's game state, which must outlive the engine's scenes). On bad
+// content returns false with a message naming the file and entry.
+bool RegisterScenes(Engine& engine, GameState& state, const SceneSetup& setup, std::string* error);

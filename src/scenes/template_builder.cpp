@@ -6,7 +6,6 @@
 
 #include "core/sounds.h"
 #include "inventory/chest.h"
-#include "inventory/item_info.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_source.h"
 #include "platform/objects/engine.h"
@@ -19,6 +18,7 @@
 #include "world/door.h"
 #include "world/egg.h"
 #include "world/grow_item.h"
+#include "world/item_info.h"
 #include "world/lava.h"
 #include "world/leaves.h"
 #include "world/mushroom.h"

@@ -21,7 +21,7 @@ void SetDoor(Door& door, size_t look, bool solid) {
     if (auto* art = o.GetComponent<SpriteRenderer>()) art->SetSprite(c->doorSprite[look]);
   }
   if (auto* collider = o.GetComponent<Collider>()) collider->SetEnabled(solid);
-  if (Controller::globalSound && c) c->PlaySound(Source::Door, Sound::Door);
+  if (c && c->state().globalSound) c->PlaySound(Source::Door, Sound::Door);
 }
 
 }  // namespace

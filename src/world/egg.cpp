@@ -4,10 +4,10 @@
 
 #include "core/controller.h"
 #include "core/kinds.h"
-#include "inventory/item_info.h"
 #include "platform/objects/engine.h"
 #include "platform/objects/object.h"
 #include "platform/physics/collider.h"
+#include "world/item_info.h"
 
 void Egg::OnCollisionEnter(const Collision& collision) {
   const Object* other = collision.gameObject();

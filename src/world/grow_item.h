@@ -3,9 +3,10 @@
 // look, and after a random 45 to 75 seconds its ripe look. `grow` is true once ripe (a ripe crop
 // yields more when broken, and the save keeps it); `loaded` marks a crop that a load restored ripe,
 // whose ripe look the start must keep. Nothing of the wait is saved: every copy starts it afresh.
+#include "core/ripeness.h"
 #include "platform/objects/component.h"
 
-class GrowItem : public Behaviour {
+class GrowItem : public Behaviour, public Ripeness {
  public:
   COMPONENT_CLONE(GrowItem)
   static constexpr float kGrowMin = 45;  // seconds, both ends possible
@@ -13,6 +14,12 @@ class GrowItem : public Behaviour {
 
   bool grow = false;
   bool loaded = false;
+
+  bool ripe() const override { return grow; }
+  void RestoreRipeness(bool ripe) override {
+    grow = ripe;
+    if (ripe) loaded = true;
+  }
 
   void Start() override;
   // Shows the ripe look (on a crop) and marks the crop ripe.

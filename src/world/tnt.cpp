@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "core/controller.h"
+#include "core/figure.h"
 #include "core/kinds.h"
-#include "editing/touch_control.h"
 #include "platform/audio/audio_source.h"
 #include "platform/objects/engine.h"
 #include "platform/objects/object.h"
@@ -12,7 +12,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/animator.h"
-#include "player/player.h"
+#include "world/fence_connectors.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ void Tnt::Explode() {
     if (figure && PartOfFigure(o, figure)) {
       // The figure's solid body takes the blast once; nothing of it is destroyed.
       if (o.name == "MAN1" && !coll->isTrigger() && !hurt) {
-        if (auto* player = o.GetComponent<Player>()) {
+        if (auto* player = o.GetComponent<Figure>()) {
           hurt = true;
           player->MinusHealthWithJump(kDamage, kThrow, self);
         }
@@ -79,7 +79,7 @@ void Tnt::Explode() {
     if (!target || target->destroyPending()) continue;
     // A fence post takes its connectors with it, as breaking it does.
     if (const auto kind = KindOfCloneName(target->name); kind && IsFencePost(*kind))
-      TouchControl::RemoveConnectors(engine(), *target, *kind);
+      RemoveConnectors(engine(), *target, *kind);
     engine().Destroy(target);
   }
 
@@ -88,7 +88,7 @@ void Tnt::Explode() {
     effect->SetActive(true);
     engine().Destroy(effect, kAfterglow);
   }
-  if (Controller::globalSound) {
+  if (c && c->state().globalSound) {
     if (auto* sound = self.GetComponent<AudioSource>()) sound->Play();
   }
   // Spent: unseen, untouchable, and no longer part of the world that is saved.

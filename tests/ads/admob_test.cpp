@@ -50,7 +50,7 @@ TEST(Admob, OneInstanceLivesForTheWholeRunAndMakesItsUnitsOnce) {
   f.Load("Menu");
   f.Frames(2);
   Admob* first = &f.ads();
-  EXPECT_EQ(Admob::instance, first);
+  EXPECT_EQ(f.state.ads.get(), &first->object());
   ASSERT_EQ(f.sdk->units.size(), 3u);  // interstitial, rewarded, banner on Android
   for (const char* scene : {"Level", "Menu", "Level"}) {
     SCOPED_TRACE(scene);
@@ -58,7 +58,7 @@ TEST(Admob, OneInstanceLivesForTheWholeRunAndMakesItsUnitsOnce) {
     f.Frames(2);  // the copy that came with the scene has gone
     EXPECT_EQ(f.engine->FindObjectsWithTag("ADMOB").size(), 1u);
     EXPECT_EQ(&f.ads(), first);
-    EXPECT_EQ(Admob::instance, first);
+    EXPECT_EQ(f.state.ads.get(), &first->object());
     EXPECT_EQ(f.sdk->units.size(), 3u);
   }
 }
@@ -260,7 +260,7 @@ TEST(Admob, TheRewardRevivesOnlyInLevelAfterTheGameHasEnded) {
     EXPECT_EQ(f.Saved(), k.revives);
     EXPECT_EQ(f.ads().rewardedLoaded, !k.revives);
     EXPECT_EQ(rewarded.loads.size(), loads + (k.revives ? 1 : 0));
-    EXPECT_FALSE(Controller::globalFinish);
+    EXPECT_FALSE(f.state.globalFinish);
     if (k.menu) continue;
     const Vec3 at = f.player()->position();
     EXPECT_TRUE(f.player()->activeSelf());

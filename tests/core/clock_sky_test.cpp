@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "core/sleep_button.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/ui_text.h"
+#include "player/sleep_button.h"
 #include "support/real_level_fixture.h"
 
 namespace {
@@ -54,7 +54,7 @@ SpriteRenderer& SkyArt(Engine& e) {
 }
 
 void Settle(RealLevelFixture& f, float time, int frames) {
-  Controller::time = time;
+  f.state.time = time;
   f.Frames(frames);
 }
 
@@ -77,7 +77,7 @@ TEST(Sleep, RefusedOutsideTheNightOrWithoutABedOrWhenAlreadyAsleep) {
     Player& p = f.playerState();
     p.sleep = k.asleep;
     const Vec3 before = f.player()->position();
-    Controller::time = k.time;
+    f.state.time = k.time;
     f.PressSleep();
     EXPECT_EQ(f.Refusals(), 1u);
     EXPECT_EQ(p.sleep, k.asleep);
@@ -86,7 +86,7 @@ TEST(Sleep, RefusedOutsideTheNightOrWithoutABedOrWhenAlreadyAsleep) {
     EXPECT_TRUE(f.TriggersSince(f.engine->frameCount()).empty());
     // No night passes: the clock only ticks on.
     f.Frames(200);
-    EXPECT_NEAR(Controller::time, k.time, 0.2f);
+    EXPECT_NEAR(f.state.time, k.time, 0.2f);
     EXPECT_EQ(p.sleep, k.asleep);
   }
 }
@@ -105,16 +105,16 @@ TEST(Sleep, WakesAtSevenOnTheNextDayOnlyWhenTheNightWasBeforeMidnight) {
   for (const auto& k : cases) {
     SCOPED_TRACE(k.time);
     ClockSky f;
-    Controller::dayCount = k.day;
+    f.state.dayCount = k.day;
     f.c->dayCountText->text = "DAY " + std::to_string(k.day);
-    Controller::time = k.time;
+    f.state.time = k.time;
     f.PressSleep();
     EXPECT_EQ(f.Refusals(), 0u);
     f.Frames(125);  // past the 2 s before the clock is set
-    EXPECT_EQ(Controller::dayCount, k.wakeDay);
+    EXPECT_EQ(f.state.dayCount, k.wakeDay);
     EXPECT_EQ(f.c->dayCountText->text, "DAY " + std::to_string(k.wakeDay));
-    EXPECT_GE(Controller::time, 7.0f);
-    EXPECT_LT(Controller::time, 7.01f);
+    EXPECT_GE(f.state.time, 7.0f);
+    EXPECT_LT(f.state.time, 7.01f);
     EXPECT_EQ(f.c->timeCountText->text, "7:00 AM");
   }
 }
@@ -135,7 +135,7 @@ TEST(Sleep, TheFigureLiesOnTheBedTurnedAwayFromTheWayItFaces) {
     f.Frames(3);
     ASSERT_EQ(f.playerState().bedCol, ObjRef(f.bed));
     f.player()->SetLocalScale({k.figureScaleBefore, 1.3f, 1});
-    Controller::time = 22;
+    f.state.time = 22;
     f.PressSleep();
     const Vec3 at = f.player()->position();
     const Vec3 b = f.bed->position();
@@ -158,7 +158,7 @@ TEST(Sleep, TheFigureLiesOnTheBedTurnedAwayFromTheWayItFaces) {
 TEST(Sleep, LastsThreeAndAHalfSecondsUnderACoverOfThreeEvenWhenTheButtonHides) {
   ClockSky f;
   Player& p = f.playerState();
-  Controller::time = 21;
+  f.state.time = 21;
   const uint64_t pressed = f.engine->frameCount();
   f.PressSleep();
   // Leaving the bed hides the sleep button; the night must go on regardless.
@@ -219,7 +219,7 @@ TEST(Sky, AfterAJumpFromNightToSevenTheSkyBrightensGradually) {
   Settle(f, 0, 600);
   const float dark = SkyBrightness(*f.engine);
   ASSERT_LT(dark, 0.2f);
-  Controller::time = 7;
+  f.state.time = 7;
   float last = dark;
   for (int i = 0; i < 300; ++i) {
     f.Frames(1);

@@ -113,28 +113,28 @@ TEST(ControllerStartUp, ANewOrPlayedGameStartsFreshAndALoadedOneResumes) {
       }
       if (c.globalLoaded >= 0) l.store->SetInt("globalLoaded", c.globalLoaded);
       // Left over from an earlier game in the same run.
-      Controller::time = 3;
-      Controller::dayCount = 9;
-      Controller::globalScore = 555;
-      Controller::globalInvSelect = 4;
-      Controller::globalFinish = true;
-      Controller::globalStarted = true;
+      l.state.time = 3;
+      l.state.dayCount = 9;
+      l.state.globalScore = 555;
+      l.state.globalInvSelect = 4;
+      l.state.globalFinish = true;
+      l.state.globalStarted = true;
       l.player->GetComponent<Player>()->health = 20;
     });
     const float health = f.player->GetComponent<Player>()->health;
-    EXPECT_FALSE(Controller::globalFinish);
-    EXPECT_FALSE(Controller::globalStarted);
-    EXPECT_EQ(Controller::globalInvSelect, 0);
-    EXPECT_EQ(Controller::globalLoaded, c.resumes);
+    EXPECT_FALSE(f.state.globalFinish);
+    EXPECT_FALSE(f.state.globalStarted);
+    EXPECT_EQ(f.state.globalInvSelect, 0);
+    EXPECT_EQ(f.state.globalLoaded, c.resumes);
     if (c.resumes) {
-      EXPECT_FLOAT_EQ(Controller::time, 20.5f);
-      EXPECT_EQ(Controller::dayCount, 5);
-      EXPECT_EQ(Controller::globalScore, 900);
+      EXPECT_FLOAT_EQ(f.state.time, 20.5f);
+      EXPECT_EQ(f.state.dayCount, 5);
+      EXPECT_EQ(f.state.globalScore, 900);
       EXPECT_FLOAT_EQ(health, 40);
     } else {
-      EXPECT_FLOAT_EQ(Controller::time, 12);
-      EXPECT_EQ(Controller::dayCount, 1);
-      EXPECT_EQ(Controller::globalScore, 0);
+      EXPECT_FLOAT_EQ(f.state.time, 12);
+      EXPECT_EQ(f.state.dayCount, 1);
+      EXPECT_EQ(f.state.globalScore, 0);
       EXPECT_FLOAT_EQ(health, 100);
       EXPECT_EQ(f.world->childCount(), 0u);  // the saved world stays in the store
     }
@@ -144,9 +144,9 @@ TEST(ControllerStartUp, ANewOrPlayedGameStartsFreshAndALoadedOneResumes) {
 TEST(ControllerStartUp, StartedFlagAfterAFifthOfASecondLoadingCoverAfterOne) {
   ControllerLevel f;
   f.Run(11);  // 0.183 s
-  EXPECT_FALSE(Controller::globalStarted);
+  EXPECT_FALSE(f.state.globalStarted);
   f.Run(1);  // 0.2 s
-  EXPECT_TRUE(Controller::globalStarted);
+  EXPECT_TRUE(f.state.globalStarted);
   f.Run(47);  // 0.983 s
   EXPECT_TRUE(f.loading->activeSelf());
   f.Run(1);  // 1 s
@@ -158,19 +158,19 @@ TEST(ControllerStartUp, StartedFlagAfterAFifthOfASecondLoadingCoverAfterOne) {
 TEST(ControllerClock, TicksEveryQuarterSecondOfGameTimeAndStopsWhilePaused) {
   ControllerLevel f;
   f.Run(14);
-  EXPECT_FLOAT_EQ(Controller::time, 12);
+  EXPECT_FLOAT_EQ(f.state.time, 12);
   f.Run(1);
-  EXPECT_NEAR(Controller::time, 12.0075f, 1e-5);
+  EXPECT_NEAR(f.state.time, 12.0075f, 1e-5);
   f.Run(15);
-  EXPECT_NEAR(Controller::time, 12.015f, 1e-5);
+  EXPECT_NEAR(f.state.time, 12.015f, 1e-5);
 
   f.engine.SetTimeScale(0);
   f.Run(120);
-  EXPECT_NEAR(Controller::time, 12.015f, 1e-5);
+  EXPECT_NEAR(f.state.time, 12.015f, 1e-5);
 
   f.engine.SetTimeScale(1);
   f.Run(15);
-  EXPECT_NEAR(Controller::time, 12.0225f, 1e-5);
+  EXPECT_NEAR(f.state.time, 12.0225f, 1e-5);
 }
 
 TEST(ControllerClock, MidnightStartsTheNextDayAndScores) {
@@ -181,29 +181,29 @@ TEST(ControllerClock, MidnightStartsTheNextDayAndScores) {
   for (const Case c : {Case{23.99f, false}, Case{23.995f, true}}) {
     SCOPED_TRACE(c.before);
     ControllerLevel f;
-    Controller::time = c.before;
-    Controller::globalScore = 1000;
+    f.state.time = c.before;
+    f.state.globalScore = 1000;
     f.Run(15);  // one tick
     if (c.rolls) {
-      EXPECT_NEAR(Controller::time, 0, 0.01);
-      EXPECT_EQ(Controller::dayCount, 2);
-      EXPECT_GE(Controller::globalScore, 1060);
-      EXPECT_LE(Controller::globalScore, 1079);
+      EXPECT_NEAR(f.state.time, 0, 0.01);
+      EXPECT_EQ(f.state.dayCount, 2);
+      EXPECT_GE(f.state.globalScore, 1060);
+      EXPECT_LE(f.state.globalScore, 1079);
       EXPECT_EQ(f.dayText->text, "DAY 2");
       EXPECT_EQ(f.timeText->text, "12:00 AM");  // midnight on a 12-hour clock
       // Every later midnight scores within the same range.
       for (int day = 3; day < 40; ++day) {
-        const int32_t score = Controller::globalScore;
-        Controller::time = c.before;
+        const int32_t score = f.state.globalScore;
+        f.state.time = c.before;
         f.Run(15);
-        ASSERT_EQ(Controller::dayCount, day);
-        EXPECT_GE(Controller::globalScore - score, 60);
-        EXPECT_LE(Controller::globalScore - score, 79);
+        ASSERT_EQ(f.state.dayCount, day);
+        EXPECT_GE(f.state.globalScore - score, 60);
+        EXPECT_LE(f.state.globalScore - score, 79);
       }
     } else {
-      EXPECT_NEAR(Controller::time, 23.9975f, 1e-4);
-      EXPECT_EQ(Controller::dayCount, 1);
-      EXPECT_EQ(Controller::globalScore, 1000);
+      EXPECT_NEAR(f.state.time, 23.9975f, 1e-4);
+      EXPECT_EQ(f.state.dayCount, 1);
+      EXPECT_EQ(f.state.globalScore, 1000);
       EXPECT_EQ(f.dayText->text, "DAY 1");
       EXPECT_EQ(f.timeText->text, "11:00 PM");
     }
@@ -236,7 +236,7 @@ TEST(ControllerClock, ClockTextShowsTheWholeHour) {
   };
   ControllerLevel f;
   for (const Case& c : cases) {
-    Controller::time = c.time;
+    f.state.time = c.time;
     f.controller->RefreshTime();
     EXPECT_EQ(f.timeText->text, c.text) << c.time;
   }
@@ -284,7 +284,7 @@ TEST(ControllerAutoSave, SavesEveryEightySecondsUntilTheGameEnds) {
 
 TEST(ControllerAutoSave, OffInTheSettingsNeverSaves) {
   ControllerLevel f([](ControllerLevel& l) { l.store->SetInt("globalAutoSave", 0); });
-  EXPECT_FALSE(Controller::globalAutoSave);
+  EXPECT_FALSE(f.state.globalAutoSave);
   f.Place(0, 0, 0);
   f.Run(340, 0.5);  // 170 s
   EXPECT_EQ(f.Saves(), 0);
@@ -329,15 +329,15 @@ TEST(ControllerAutoSave, LeavingTheAppSavesFirstWhileTheAutosaveRuns) {
 
 TEST(ControllerGameEnd, EndsOnceWithTheSoundAndShowsTheScoreLater) {
   ControllerLevel f([](ControllerLevel& l) { l.store->SetInt("globalSound", 0); });
-  ASSERT_FALSE(Controller::globalSound);
-  Controller::globalScore = 1234;
+  ASSERT_FALSE(f.state.globalSound);
+  f.state.globalScore = 1234;
 
   f.controller->GameEnd();
   const size_t routines = f.engine.routineCount();
   f.controller->GameEnd();  // a second death in the same frame changes nothing
   EXPECT_EQ(f.engine.routineCount(), routines);
 
-  EXPECT_TRUE(Controller::globalFinish);
+  EXPECT_TRUE(f.state.globalFinish);
   EXPECT_FALSE(f.player->activeSelf());
   EXPECT_EQ(f.Plays("gameEnd"), 1);
   ASSERT_EQ(f.engine.audio().history().size(), 1u);
@@ -450,7 +450,7 @@ TEST(ControllerColorizeStick, TintsTheFigurePartsInTheChosenColour) {
       l.store->SetInt("globalColor", c.stored);
       build(l);
     });
-    EXPECT_EQ(Controller::globalColor, c.color);
+    EXPECT_EQ(f.state.globalColor, c.color);
     const Color expected = c.tinted ? colors[static_cast<size_t>(c.color)] : Color{};
     for (const auto& path : parts) {
       EXPECT_EQ(at(f.player, path)->GetComponent<SpriteRenderer>()->color, expected)
@@ -470,10 +470,11 @@ namespace {
 // Every scene reference of a copied controller points into the copy: a reference that the copy
 // kept pointing at the original's objects would act on the wrong scene.
 TEST(ControllerReferences, ACopyOfTheSceneReferencesOnlyItsOwnObjects) {
+  GameState state;
   Engine engine;
   Object* scene = engine.CreateObject("Scene");
   scene->SetActive(false);  // a template: nothing wakes
-  auto* c = scene->AddComponent<Controller>();
+  auto* c = scene->AddComponent<Controller>(state);
   int references = 0;
   c->ForEachSceneReference([&](const char* name, SceneRefKind, auto& ref) {
     using T = std::decay_t<decltype(ref)>;
@@ -492,6 +493,7 @@ TEST(ControllerReferences, ACopyOfTheSceneReferencesOnlyItsOwnObjects) {
   Object* copy = engine.Instantiate(*scene);
   const auto* copied = copy->GetComponent<Controller>();
   ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(&copied->state(), &state);  // the run's state is shared, not copied
   auto inCopy = [&](const std::string& name, const Object* o) {
     ASSERT_NE(o, nullptr) << name;
     EXPECT_EQ(o->parent(), copy) << name << " still points into the original";

@@ -10,8 +10,8 @@
 #include "core/layout.h"
 #include "editing/touch_control.h"
 #include "frontend/menu_button.h"
+#include "frontend/more_button.h"
 #include "inventory/craft_inventory_info.h"
-#include "inventory/more_button.h"
 #include "platform/ui/ui_text.h"
 #include "support/real_level_fixture.h"
 
@@ -104,7 +104,7 @@ TEST(FirstGameHints, BreakingPlacingAndCraftingMarkTheirSteps) {
   f.inventory().invName[0] = "grass";
   f.inventory().invSize[0] = 2;
   f.inventory().invIndex[0] = 0;
-  Controller::globalInvSelect = 0;
+  f.state.globalInvSelect = 0;
   f.engine->FindByName("TouchControl")->GetComponent<TouchControl>()->CreateBlock({1.6f, 1.6f});
   EXPECT_EQ(f.inventory().invSize[0], 1);
   EXPECT_EQ(f.Shown(), Hints::Step(HintStep::Craft));
@@ -125,7 +125,7 @@ TEST(FirstGameHints, TheMenuSettingIsKeptInTheStore) {
   Object* toggle = f.c->settingsUI->child(layout::settings_panel::kHintsToggle);
   ASSERT_NE(toggle, nullptr);
   toggle->GetComponent<MenuButton>()->HintsSettings();
-  EXPECT_FALSE(Controller::globalHints);
+  EXPECT_FALSE(f.state.globalHints);
   EXPECT_EQ(f.store->GetInt("globalHints", 1), 0);
   toggle->GetComponent<MenuButton>()->HintsSettings();
   EXPECT_EQ(f.store->GetInt("globalHints", 0), 1);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/controller.h"
+#include "core/game_state.h"
 #include "core/layout.h"
 #include "core/sounds.h"
 #include "inventory/chest.h"
@@ -22,6 +23,7 @@
 
 struct LevelFixture {
   std::unique_ptr<SettingsStore> store = SettingsStore::OpenInMemory();
+  GameState state;  // the engine's run's
   Engine engine;
   Controller* controller = nullptr;
   Object* player = nullptr;
@@ -67,7 +69,6 @@ struct LevelFixture {
 
   // Builds the scene the way the scene loader does: everything exists before anything wakes.
   void Build() {
-    Controller::ResetSharedState();
     engine.RegisterScene("Level", [this](Engine& e) {
       Object* cam = e.CreateObject("Main Camera");
       cam->tag = "MainCamera";
@@ -129,7 +130,7 @@ struct LevelFixture {
       for (size_t i = 0; i < std::size(kFigureSourceClips); ++i)
         player->AddComponent<AudioSource>();
       for (size_t i = 0; i < std::size(kSourceClips); ++i) cam->AddComponent<AudioSource>();
-      controller = cam->AddComponent<Controller>();
+      controller = cam->AddComponent<Controller>(state);
       controller->sounds.assign(std::size(kSoundClips), nullptr);  // silent clips
       for (const char* button :
            {"JumpButton", "EatButton", "LadderButton", "DropButton", "SleepButton"})

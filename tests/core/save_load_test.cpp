@@ -101,8 +101,8 @@ TEST(LoadGame, RestoresEveryFormAndSavesBackTheSameTexts) {
   EXPECT_EQ(f.controller->lastLoadStoppedAt(), -1);
   f.Frame();                              // the starting world is removed at the end of the frame
   ASSERT_EQ(f.world->childCount(), 12u);  // eleven records and one fence connector
-  EXPECT_EQ(Controller::dayCount, 3);
-  EXPECT_FLOAT_EQ(Controller::time, 20.5f);
+  EXPECT_EQ(f.state.dayCount, 3);
+  EXPECT_FLOAT_EQ(f.state.time, 20.5f);
   EXPECT_FLOAT_EQ(f.player->GetComponent<Player>()->health, 42.5f);
   EXPECT_FLOAT_EQ(f.player->localScale().x, -1);
   EXPECT_FLOAT_EQ(f.player->position().x, 4.8f);
@@ -384,14 +384,14 @@ TEST(LoadGame, NoSavedGameDoesNothing) {
   f.controller->LoadGame();
   f.Frame();
   EXPECT_EQ(f.world->childCount(), 1u);
-  EXPECT_EQ(Controller::dayCount, 1);
+  EXPECT_EQ(f.state.dayCount, 1);
 }
 
 TEST(DeleteSaved, KeepsTheSettingsAndDropsTheGame) {
   LevelFixture f;
-  Controller::globalSound = false;
-  Controller::globalCoins = 12;
-  Controller::globalColor = 3;
+  f.state.globalSound = false;
+  f.state.globalCoins = 12;
+  f.state.globalColor = 3;
   f.Place(0, 0, 0);
   f.controller->SaveGame();
   f.controller->GameEnd();

@@ -10,10 +10,10 @@
 
 #include "editing/touch_control.h"
 #include "inventory/chest.h"
-#include "inventory/item_info.h"
 #include "platform/audio/audio.h"
 #include "support/real_level_fixture.h"
 #include "world/grow_item.h"
+#include "world/item_info.h"
 
 namespace {
 
@@ -142,7 +142,7 @@ TEST(BlockBreaking, OutsideTheTableNothingHappens) {
 TEST(BlockBreaking, BreakSoundFollowsTheSoundSetting) {
   for (const bool sound : {true, false}) {
     Breaking f;
-    Controller::globalSound = sound;
+    f.state.globalSound = sound;
     Object* stone = f.Place(6, 10, 0);
     EXPECT_EQ(f.Break(stone).size(), 1u) << sound;  // silent or not, the block breaks
     EXPECT_TRUE(stone->destroyPending()) << sound;

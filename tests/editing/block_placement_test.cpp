@@ -23,7 +23,7 @@ struct Placing : RealLevelFixture {
   }
   // Holds `size` of a kind in the selected slot 0.
   void Select(const std::string& name, int32_t index, int32_t size = 5) {
-    Controller::globalInvSelect = 0;
+    state.globalInvSelect = 0;
     inventory().Set(0, name, size, index);
   }
   size_t Refusals() const {

@@ -58,7 +58,7 @@ struct Dragging : RealLevelFixture {
     // Empty slots, slot 0 selected, the long page shown over a chest the player has open.
     for (size_t i = 0; i < inventory().size(); ++i) inventory().Clear(i);
     inventory().LoadItemsOnInventory();
-    Controller::globalInvSelect = 0;
+    state.globalInvSelect = 0;
     chest = Place(9, 1.6f, 0);
     playerState().chestCol = chest;
     c->longInventory->SetActive(true);
@@ -318,7 +318,7 @@ TEST(SlotDrag, APressOnAFreeSlotCarriesNothingButRemembersTheButton) {
   f.ReleaseMouse(Dragging::Centre(f.Button(Side::Inv, 5)));
   ExpectStack(f.At(Side::Inv, 4), kFree, "pressed slot");
   ExpectStack(f.At(Side::Inv, 5), {"stone", 4, 6}, "released slot");
-  EXPECT_EQ(Controller::globalInvSelect, 0);
+  EXPECT_EQ(f.state.globalInvSelect, 0);
   EXPECT_EQ(f.FrameRect(), frameBefore);
 }
 
@@ -341,7 +341,7 @@ TEST(SlotDrag, ATapOnAShortBarSlotSelectsItAndMovesTheFrameOverIt) {
     f.Put(Side::Inv, 4, k.inSlot4);
     Object* button = f.Button(Side::Inv, 4);
     f.Drag(button, button);
-    EXPECT_EQ(Controller::globalInvSelect, 4) << k.what;
+    EXPECT_EQ(f.state.globalInvSelect, 4) << k.what;
     EXPECT_EQ(f.EatShown(), k.eatShown) << k.what;
     ExpectStack(f.At(Side::Inv, 4), k.inSlot4, k.what);
     const Rect frame = f.FrameRect();
@@ -362,7 +362,7 @@ TEST(SlotDrag, ReleasingOnTheSourcePageOrChestButtonChangesNothing) {
     const Rect frameBefore = f.FrameRect();
     f.Drag(f.Button(k.side, k.slot), f.Button(k.side, k.slot));
     ExpectStack(f.At(k.side, k.slot), {"grass", 5, 0}, "tapped slot");
-    EXPECT_EQ(Controller::globalInvSelect, 0);
+    EXPECT_EQ(f.state.globalInvSelect, 0);
     EXPECT_EQ(f.FrameRect(), frameBefore);
   }
 }
@@ -414,7 +414,7 @@ TEST(SlotDrag, ButtonsShowingNoSlotAreIgnored) {
   f.touch->PickItemFromButton(stray, {std::nullopt, {0, 0}});
   f.touch->DropItemOnButton(stray);
   ExpectStack(f.At(Side::Inv, 9), {"stone", 4, 6}, "source");
-  EXPECT_EQ(Controller::globalInvSelect, 0);
+  EXPECT_EQ(f.state.globalInvSelect, 0);
   // A drag from a slot that no button shows moves nothing either.
   f.touch->DropItemOnButton(f.Button(Side::Inv, 10));
   ExpectStack(f.At(Side::Inv, 10), kFree, "target");

@@ -70,7 +70,7 @@ TEST(TouchDispatch, TheCursorArmsStrictlyWithinReachAndFollowsTheMouseCell) {
 
 TEST(TouchDispatch, AClickOnEmptySpacePlacesOnlyWithAStackSelectedAndNoPanelShown) {
   Dispatch f;
-  Controller::globalInvSelect = 0;
+  f.state.globalInvSelect = 0;
   f.Click({1.6f, 1.6f});  // empty selected slot: nothing, silently
   EXPECT_EQ(f.c->blocksCreated->childCount(), 0u);
   EXPECT_TRUE(f.c->notifications().empty());

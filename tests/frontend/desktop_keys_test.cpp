@@ -17,9 +17,9 @@ TEST(DesktopKeys, TheDigitKeysSelectTheShortBarSlotsAndMoveTheFrame) {
   } cases[] = {{Key::Num1, 0}, {Key::Num4, 3}, {Key::Num6, 5}};
   for (const auto& k : cases) {
     LevelButtons f;
-    Controller::globalInvSelect = 2;
+    f.state.globalInvSelect = 2;
     f.PressKey(k.key);
-    EXPECT_EQ(Controller::globalInvSelect, k.slot);
+    EXPECT_EQ(f.state.globalInvSelect, k.slot);
     const auto* frame = f.c->shortInvFrame->GetComponent<RectTransform>();
     const auto* slot = f.c->invButtons[static_cast<size_t>(k.slot)]->GetComponent<RectTransform>();
     EXPECT_EQ(frame->offset, slot->offset) << k.slot;
@@ -66,11 +66,11 @@ TEST(DesktopKeys, AKeyWhoseButtonIsCoveredDoesNothing) {
     LevelButtons f;
     k.cover(f);
     const bool paused = f.Shown(f.c->pauseUI);
-    Controller::globalInvSelect = 0;
+    f.state.globalInvSelect = 0;
     f.PressKey(Key::E);
     f.PressKey(Key::Num3);
     EXPECT_FALSE(f.Shown(f.c->longInventory));
-    EXPECT_EQ(Controller::globalInvSelect, 0);
+    EXPECT_EQ(f.state.globalInvSelect, 0);
     if (!paused) {
       f.PressKey(Key::Escape);
       EXPECT_FALSE(f.Shown(f.c->pauseUI));

@@ -17,10 +17,10 @@ TEST(PauseButton, PausingStopsTheClockAndHealthUntilAReleaseOnTheBackground) {
   // The release on the pause button itself (it carries the component too) does not resume.
   ASSERT_TRUE(f.Shown(f.c->pauseUI));
   EXPECT_EQ(f.engine->timeScale(), 0);
-  const float clock = Controller::time, health = f.playerState().health;
+  const float clock = f.state.time, health = f.playerState().health;
   const double gameTime = f.engine->time();
   f.Frames(20 * 60);  // past the 15 s health drain
-  EXPECT_EQ(Controller::time, clock);
+  EXPECT_EQ(f.state.time, clock);
   EXPECT_EQ(f.playerState().health, health);
   EXPECT_EQ(f.engine->time(), gameTime);
 
@@ -31,7 +31,7 @@ TEST(PauseButton, PausingStopsTheClockAndHealthUntilAReleaseOnTheBackground) {
   EXPECT_FALSE(f.Shown(f.c->pauseUI));
   EXPECT_EQ(f.engine->timeScale(), 1);
   f.Frames(15 * 60);
-  EXPECT_GT(Controller::time, clock);
+  EXPECT_GT(f.state.time, clock);
   EXPECT_EQ(f.playerState().health, health - 1);
 }
 

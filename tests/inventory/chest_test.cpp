@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "core/state_sections.h"
-#include "inventory/item_info.h"
+#include "app/state_sections.h"
 #include "platform/objects/diagnostics.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_text.h"
 #include "support/real_level_fixture.h"
+#include "world/item_info.h"
 
 namespace {
 

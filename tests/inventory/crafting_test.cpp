@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/layout.h"
+#include "frontend/more_button.h"
 #include "inventory/craft_inventory_info.h"
-#include "inventory/more_button.h"
 #include "platform/objects/input.h"
 #include "platform/physics/collider.h"
 #include "platform/render/sprite_renderer.h"

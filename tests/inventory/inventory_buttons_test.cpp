@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "core/kinds.h"
+#include "frontend/more_button.h"
 #include "inventory/chest.h"
-#include "inventory/drop_button.h"
-#include "inventory/more_button.h"
 #include "platform/audio/audio.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/ui_text.h"
+#include "player/drop_button.h"
 #include "support/real_level_fixture.h"
 
 namespace {
@@ -92,7 +92,7 @@ TEST(MoreButton, OpensThePageWithTheFirstStationAtHandAndClosesBoth) {
 
 TEST(MoreButton, WithSoundOffTheChestOpensAndClosesSilently) {
   Stations f;
-  Controller::globalSound = false;
+  f.state.globalSound = false;
   f.playerState().chestCol = f.Place(9, 1.6f, 0);
   f.more().ButtonMore();
   EXPECT_TRUE(f.Shown(f.c->chestInventory));
@@ -116,7 +116,7 @@ TEST(MoreButton, LeavingTheChestClosesItsPanelButNotThePage) {
   };
   for (const auto& k : cases) {
     Stations f;
-    Controller::globalSound = k.sound;
+    f.state.globalSound = k.sound;
     Object* chest = f.UnderFeet(Kind::Chest, 0);
     f.UnderFeet(Kind::Chest, 20);
     f.Frames(3);
@@ -151,7 +151,7 @@ TEST(DropButton, ThrowsOneOfTheSelectedStackUnlessThePlayerSleeps) {
   } cases[] = {{false, 3, 1}, {true, 4, 0}};
   for (const auto& k : cases) {
     Stations f;
-    Controller::globalInvSelect = 0;
+    f.state.globalInvSelect = 0;
     f.inventory().Set(0, "stone", 4, 6);
     f.playerState().sleep = k.asleep;
     On<DropButton>(f, "DropButton").ButtonDrop();

@@ -9,12 +9,12 @@
 
 #include "core/kinds.h"
 #include "inventory/inventory.h"
-#include "inventory/item_info.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_text.h"
 #include "support/real_level_fixture.h"
+#include "world/item_info.h"
 
 namespace {
 
@@ -186,7 +186,7 @@ TEST(InventoryOps, AddCountPayAndTakeFollowTheSlotRules) {
     SCOPED_TRACE(k.what);
     Slots f;
     Inventory& inv = f.inventory();
-    Controller::globalInvSelect = k.selected;
+    f.state.globalInvSelect = k.selected;
     std::vector<Stack> want(Inventory::kSlots);
     for (const Held& h : k.held) {
       inv.Set(h.slot, h.stack.name, h.stack.size, h.stack.index);

@@ -181,7 +181,7 @@ TEST(StackLimit, TakingANegativeAmountNeverPassesTheLargestCount) {
                {5, -1, true, 6},        {5, 2, true, 3},          {5, 6, false, 5}};
   for (const auto& k : cases) {
     Stacks f;
-    Controller::globalInvSelect = 2;
+    f.state.globalInvSelect = 2;
     Prepare(f, {{2, "grass", k.held, 0}}, false);
     EXPECT_EQ(f.inv().MinusItemInInventory(k.minus), k.taken) << k.held << " - " << k.minus;
     EXPECT_EQ(f.inv().invSize[2], k.left) << k.held << " - " << k.minus;

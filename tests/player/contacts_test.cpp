@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "inventory/item_info.h"
 #include "platform/audio/audio.h"
 #include "platform/objects/engine.h"
 #include "platform/objects/input.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "support/real_level_fixture.h"
+#include "world/item_info.h"
 
 namespace {
 
@@ -221,7 +221,7 @@ TEST(PlayerStations, TheGameEndForgetsTheStationAndTheGroundUnderTheFigure) {
     f.SetPlayer({40, 0});
     f.UnderFeet(0, 40);
     f.player()->SetActive(true);
-    Controller::globalFinish = false;
+    f.state.globalFinish = false;
     f.Frames(3);
     EXPECT_FALSE(p.*k.field);
     EXPECT_EQ(p.groundedCounter, 1);
@@ -289,7 +289,7 @@ TEST(PlayerPickUp, WalkingIntoALooseItemAddsItOnceThoughTwoCollidersTouchIt) {
 
 TEST(PlayerPickUp, ANewKindGoesToAFreeSlotAndTheEatButtonFollowsTheSelection) {
   Contacts f;
-  Controller::globalInvSelect = 3;
+  f.state.globalInvSelect = 3;
   ASSERT_TRUE(f.inventory().IsFree(3));
   for (int32_t i = 0; i < 3; ++i) f.inventory().Set(static_cast<size_t>(i), "dirt", 1, 1);
   ASSERT_EQ(f.inventory().CountSingleItem("apple"), 0);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/layout.h"
-#include "core/sleep_button.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_source.h"
 #include "platform/objects/engine.h"
@@ -15,6 +14,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/ui_text.h"
 #include "player/eat_button.h"
+#include "player/sleep_button.h"
 #include "support/real_level_fixture.h"
 
 namespace {
@@ -53,7 +53,7 @@ TEST(PlayerHealth, LosingHealthEndsTheGameAtZeroOrBelow) {
     p.health = k.start;
     p.MinusHealth(k.minus);
     EXPECT_FLOAT_EQ(p.health, k.left) << k.start << "-" << k.minus;
-    EXPECT_EQ(Controller::globalFinish, k.ends) << k.start << "-" << k.minus;
+    EXPECT_EQ(f.state.globalFinish, k.ends) << k.start << "-" << k.minus;
     EXPECT_EQ(f.player()->activeSelf(), !k.ends) << k.start << "-" << k.minus;
   }
 }
@@ -92,7 +92,7 @@ TEST(PlayerHealth, TheBarReadsLeftToRightWhileAsleepAndAfterWaking) {
     f.Frames(3);
     ASSERT_EQ(p.bedCol, ObjRef(bed));
     p.MinusHealth(40);
-    Controller::time = 22;
+    f.state.time = 22;
     f.c->buttonsUI[layout::Index(layout::ContextButton::Sleep)]
         ->GetComponent<SleepButton>()
         ->ButtonSleep();
@@ -158,7 +158,7 @@ TEST(PlayerHealth, TheHurtCryIsEitherOfTwoOnTheFiguresThirdSourceAndSilentWithSo
             (std::set<std::string>{"hurt1", "hurt2"}));
   EXPECT_EQ(f.player()->GetComponents<AudioSource>()[2]->clip->name(), cries.back());
 
-  Controller::globalSound = false;
+  f.state.globalSound = false;
   f.engine->audio().ClearHistory();
   f.playerState().health = 100;
   f.playerState().MinusHealthWithJump(1, 0, *source);
@@ -194,7 +194,7 @@ TEST(PlayerHealth, HungerEndsTheGameWhenItTakesTheLastPoint) {
   Health f;
   f.playerState().health = 1;
   f.Frames(16 * 60);
-  EXPECT_TRUE(Controller::globalFinish);
+  EXPECT_TRUE(f.state.globalFinish);
   EXPECT_FALSE(f.player()->activeSelf());
 }
 
@@ -209,7 +209,7 @@ TEST(Eating, EachFoodRestoresItsValueAndUsesOneItem) {
                {"pumpkinPie", 55, 12}, {"chickenRaw", 51, 12},    {"grass", 0, 0}};
   for (const auto& k : cases) {
     Health f;
-    Controller::globalInvSelect = 2;
+    f.state.globalInvSelect = 2;
     f.inventory().Set(2, k.name, 3, k.index);
     f.playerState().health = 50;
     f.eatButton().ButtonEat();
@@ -222,7 +222,7 @@ TEST(Eating, EachFoodRestoresItsValueAndUsesOneItem) {
 TEST(Eating, HealthStopsAt100AndTheItemIsUsedAnyway) {
   for (float start : {95.0f, 100.0f}) {
     Health f;
-    Controller::globalInvSelect = 0;
+    f.state.globalInvSelect = 0;
     f.inventory().Set(0, "cake", 2, 49);
     f.playerState().health = start;
     f.eatButton().ButtonEat();
@@ -243,7 +243,7 @@ TEST(Eating, TheHealthGainedShowsBesideTheBarForAMoment) {
   for (const auto& k : cases) {
     SCOPED_TRACE(k.shown);
     Health f;
-    Controller::globalInvSelect = 0;
+    f.state.globalInvSelect = 0;
     f.inventory().Set(0, "cake", k.stack, 49);
     f.inventory().SetSelectedForButtonUI();
     f.playerState().health = k.start;
@@ -262,7 +262,7 @@ TEST(Eating, TheHealthGainedShowsBesideTheBarForAMoment) {
 
 TEST(Eating, TheLastItemOfTheStackEmptiesTheSlotAndHidesTheEatButton) {
   Health f;
-  Controller::globalInvSelect = 1;
+  f.state.globalInvSelect = 1;
   f.inventory().Set(1, "apple", 1, 58);
   f.inventory().SetSelectedForButtonUI();
   ASSERT_TRUE(f.c->buttonsUI[1]->activeSelf());
@@ -275,7 +275,7 @@ TEST(Eating, TheLastItemOfTheStackEmptiesTheSlotAndHidesTheEatButton) {
 
 TEST(Eating, AnEmptySlotGivesNothingAndChangesNoSlotButStillSounds) {
   Health f;
-  Controller::globalInvSelect = 4;
+  f.state.globalInvSelect = 4;
   ASSERT_TRUE(f.inventory().IsFree(4));
   const SlotArrays before = static_cast<const SlotArrays&>(f.inventory());  // the slots alone
   f.playerState().health = 60;
@@ -289,8 +289,8 @@ TEST(Eating, AnEmptySlotGivesNothingAndChangesNoSlotButStillSounds) {
 
 TEST(Eating, WithSoundOffEatingIsSilent) {
   Health f;
-  Controller::globalSound = false;
-  Controller::globalInvSelect = 0;
+  f.state.globalSound = false;
+  f.state.globalInvSelect = 0;
   f.inventory().Set(0, "bread", 1, 5);
   f.playerState().health = 10;
   f.eatButton().ButtonEat();

@@ -251,7 +251,7 @@ TEST(PlayerMovement, TheLadderButtonClimbsOnlyAtALadder) {
 
 TEST(PlayerMovement, TheDKeyDropsOneItemOfTheSelectedStack) {
   Moving f;
-  Controller::globalInvSelect = 0;
+  f.state.globalInvSelect = 0;
   f.inventory().Set(0, "grass", 2, 0);
   f.Key(Key::D, true);
   EXPECT_EQ(f.inventory().invSize[0], 1);

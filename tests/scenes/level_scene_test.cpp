@@ -12,12 +12,11 @@
 #include "core/controller.h"
 #include "core/layout.h"
 #include "core/sounds.h"
+#include "frontend/more_button.h"
 #include "inventory/chest.h"
 #include "inventory/chest_inventory_button.h"
 #include "inventory/inventory.h"
 #include "inventory/inventory_button.h"
-#include "inventory/item_info.h"
-#include "inventory/more_button.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/sound_synth.h"
@@ -36,6 +35,7 @@
 #include "scenes/content.h"
 #include "scenes/scenes.h"
 #include "support/real_level_fixture.h"
+#include "world/item_info.h"
 
 namespace {
 
@@ -421,8 +421,8 @@ TEST(MenuScene, PanelsShowTheStoredSettings) {
   Object* load = f.engine->FindByName("LoadButton");
   ASSERT_NE(load, nullptr);
   EXPECT_FLOAT_EQ(load->GetComponent<UiImage>()->color.a, 0.5f);
-  EXPECT_GE(Controller::time, 0);
-  EXPECT_LT(Controller::time, 24);
+  EXPECT_GE(f.state.time, 0);
+  EXPECT_LT(f.state.time, 24);
 }
 
 // A headless start and a few frames with sounds played make none of the built-in clips' samples:

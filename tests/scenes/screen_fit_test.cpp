@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "inventory/more_button.h"
+#include "frontend/more_button.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_button.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/controller.h"
+#include "core/game_state.h"
 #include "inventory/inventory.h"
 #include "platform/objects/engine.h"
 #include "platform/objects/object.h"
@@ -20,12 +21,12 @@
 
 struct RealLevelFixture {
   std::unique_ptr<SettingsStore> store = SettingsStore::OpenInMemory();
+  GameState state;  // this engine's run's
   std::unique_ptr<Engine> engine;
   Controller* c = nullptr;
 
   explicit RealLevelFixture(const std::string& platform = "desktop", int width = 1280,
                             int height = 720) {
-    Controller::ResetSharedState();
     EngineOptions o;
     o.headless = true;
     o.audioDevice = false;
@@ -40,7 +41,7 @@ struct RealLevelFixture {
     setup.seed = 7;
     setup.seedGiven = true;
     std::string error;
-    EXPECT_TRUE(RegisterScenes(*engine, setup, &error)) << error;
+    EXPECT_TRUE(RegisterScenes(*engine, state, setup, &error)) << error;
   }
 
   void Load(const std::string& scene = "Level") {

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "core/kinds.h"
-#include "inventory/item_info.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/animator.h"
 #include "support/real_level_fixture.h"
 #include "world/chicken.h"
 #include "world/egg.h"
+#include "world/item_info.h"
 
 namespace {
 
@@ -264,7 +264,7 @@ TEST(EggImpact, FortyThrownEggsHatchAboutTenChickensThatAreSaved) {
   inv.invName[0] = "egg";
   inv.invSize[0] = 40;
   inv.invIndex[0] = Code(Kind::Egg);
-  Controller::globalInvSelect = 0;
+  f.state.globalInvSelect = 0;
   // Throws one egg a second, facing right then left, so the eggs leave the figure's reach.
   // Each egg where it was last seen, and each chicken where it first appeared.
   std::vector<std::pair<ObjRef, Vec3>> thrown;

@@ -45,7 +45,7 @@ struct Doors : RealLevelFixture {
 TEST(DoorBlock, OpeningAndClosingSwitchTheLookAndTheSolidColliderWithTheDoorSound) {
   for (bool sound : {true, false}) {
     Doors f;
-    Controller::globalSound = sound;
+    f.state.globalSound = sound;
     Object* d = f.PlaceDoor(3);
     ASSERT_EQ(Doors::look(d), "door1");
 

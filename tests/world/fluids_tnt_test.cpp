@@ -276,7 +276,7 @@ TEST(TntBlast, TheSoundFollowsTheSoundSetting) {
   for (bool sound : {true, false}) {
     SCOPED_TRACE(sound);
     Blocks f;
-    Controller::globalSound = sound;
+    f.state.globalSound = sound;
     f.Put(Kind::Tnt, 0, kCell);
     f.Seconds(3.6);
     EXPECT_EQ(f.Sounds("explosion"), sound ? 1u : 0u);
@@ -348,7 +348,7 @@ TEST(KillZone, RemovesEverythingButTheFigureThatFallsIntoIt) {
     ObjRef ref = o;
     f.Seconds(1.5);
     EXPECT_FALSE(ref);
-    EXPECT_FALSE(Controller::globalFinish);
+    EXPECT_FALSE(f.state.globalFinish);
   }
 }
 
@@ -359,7 +359,7 @@ TEST(KillZone, TheFigureFallingIntoItEndsTheGame) {
   f.engine->FindByName("DeleteArea")->SetPosition({0, -6, 0});
   f.player()->GetComponent<Rigidbody>()->SetGravityScale(1);
   f.Seconds(2);
-  EXPECT_TRUE(Controller::globalFinish);
+  EXPECT_TRUE(f.state.globalFinish);
   EXPECT_FALSE(f.player()->activeSelf());
   EXPECT_FALSE(f.store->HasKey("saveData"));
   EXPECT_TRUE(f.c->gameEndUI->activeSelf());

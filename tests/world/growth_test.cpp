@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "editing/touch_control.h"
-#include "inventory/item_info.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/sprite_renderer.h"
 #include "support/real_level_fixture.h"
 #include "world/grow_item.h"
+#include "world/item_info.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "inventory/more_button.h"
+#include "frontend/more_button.h"
 
 #include <vector>
 
@@ -6,6 +6,7 @@
 #include "core/controller.h"
 #include "inventory/chest.h"
 #include "inventory/inventory.h"
+#include "inventory/station_panels.h"
 #include "platform/objects/engine.h"
 #include "platform/objects/object.h"
 #include "platform/objects/require.h"
@@ -14,7 +15,7 @@
 namespace {
 
 void PlayChestSound(Controller& c, Sound sound) {
-  if (Controller::globalSound) c.PlaySound(Source::Eat, sound);
+  if (c.state().globalSound) c.PlaySound(Source::Eat, sound);
 }
 
 bool Shown(const ObjRef& o) {
@@ -26,16 +27,6 @@ void Show(const ObjRef& o, bool shown) {
 }
 
 }  // namespace
-
-void MoreButton::CloseChestPanel(Controller& c) {
-  if (!Shown(c.chestInventory)) return;
-  PlayChestSound(c, Sound::ChestClose);
-  Show(c.chestInventory, false);
-}
-
-void MoreButton::CloseStationPanel(const ObjRef& panel) {
-  Show(panel, false);
-}
 
 void MoreButton::ButtonMore() {
   Controller* c = Controller::Of(engine());
@@ -56,8 +47,8 @@ void MoreButton::ButtonMore() {
   }
 
   page->SetActive(true);
-  Player* player = c->playerComponent();
-  Inventory* inv = c->playerInventory();
+  Player* player = Player::Of(*c);
+  Inventory* inv = Inventory::Of(*c);
   if (!player) {
     OfferInterstitial();
     return;

@@ -1,4 +1,4 @@
-#include "inventory/drop_button.h"
+#include "player/drop_button.h"
 
 #include "core/controller.h"
 #include "inventory/inventory.h"
@@ -8,7 +8,7 @@
 
 void DropButton::ButtonDrop() {
   Controller* c = Controller::Of(engine());
-  Player* player = c ? c->playerComponent() : nullptr;
-  Inventory* inv = c ? c->playerInventory() : nullptr;
+  Player* player = c ? Player::Of(*c) : nullptr;
+  Inventory* inv = c ? Inventory::Of(*c) : nullptr;
   if (REQUIRE(player && inv) && !player->sleep) inv->DropItem();
 }

@@ -1,4 +1,4 @@
-#include "core/state_sections.h"
+#include "app/state_sections.h"
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -13,7 +13,6 @@
 #include "inventory/chest.h"
 #include "inventory/inventory.h"
 #include "inventory/inventory_mover.h"
-#include "inventory/item_info.h"
 #include "platform/objects/diagnostics.h"
 #include "platform/store/json_float.h"
 #include "platform/objects/engine.h"
@@ -25,6 +24,7 @@
 #include "world/door.h"
 #include "world/egg.h"
 #include "world/grow_item.h"
+#include "world/item_info.h"
 #include "world/tnt.h"
 
 namespace {
@@ -41,19 +41,20 @@ nlohmann::json Slots(const SlotArrays& s) {
 
 void AddGameStateSections(Engine& engine) {
   engine.diagnostics().Add("game", [](Engine& e, nlohmann::json& out) {
-    out["globalSound"] = Controller::globalSound;
-    out["globalAutoSave"] = Controller::globalAutoSave;
-    out["globalCoins"] = Controller::globalCoins;
-    out["globalScore"] = Controller::globalScore;
-    out["globalColor"] = Controller::globalColor;
-    out["globalLoaded"] = Controller::globalLoaded;
-    out["globalFinish"] = Controller::globalFinish;
-    out["globalStarted"] = Controller::globalStarted;
-    out["globalInvSelect"] = Controller::globalInvSelect;
-    out["time"] = JsonFloat(Controller::time);
-    out["dayCount"] = Controller::dayCount;
     const Controller* c = Controller::Of(e);
     if (!c) return;
+    const GameState& s = c->state();
+    out["globalSound"] = s.globalSound;
+    out["globalAutoSave"] = s.globalAutoSave;
+    out["globalCoins"] = s.globalCoins;
+    out["globalScore"] = s.globalScore;
+    out["globalColor"] = s.globalColor;
+    out["globalLoaded"] = s.globalLoaded;
+    out["globalFinish"] = s.globalFinish;
+    out["globalStarted"] = s.globalStarted;
+    out["globalInvSelect"] = s.globalInvSelect;
+    out["time"] = JsonFloat(s.time);
+    out["dayCount"] = s.dayCount;
     nlohmann::json notes = nlohmann::json::array();
     for (const auto& n : c->notifications()) {
       notes.push_back({{"frame", n.frame}, {"message", n.message}, {"fontSize", n.fontSize}});

@@ -1,5 +1,5 @@
 // The game's part of the state dump.
-#include "core/state_sections.h"
+#include "app/state_sections.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ TEST(StateSections, ShowTheSharedStatePlayerWorldAndNotifications) {
   f.Place(0, 0, 0);
   f.Place(9, 1.6f, 0)->GetComponent<Chest>()->Set(3, "egg", 2, 54);
   f.controller->PushNotification("GAME SAVED", 46);
-  Controller::globalScore = 77;
+  f.state.globalScore = 77;
   nlohmann::json out;
   f.engine.diagnostics().Fill(f.engine, out);
   const auto& g = out["game"];
@@ -46,7 +46,7 @@ TEST(StateSections, NonFiniteNumbersShowAsTheirNames) {
                         {-std::numeric_limits<float>::infinity(), "-Infinity"},
                         {12.3f, 12.3}};
   for (const Case& c : cases) {
-    Controller::time = c.time;
+    f.state.time = c.time;
     nlohmann::json out;
     f.engine.diagnostics().Fill(f.engine, out);
     EXPECT_EQ(out["game"]["time"], c.shown) << c.shown;

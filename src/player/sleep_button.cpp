@@ -1,4 +1,4 @@
-#include "core/sleep_button.h"
+#include "player/sleep_button.h"
 
 #include <cmath>
 #include <cstdint>
@@ -29,14 +29,13 @@ void Trigger(Player& p, const char* name) {
 Routine SleepButton::WakeUp(Ref<Controller> controller, Ref<Player> sleeper) {
   co_await Wait{2};
   if (Controller* c = controller.get()) {
-    if (Controller::time > 18) {
+    GameState& s = c->state();
+    if (s.time > 18) {
       // Slept past midnight: the next day (wrapping as the clock's own day change does).
-      Controller::dayCount =
-          Controller::dayCount == INT32_MAX ? INT32_MIN : Controller::dayCount + 1;
-      if (UiText* t = c->dayCountText.get(); REQUIRE(t))
-        t->text = "DAY " + FormatInt(Controller::dayCount);
+      s.dayCount = s.dayCount == INT32_MAX ? INT32_MIN : s.dayCount + 1;
+      if (UiText* t = c->dayCountText.get(); REQUIRE(t)) t->text = "DAY " + FormatInt(s.dayCount);
     }
-    Controller::time = 7;
+    s.time = 7;
     c->RefreshTime();
   }
   co_await Wait{1};
@@ -57,7 +56,8 @@ void SleepButton::ButtonSleep() {
   Object* figure = c->player.get();
   Player* p = figure ? figure->GetComponent<Player>() : nullptr;
   Object* bed = p ? p->bedCol.get() : nullptr;
-  const bool night = Controller::time > 18 || Controller::time < 5;
+  const float time = c->state().time;
+  const bool night = time > 18 || time < 5;
   if (!bed || p->sleep || !night) {
     c->PushNotification("YOU CAN'T SLEEP WHEN IT'S DAYTIME", 28);
     return;
