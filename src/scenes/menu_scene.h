@@ -3,5 +3,6 @@
 // panel (sound and autosave toggles at children 4 and 6) and the skin panel (arrows, preview at
 // child 4), over a strip of ground under the clock's sky.
 class Engine;
+struct Content;
 
-void BuildMenu(Engine& e);
+void BuildMenu(Engine& e, const Content& content);

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "core/state_sections.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/sound_synth.h"
 #include "platform/objects/engine.h"
 #include "platform/render/render_world.h"
 #include "scenes/ads_setup.h"
@@ -44,18 +46,21 @@ bool RegisterScenes(Engine& engine, const SceneSetup& setup, std::string* error)
   auto content = LoadContent(setup.contentDir, &contentError);
   if (!content) return Fail(error, contentError);
   for (const std::string& message :
-       {CheckKinds(*content), CheckRecipes(*content), CheckComponentTypes(*content),
-        CheckSprites(*content, sprites), ShapeSprites(sprites, content->sprites)}) {
+       {CheckKinds(*content), CheckRecipes(*content), CheckSounds(*content), CheckLayout(*content),
+        CheckComponentTypes(*content), CheckSprites(*content, sprites),
+        ShapeSprites(sprites, content->sprites)}) {
     if (!message.empty()) return Fail(error, (dir / message).string());
   }
   const auto ads = LoadAdSettings(setup.contentDir, &contentError);
   if (!ads) return Fail(error, (dir / contentError).string());
+  // The clips outlive every scene; each is synthesised when a device first plays it.
+  for (const SoundRecipe& recipe : content->sounds) engine.audio().RegisterClip(Synthesize(recipe));
   auto shared = std::make_shared<const Content>(std::move(*content));
   LevelSetup level;
   if (setup.seedGiven) level.worldSeed = setup.seed;
   // Both scenes carry the ads object, so it exists from the first scene on.
-  engine.RegisterScene("Menu", [ads = *ads](Engine& e) {
-    BuildMenu(e);
+  engine.RegisterScene("Menu", [shared, ads = *ads](Engine& e) {
+    BuildMenu(e, *shared);
     MakeAdsObject(e, ads);
   });
   engine.RegisterScene("Level", [shared, level, ads = *ads](Engine& e) {

@@ -11,6 +11,7 @@ struct SceneSetup {
   bool seedGiven = false;  // every new game's world comes from `seed`; else each draws a fresh one
 };
 
-// Loads the content (sprites, catalogue, recipes) and registers the scene builders. On bad content
-// returns false with a message naming the file and entry.
+// Loads the content (sprites, catalogue, recipes, sounds, layout), registers the sounds' clips with
+// the engine's audio and the scene builders. On bad content returns false with a message naming the
+// file and entry.
 bool RegisterScenes(Engine& engine, const SceneSetup& setup, std::string* error);
