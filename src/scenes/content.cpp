@@ -392,7 +392,9 @@ struct Reader {
   bool Section(const json& j, const std::string& scene, const UiEntryName (&names)[N],
                std::array<std::optional<UiPlace>, N>& out) {
     if (!j.is_object()) return Fail(scene, "expected an object");
-    for (const auto& [name, entry] : j.items()) {
+    for (const auto& item : j.items()) {
+      const std::string& name = item.key();  // clang 14 captures no structured binding
+      const json& entry = item.value();
       const std::string where = scene + "." + name;
       const auto* known = std::find_if(std::begin(names), std::end(names),
                                        [&](const UiEntryName& n) { return n.name == name; });
