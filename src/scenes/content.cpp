@@ -1,13 +1,16 @@
 #include "scenes/content.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <span>
 #include <sstream>
 
 #include "core/kinds.h"
+#include "core/sounds.h"
 
 namespace {
 
@@ -300,6 +303,122 @@ struct Reader {
     }
     return true;
   }
+
+  // Each recipe is read by the synthesiser's own parser, which names the faulty field.
+  bool Sounds(const json& root, std::vector<SoundRecipe>& out) {
+    for (const auto& [key, value] : root.items()) {
+      static_cast<void>(value);
+      if (key != "sounds") return Fail(key, "unknown field");
+    }
+    if (!root.contains("sounds")) return Fail("sounds", "missing");
+    const json& list = root["sounds"];
+    if (!list.is_array()) return Fail("sounds", "expected a list");
+    for (size_t i = 0; i < list.size(); ++i) {
+      const std::string where = "sounds[" + std::to_string(i) + "]";
+      const json& entry = list[i];
+      if (!entry.is_object()) return Fail(where, "expected an object");
+      std::string name;
+      if (!String(entry, "name", name, where, true)) return false;
+      if (name.empty()) return Fail(where + ".name", "must not be empty");
+      for (size_t k = 0; k < out.size(); ++k) {
+        if (out[k].name == name) {
+          return Fail(where + ".name",
+                      "\"" + name + "\" is already sounds[" + std::to_string(k) + "]");
+        }
+      }
+      std::string problem;
+      auto recipe = ParseSoundRecipe(entry, &problem);
+      if (!recipe) return Fail(where + " (" + name + ")", problem);
+      out.push_back(std::move(*recipe));
+    }
+    return true;
+  }
+
+  bool RequiredPair(const json& j, const std::string& key, Vec2& out, const std::string& where) {
+    if (!j.contains(key)) return Fail(where + "." + key, "missing");
+    return Pair(j, key, out, where);
+  }
+
+  bool Place(const json& j, const std::string& where, UiKind kind, UiPlace& p) {
+    if (!j.is_object()) return Fail(where, "expected an object");
+    for (const auto& [key, value] : j.items()) {
+      static_cast<void>(value);
+      const std::string at = where + "." + key;
+      if (key == "fontSize") {
+        if (kind != UiKind::Text) return Fail(at, "only a text has a font size");
+      } else if (key == "pitch" || key == "columns") {
+        if (kind != UiKind::Grid) return Fail(at, "only a grid has a pitch and columns");
+      } else if (key != "anchor" && key != "anchorMin" && key != "anchorMax" && key != "offset" &&
+                 key != "size" && key != "pivot" && key != "rotation") {
+        return Fail(at, "unknown field");
+      }
+    }
+    if (j.contains("anchor")) {
+      if (j.contains("anchorMin") || j.contains("anchorMax")) {
+        return Fail(where + ".anchor", "give either anchor or anchorMin and anchorMax");
+      }
+      if (!Pair(j, "anchor", p.anchorMin, where)) return false;
+      p.anchorMax = p.anchorMin;
+    } else if (!j.contains("anchorMin") && !j.contains("anchorMax")) {
+      return Fail(where + ".anchor", "missing");
+    } else if (!RequiredPair(j, "anchorMin", p.anchorMin, where) ||
+               !RequiredPair(j, "anchorMax", p.anchorMax, where)) {
+      return false;
+    }
+    if (!RequiredPair(j, "offset", p.offset, where) || !RequiredPair(j, "size", p.size, where) ||
+        !Pair(j, "pivot", p.pivot, where)) {
+      return false;
+    }
+    if (p.size.x < 0 || p.size.y < 0) return Fail(where + ".size", "must not be negative");
+    if (j.contains("rotation")) {
+      float degrees = 0;
+      if (!Number(j, "rotation", degrees, where)) return false;
+      p.rotation = degrees;
+    }
+    if (kind == UiKind::Text) {
+      if (!Int(j, "fontSize", p.fontSize, where, true)) return false;
+      if (p.fontSize < 1 || p.fontSize > 512) return Fail(where + ".fontSize", "must be 1 to 512");
+    }
+    if (kind == UiKind::Grid) {
+      if (!RequiredPair(j, "pitch", p.pitch, where) || !Int(j, "columns", p.columns, where, true)) {
+        return false;
+      }
+      if (p.columns < 1) return Fail(where + ".columns", "must be at least 1");
+    }
+    return true;
+  }
+
+  template <size_t N>
+  bool Section(const json& j, const std::string& scene, const UiEntryName (&names)[N],
+               std::array<std::optional<UiPlace>, N>& out) {
+    if (!j.is_object()) return Fail(scene, "expected an object");
+    for (const auto& item : j.items()) {
+      const std::string& name = item.key();  // clang 14 captures no structured binding
+      const json& entry = item.value();
+      const std::string where = scene + "." + name;
+      const auto* known = std::find_if(std::begin(names), std::end(names),
+                                       [&](const UiEntryName& n) { return n.name == name; });
+      if (known == std::end(names)) return Fail(where, "no UI object of that name in " + scene);
+      UiPlace place;
+      place.name = known->name;
+      if (!Place(entry, where, known->kind, place)) return false;
+      out[static_cast<size_t>(known - std::begin(names))] = place;
+    }
+    return true;
+  }
+
+  bool Layout(const json& root, UiLayout& out) {
+    for (const auto& [scene, entries] : root.items()) {
+      if (scene == "Menu") {
+        if (!Section(entries, scene, kMenuUi, out.menu)) return false;
+      } else if (scene == "Level") {
+        if (!Section(entries, scene, kLevelUi, out.level)) return false;
+      } else {
+        return Fail(scene, "no scene of that name (Menu, Level)");
+      }
+    }
+    return true;
+  }
 };
 
 bool ParseJson(const std::string& text, const std::string& file, json& out, std::string* error) {
@@ -329,11 +448,14 @@ bool ReadText(const std::filesystem::path& path, std::string& out) {
 
 std::optional<Content> ParseContent(const std::string& catalogueJson,
                                     const std::string& recipesJson, std::string* error,
-                                    const std::string& animationsJson) {
-  json catalogue, recipes, animations;
+                                    const std::string& animationsJson,
+                                    const std::string& soundsJson, const std::string& layoutJson) {
+  json catalogue, recipes, animations, sounds, layout;
   if (!ParseJson(catalogueJson, "catalogue.json", catalogue, error)) return std::nullopt;
   if (!ParseJson(recipesJson, "recipes.json", recipes, error)) return std::nullopt;
   if (!ParseJson(animationsJson, "animations.json", animations, error)) return std::nullopt;
+  if (!ParseJson(soundsJson, "sounds.json", sounds, error)) return std::nullopt;
+  if (!ParseJson(layoutJson, "layout.json", layout, error)) return std::nullopt;
   Content content;
   Reader cat{"catalogue.json", {}};
   if (!cat.Templates(catalogue, "blocks", content.blocks, true) ||
@@ -362,6 +484,16 @@ std::optional<Content> ParseContent(const std::string& catalogueJson,
   Reader anim{"animations.json", {}};
   if (!anim.Animations(animations, content.animations)) {
     if (error) *error = anim.error;
+    return std::nullopt;
+  }
+  Reader snd{"sounds.json", {}};
+  if (!snd.Sounds(sounds, content.sounds)) {
+    if (error) *error = snd.error;
+    return std::nullopt;
+  }
+  Reader lay{"layout.json", {}};
+  if (!lay.Layout(layout, content.layout)) {
+    if (error) *error = lay.error;
     return std::nullopt;
   }
   return content;
@@ -452,23 +584,47 @@ std::string CheckRecipes(const Content& content) {
   return {};
 }
 
+std::string CheckSounds(const Content& content) {
+  using Names = std::span<const std::string_view>;
+  for (const Names played : {Names(kSoundClips), Names(kSourceClips), Names(kFigureSourceClips)}) {
+    for (const std::string_view name : played) {
+      const bool found = std::any_of(content.sounds.begin(), content.sounds.end(),
+                                     [&](const SoundRecipe& r) { return r.name == name; });
+      if (!found) {
+        return "sounds.json: no sound named \"" + std::string(name) + "\" (the game plays it)";
+      }
+    }
+  }
+  return {};
+}
+
+std::string CheckLayout(const Content& content) {
+  auto missing = [](const std::string& scene, std::span<const UiEntryName> names,
+                    std::span<const std::optional<UiPlace>> entries) -> std::string {
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (!entries[i]) {
+        return "layout.json: " + scene + "." + std::string(names[i].name) +
+               ": missing (the scene places it)";
+      }
+    }
+    return {};
+  };
+  std::string message = missing("Menu", kMenuUi, content.layout.menu);
+  return message.empty() ? missing("Level", kLevelUi, content.layout.level) : message;
+}
+
 std::optional<Content> LoadContent(const std::string& folder, std::string* error) {
   const std::filesystem::path dir(folder);
-  std::string catalogue, recipes;
-  if (!ReadText(dir / "catalogue.json", catalogue)) {
-    if (error) *error = (dir / "catalogue.json").string() + ": cannot read the file";
-    return std::nullopt;
+  const char* const names[] = {"catalogue.json", "recipes.json", "animations.json", "sounds.json",
+                               "layout.json"};
+  std::string texts[std::size(names)];
+  for (size_t i = 0; i < std::size(names); ++i) {
+    if (!ReadText(dir / names[i], texts[i])) {
+      if (error) *error = (dir / names[i]).string() + ": cannot read the file";
+      return std::nullopt;
+    }
   }
-  if (!ReadText(dir / "recipes.json", recipes)) {
-    if (error) *error = (dir / "recipes.json").string() + ": cannot read the file";
-    return std::nullopt;
-  }
-  std::string animations;
-  if (!ReadText(dir / "animations.json", animations)) {
-    if (error) *error = (dir / "animations.json").string() + ": cannot read the file";
-    return std::nullopt;
-  }
-  auto content = ParseContent(catalogue, recipes, error, animations);
+  auto content = ParseContent(texts[0], texts[1], error, texts[2], texts[3], texts[4]);
   if (!content && error) *error = (dir / *error).string();
   return content;
 }

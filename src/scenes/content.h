@@ -1,7 +1,8 @@
 #pragma once
 // The game's content files, read into plain data: the catalogue of kinds with their block and item
-// templates, the creature templates, and the crafting and furnace recipes. Scene builders turn
-// this data into template objects; the program itself holds no kind, sprite or recipe.
+// templates, the creature templates, the crafting and furnace recipes, the sound recipes and the
+// UI layout. Scene builders turn this data into template objects, clips and panels; the program
+// itself holds no kind, sprite, recipe, sound or panel geometry.
 //
 // content/catalogue.json:
 //   { "blocks":  [TEMPLATE, ...],   child i of the block templates is the kind of item index i
@@ -30,6 +31,12 @@
 //   { "crafting": [RECIPE, ...], "furnace": [RECIPE, ...] }
 // RECIPE: { "create": { "name": "wood2", "size": 4, "index": 3 },
 //           "requires": [ { "name": "wood", "value": 1, "index": 2 }, ... ] }
+// content/sounds.json:
+//   { "sounds": [SOUND, ...] }
+// SOUND: a sound recipe as platform/audio/sound_synth.h reads it, with its "name" (required and
+//        unique): { "name": "click", "volume": 0.6, "seed": 23, "layers": [...], "notes": [...] }
+//        Every sound the game plays (core/sounds.h) must be there; others are loaded unplayed.
+// content/layout.json: the geometry of the scenes' UI objects, as scenes/ui_layout.h describes.
 #include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -37,8 +44,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/sound_synth.h"
 #include "platform/objects/math_types.h"
 #include "platform/ui/animator.h"
+#include "scenes/ui_layout.h"
 
 struct ColliderDef {
   std::string shape = "box";  // "box" or "circle"
@@ -113,11 +122,13 @@ struct Content {
   std::map<std::string, AnimatorDef> animations;
   std::vector<RecipeDef> crafting;
   std::vector<RecipeDef> furnace;
+  std::vector<SoundRecipe> sounds;
+  UiLayout layout;
 };
 
-// Reads catalogue.json, recipes.json and animations.json from the folder. On a missing or malformed
-// file, returns nullopt and sets *error to a message naming the file and the entry
-// ("catalogue.json: blocks[3].collider.size: expected two numbers").
+// Reads catalogue.json, recipes.json, animations.json, sounds.json and layout.json from the folder.
+// On a missing or malformed file, returns nullopt and sets *error to a message naming the file and
+// the entry ("catalogue.json: blocks[3].collider.size: expected two numbers").
 std::optional<Content> LoadContent(const std::string& folder, std::string* error);
 // Whether the catalogue holds every kind the game names (core/kinds.h) at its save code: block i
 // and item i are kind i, with its names, and the creature is the chicken. Empty when it does,
@@ -126,7 +137,15 @@ std::string CheckKinds(const Content& content);
 // Whether every recipe names its product and ingredients by item index and inventory name alike,
 // and lists each ingredient once. Empty when so, else a message naming the recipe and the entry.
 std::string CheckRecipes(const Content& content);
+// Whether every sound the game plays (core/sounds.h) has its recipe. Empty when so, else a message
+// naming the first one missing.
+std::string CheckSounds(const Content& content);
+// Whether the layout has an entry for every UI object the scenes place (scenes/ui_layout.h).
+// Empty when so, else a message naming the first one missing.
+std::string CheckLayout(const Content& content);
 // The same from texts (tests).
 std::optional<Content> ParseContent(const std::string& catalogueJson,
                                     const std::string& recipesJson, std::string* error,
-                                    const std::string& animationsJson = "{}");
+                                    const std::string& animationsJson = "{}",
+                                    const std::string& soundsJson = R"({"sounds": []})",
+                                    const std::string& layoutJson = "{}");

@@ -6,6 +6,7 @@
 #include "core/controller.h"
 #include "core/follow_camera.h"
 #include "core/layout.h"
+#include "core/sounds.h"
 #include "frontend/menu_button.h"
 #include "frontend/skin_arrow.h"
 #include "platform/audio/audio.h"
@@ -17,7 +18,9 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_image.h"
+#include "scenes/content.h"
 #include "scenes/ui_factory.h"
+#include "scenes/ui_layout.h"
 
 namespace {
 
@@ -25,45 +28,44 @@ constexpr Color kPanel{0.1f, 0.11f, 0.14f, 1};
 
 // A menu button whose press calls one MenuButton method.
 Object* MenuEntry(Engine& e, Object* parent, const std::string& name, const std::string& label,
-                  const Sprite& icon, Vec2 anchor, Vec2 offset, Vec2 size,
-                  void (MenuButton::*method)()) {
-  Object* b = MakeButton(e, parent, name, label, icon, anchor, offset, size);
+                  const UiPlace& place, void (MenuButton::*method)()) {
+  Object* b = MakeButton(e, parent, name, label, Sprite{}, place);
   Bind(b, method);
   return b;
 }
 
-Object* Toggle(Engine& e, Object* panel, const std::string& name, float y,
+Object* Toggle(Engine& e, Object* panel, const std::string& name, const UiPlace& place,
                void (MenuButton::*method)()) {
-  Object* t = MakeImage(e, panel, name, Art(e, "on"), {}, {0.5f, 0.5f}, {120, y}, {64, 64});
-  t->AddComponent<BoxCollider>(Vec2{64, 64});
+  Object* t = MakeImage(e, panel, name, Art(e, "on"), {}, place);
+  t->AddComponent<BoxCollider>(place.size);
   t->AddComponent<UiButton>();
   Bind(t, method);
   return t;
 }
 
-Object* Arrow(Engine& e, Object* panel, const std::string& name, const char* art, float x,
-              void (SkinArrow::*method)()) {
-  Object* a = MakeButton(e, panel, name, "", Art(e, art), {0.5f, 0.5f}, {x, 10}, {84, 84});
+Object* Arrow(Engine& e, Object* panel, const std::string& name, const char* art,
+              const UiPlace& place, void (SkinArrow::*method)()) {
+  Object* a = MakeButton(e, panel, name, "", Art(e, art), place);
   Bind(a, method);
   return a;
 }
 
 // Settings: title, close, hint, then a label and a toggle for sound, autosave and hints.
-Object* BuildSettings(Engine& e, Object* canvas) {
-  Object* panel =
-      MakeImage(e, canvas, "SettingsUI", Sprite{}, kPanel, {0.5f, 0.5f}, {}, {520, 460});
-  MakeText(e, panel, "SettingsTitle", "SETTINGS", 34, {0.5f, 0}, {0, 36}, {400, 44});
-  MenuEntry(e, panel, "ExitSettingsButton", "CLOSE", Sprite{}, {0.5f, 1}, {0, -50}, {200, 64},
+Object* BuildSettings(Engine& e, Object* canvas, const UiLayout& ui) {
+  using M = MenuUi;
+  Object* panel = MakeImage(e, canvas, "SettingsUI", Sprite{}, kPanel, ui[M::SettingsUI]);
+  MakeText(e, panel, "SettingsTitle", "SETTINGS", ui[M::SettingsTitle]);
+  MenuEntry(e, panel, "ExitSettingsButton", "CLOSE", ui[M::ExitSettingsButton],
             &MenuButton::ExitSettingsButton);
-  MakeText(e, panel, "SettingsHint", "TAP AN ICON TO SWITCH", 18, {0.5f, 0}, {0, 76}, {400, 30});
-  MakeText(e, panel, "SoundLabel", "SOUND", 30, {0.5f, 0.5f}, {-80, -90}, {240, 44});
-  Placed(Toggle(e, panel, "SoundToggle", -90, &MenuButton::SoundSettings),
+  MakeText(e, panel, "SettingsHint", "TAP AN ICON TO SWITCH", ui[M::SettingsHint]);
+  MakeText(e, panel, "SoundLabel", "SOUND", ui[M::SoundLabel]);
+  Placed(Toggle(e, panel, "SoundToggle", ui[M::SoundToggle], &MenuButton::SoundSettings),
          layout::settings_panel::kSoundToggle);
-  MakeText(e, panel, "AutoSaveLabel", "AUTOSAVE", 30, {0.5f, 0.5f}, {-80, -10}, {240, 44});
-  Placed(Toggle(e, panel, "AutoSaveToggle", -10, &MenuButton::AutoSaveSettings),
+  MakeText(e, panel, "AutoSaveLabel", "AUTOSAVE", ui[M::AutoSaveLabel]);
+  Placed(Toggle(e, panel, "AutoSaveToggle", ui[M::AutoSaveToggle], &MenuButton::AutoSaveSettings),
          layout::settings_panel::kAutoSaveToggle);
-  MakeText(e, panel, "HintsLabel", "HINTS", 30, {0.5f, 0.5f}, {-80, 70}, {240, 44});
-  Placed(Toggle(e, panel, "HintsToggle", 70, &MenuButton::HintsSettings),
+  MakeText(e, panel, "HintsLabel", "HINTS", ui[M::HintsLabel]);
+  Placed(Toggle(e, panel, "HintsToggle", ui[M::HintsToggle], &MenuButton::HintsSettings),
          layout::settings_panel::kHintsToggle);
   panel->SetActive(false);
   return panel;
@@ -71,43 +73,44 @@ Object* BuildSettings(Engine& e, Object* canvas) {
 
 // Skins: title, close, the two arrows, the preview (its frame, then the figure's parts, tinted
 // with the chosen colour).
-Object* BuildSkins(Engine& e, Object* canvas) {
-  Object* panel = MakeImage(e, canvas, "SkinUI", Sprite{}, kPanel, {0.5f, 0.5f}, {}, {520, 420});
-  MakeText(e, panel, "SkinTitle", "SKIN", 34, {0.5f, 0}, {0, 36}, {400, 44});
-  MenuEntry(e, panel, "ExitSkinButton", "CLOSE", Sprite{}, {0.5f, 1}, {0, -50}, {200, 64},
+Object* BuildSkins(Engine& e, Object* canvas, const UiLayout& ui) {
+  using M = MenuUi;
+  Object* panel = MakeImage(e, canvas, "SkinUI", Sprite{}, kPanel, ui[M::SkinUI]);
+  MakeText(e, panel, "SkinTitle", "SKIN", ui[M::SkinTitle]);
+  MenuEntry(e, panel, "ExitSkinButton", "CLOSE", ui[M::ExitSkinButton],
             &MenuButton::ExitSkinButton);
-  Arrow(e, panel, "LeftArrow", "arrowLeft", -180, &SkinArrow::LeftArrowButton);
-  Arrow(e, panel, "RightArrow", "arrowRight", 180, &SkinArrow::RightArrowButton);
-  Object* preview = Placed(MakeUiObject(e, panel, "SkinPreview", {0.5f, 0.5f}, {0, 10}, {160, 220}),
+  Arrow(e, panel, "LeftArrow", "arrowLeft", ui[M::LeftArrow], &SkinArrow::LeftArrowButton);
+  Arrow(e, panel, "RightArrow", "arrowRight", ui[M::RightArrow], &SkinArrow::RightArrowButton);
+  Object* preview = Placed(MakeUiObject(e, panel, "SkinPreview", ui[M::SkinPreview]),
                            layout::skin_panel::kPreview);
   Object* frame =
-      MakeImage(e, preview, "SkinPreviewFrame", Art(e, "slot"), {}, {0.5f, 0.5f}, {}, {160, 220});
+      MakeImage(e, preview, "SkinPreviewFrame", Art(e, "slot"), {}, ui[M::SkinPreviewFrame]);
   // Behind each part, on the frame, a light edge as the figure in play has, so that the darkest
-  // skin stands out on the dark panel.
-  auto edge = [&](const char* art, Vec2 at, Vec2 size, Vec2 pivot, float turn) {
+  // skin stands out on the dark panel: the part grown by `grow`, moved by `shift`.
+  auto edge = [&](const char* art, const UiPlace& part, Vec2 shift, Vec2 grow) {
     Object* o = MakeImage(e, frame, std::string("SkinEdge") + art, Art(e, art),
-                          {0.86f, 0.88f, 0.94f, 0.85f}, {0.5f, 0.5f}, at, size);
-    o->GetComponent<RectTransform>()->pivot = pivot;
+                          {0.86f, 0.88f, 0.94f, 0.85f}, part.anchorMin, part.offset + shift,
+                          part.size + grow);
+    auto* rect = o->GetComponent<RectTransform>();
+    rect->anchorMax = part.anchorMax;
+    rect->pivot = part.pivot;
     o->GetComponent<UiImage>()->raycastTarget = false;
-    o->SetLocalRotation(turn);
+    o->SetLocalRotation(part.rotation.value_or(0));
   };
-  edge("stickHead", {0, -74}, {48, 48}, {0.5f, 0.5f}, 0);
-  Placed(
-      MakeImage(e, preview, "SkinHead", Art(e, "stickHead"), {}, {0.5f, 0.5f}, {0, -74}, {40, 40}),
-      layout::skin_panel::kFirstTintedPart);
-  // Each limb hangs from its joint (its top-centre), turned as the figure stands: arms from the
-  // shoulders, legs from the hips, all joined to the body.
-  auto limb = [&](const char* name, const char* art, Vec2 joint, Vec2 size, float turn) {
-    edge(art, joint + Vec2{0, -2}, size + Vec2{6, 4}, {0.5f, 0}, turn);
-    Object* o = MakeImage(e, preview, name, Art(e, art), {}, {0.5f, 0.5f}, joint, size);
-    o->GetComponent<RectTransform>()->pivot = {0.5f, 0};
-    o->SetLocalRotation(turn);
+  edge("stickHead", ui[M::SkinHead], {}, {8, 8});
+  Placed(MakeImage(e, preview, "SkinHead", Art(e, "stickHead"), {}, ui[M::SkinHead]),
+         layout::skin_panel::kFirstTintedPart);
+  // Each limb hangs from its joint (its pivot, the top-centre), turned as the figure stands: arms
+  // from the shoulders, legs from the hips, all joined to the body.
+  auto limb = [&](const char* name, const char* art, const UiPlace& place) {
+    edge(art, place, {0, -2}, {6, 4});
+    MakeImage(e, preview, name, Art(e, art), {}, place);
   };
-  limb("SkinBody", "stickBody", {0, -56}, {10, 80}, 0);
-  limb("SkinArms", "stickArm", {0, -44}, {7, 56}, -22);
-  limb("SkinArms2", "stickArm", {0, -44}, {7, 56}, 22);
-  limb("SkinLegs", "stickLeg", {0, 22}, {7, 72}, -12);
-  limb("SkinLegs2", "stickLeg", {0, 22}, {7, 72}, 12);
+  limb("SkinBody", "stickBody", ui[M::SkinBody]);
+  limb("SkinArms", "stickArm", ui[M::SkinArms]);
+  limb("SkinArms2", "stickArm", ui[M::SkinArms2]);
+  limb("SkinLegs", "stickLeg", ui[M::SkinLegs]);
+  limb("SkinLegs2", "stickLeg", ui[M::SkinLegs2]);
   panel->SetActive(false);
   return panel;
 }
@@ -133,9 +136,14 @@ void BuildScenery(Engine& e) {
 
 }  // namespace
 
-void BuildMenu(Engine& e, GameState& state) {
+void BuildMenu(Engine& e, GameState& state, const Content& content) {
+  using M = MenuUi;
+  const UiLayout& ui = content.layout;
   Object* cam = MakeMainCamera(e, {0, 0});
-  for (int i = 0; i < 5; ++i) cam->AddComponent<AudioSource>()->clip = e.audio().FindClip("click");
+  for (int i = 0; i < 5; ++i) {
+    cam->AddComponent<AudioSource>()->clip =
+        e.audio().FindClip(std::string(kSoundClips[Index(Sound::Click)]));
+  }
   auto* c = cam->AddComponent<Controller>(state);
   cam->AddComponent<FollowCamera>()->sky = MakeClouds(e);
   MakeSunAndMoon(e);
@@ -144,22 +152,18 @@ void BuildMenu(Engine& e, GameState& state) {
   BuildScenery(e);
 
   Object* canvas = MakeCanvas(e, "Canvas");
-  MakeImage(e, canvas, "Logo", Art(e, "logo"), {}, {0.5f, 0.22f}, {}, {600, 144});
-  MenuEntry(e, canvas, "PlayButton", "PLAY", Sprite{}, {0.5f, 0.5f}, {0, -10}, {300, 84},
-            &MenuButton::PlayButton);
-  MenuEntry(e, canvas, "LoadButton", "LOAD", Sprite{}, {0.5f, 0.5f}, {0, 90}, {300, 84},
-            &MenuButton::LoadButton);
-  MenuEntry(e, canvas, "SettingsButton", "SETTINGS", Sprite{}, {0.5f, 0.5f}, {-170, 180}, {240, 68},
+  MakeImage(e, canvas, "Logo", Art(e, "logo"), {}, ui[M::Logo]);
+  MenuEntry(e, canvas, "PlayButton", "PLAY", ui[M::PlayButton], &MenuButton::PlayButton);
+  MenuEntry(e, canvas, "LoadButton", "LOAD", ui[M::LoadButton], &MenuButton::LoadButton);
+  MenuEntry(e, canvas, "SettingsButton", "SETTINGS", ui[M::SettingsButton],
             &MenuButton::SettingsButton);
-  MenuEntry(e, canvas, "SkinButton", "SKIN", Sprite{}, {0.5f, 0.5f}, {170, 180}, {240, 68},
-            &MenuButton::SkinButton);
-  MenuEntry(e, canvas, "ExitButton", "EXIT", Sprite{}, {1, 0}, {-100, 50}, {160, 64},
-            &MenuButton::ExitButton);
-  c->settingsUI = BuildSettings(e, canvas);
-  c->skinUI = BuildSkins(e, canvas);
+  MenuEntry(e, canvas, "SkinButton", "SKIN", ui[M::SkinButton], &MenuButton::SkinButton);
+  MenuEntry(e, canvas, "ExitButton", "EXIT", ui[M::ExitButton], &MenuButton::ExitButton);
+  c->settingsUI = BuildSettings(e, canvas, ui);
+  c->skinUI = BuildSkins(e, canvas, ui);
   // Shown while the scene starts; the controller hides it after a second.
   Object* loading = MakeFullScreen(e, canvas, "LoadingUI");
   loading->AddComponent<UiImage>(Sprite{}, Color{0.05f, 0.06f, 0.1f, 1});
-  MakeImage(e, loading, "LoadingLogo", Art(e, "logo"), {}, {0.5f, 0.5f}, {0, -40}, {500, 120});
+  MakeImage(e, loading, "LoadingLogo", Art(e, "logo"), {}, ui[M::LoadingLogo]);
   c->loadingUI = loading;
 }

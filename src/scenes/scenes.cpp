@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/audio/audio.h"
+#include "platform/audio/sound_synth.h"
 #include "platform/objects/engine.h"
 #include "platform/render/render_world.h"
 #include "scenes/ads_setup.h"
@@ -43,18 +45,21 @@ bool RegisterScenes(Engine& engine, GameState& state, const SceneSetup& setup, s
   auto content = LoadContent(setup.contentDir, &contentError);
   if (!content) return Fail(error, contentError);
   for (const std::string& message :
-       {CheckKinds(*content), CheckRecipes(*content), CheckComponentTypes(*content),
-        CheckSprites(*content, sprites), ShapeSprites(sprites, content->sprites)}) {
+       {CheckKinds(*content), CheckRecipes(*content), CheckSounds(*content), CheckLayout(*content),
+        CheckComponentTypes(*content), CheckSprites(*content, sprites),
+        ShapeSprites(sprites, content->sprites)}) {
     if (!message.empty()) return Fail(error, (dir / message).string());
   }
   const auto ads = LoadAdSettings(setup.contentDir, &contentError);
   if (!ads) return Fail(error, (dir / contentError).string());
+  // The clips outlive every scene; each is synthesised when a device first plays it.
+  for (const SoundRecipe& recipe : content->sounds) engine.audio().RegisterClip(Synthesize(recipe));
   auto shared = std::make_shared<const Content>(std::move(*content));
   LevelSetup level;
   if (setup.seedGiven) level.worldSeed = setup.seed;
   // Both scenes carry the ads object, so it exists from the first scene on.
-  engine.RegisterScene("Menu", [&state, ads = *ads](Engine& e) {
-    BuildMenu(e, state);
+  engine.RegisterScene("Menu", [&state, shared, ads = *ads](Engine& e) {
+    BuildMenu(e, state, *shared);
     MakeAdsObject(e, ads);
   });
   engine.RegisterScene("Level", [&state, shared, level, ads = *ads](Engine& e) {

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -419,6 +420,10 @@ TEST_F(HeadlessRun, BadValuesAndFailedWritesStopWithAMessage) {
   }
   fs::copy(BLOCKYARD_CONTENT_DIR, Path("noart"), fs::copy_options::recursive);
   Write("noart/art/items.art", "");
+  fs::copy(BLOCKYARD_CONTENT_DIR, Path("nosounds"), fs::copy_options::recursive);
+  fs::remove(Path("nosounds/sounds.json"));
+  fs::copy(BLOCKYARD_CONTENT_DIR, Path("badlayout"), fs::copy_options::recursive);
+  Write("badlayout/layout.json", "{\"Menu\": {\"PlayButton\": ");
   const struct {
     std::string command;
     std::string mentions;
@@ -439,6 +444,8 @@ TEST_F(HeadlessRun, BadValuesAndFailedWritesStopWithAMessage) {
       {"{game} store --store '' list", "--store"},
       {game + "--content " + Path("huge"), "catalogue.json"},
       {game + "--content " + Path("noart"), "no sprite named"},
+      {game + "--content " + Path("nosounds"), "nosounds/sounds.json: cannot read the file"},
+      {game + "--content " + Path("badlayout"), "badlayout/layout.json: not valid JSON"},
       {"{game} --headless --store " + Path("folder") + " --scene Level", Path("folder")},
       {"{game} --headless --store " + Path("pipe") + " --scene Level", Path("pipe")},
       {"{game} --headless --store " + Path("none/s.db") + " --scene Level", Path("none")},
@@ -517,9 +524,10 @@ TEST_F(HeadlessRun, ADamagedStoreIsSetAsideAndTheGameStillRuns) {
   EXPECT_NE(r.output.find("s.db"), std::string::npos) << r.output;
 }
 
-// A catalogue with one entry moved, or a recipe naming one item by another's index, stops the
-// program before anything runs, naming the entry.
-TEST_F(HeadlessRun, AReorderedCatalogueOrAMisnumberedRecipeStopsTheStartNamingTheEntry) {
+// A catalogue with one entry moved, a recipe naming one item by another's index, a sound or a
+// layout entry missing or malformed stops the program before anything runs, naming the file and
+// the entry.
+TEST_F(HeadlessRun, ContentThatDoesNotFitTheGameStopsTheStartNamingTheFileAndTheEntry) {
   const struct {
     const char* file;
     void (*change)(nlohmann::json&);
@@ -530,6 +538,21 @@ TEST_F(HeadlessRun, AReorderedCatalogueOrAMisnumberedRecipeStopsTheStartNamingTh
        R"(blocks[39].name: is "water", must be "lava")"},
       {"recipes.json", [](nlohmann::json& j) { j["crafting"][8]["requires"][1]["index"] = 38; },
        R"(crafting[8] (bed): requires[1].index: 38 is the item "door", must be "wheat")"},
+      {"sounds.json",
+       [](nlohmann::json& j) {
+         auto& list = j["sounds"];
+         list.erase(
+             std::remove_if(list.begin(), list.end(),
+                            [](const nlohmann::json& s) { return s["name"] == "explosion"; }),
+             list.end());
+       },
+       R"(sounds.json: no sound named "explosion" (the game plays it))"},
+      {"sounds.json", [](nlohmann::json& j) { j["sounds"][0]["layers"][0]["wave"] = "sqare"; },
+       R"(sounds.json: sounds[0] (place): layers[0].wave: unknown waveform "sqare")"},
+      {"layout.json", [](nlohmann::json& j) { j["Level"].erase("PauseButton"); },
+       "layout.json: Level.PauseButton: missing"},
+      {"layout.json", [](nlohmann::json& j) { j["Menu"]["PlayButton"]["size"] = "big"; },
+       "layout.json: Menu.PlayButton.size: expected two numbers"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.file);

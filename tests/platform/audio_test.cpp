@@ -1,5 +1,6 @@
-// Clips and WAV files, sound synthesis and recipes, the built-in sounds, sound sources on the null
-// backend and on the (dummy-driver) audio device.
+// Clips and WAV files, sound synthesis and recipes, the clip registry, sound sources on the null
+// backend and on the (dummy-driver) audio device. The game's own sounds are content: their tests
+// are in tests/scenes/sounds_test.cpp.
 #include "platform/audio/audio.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -20,77 +20,15 @@
 #include "platform/objects/engine.h"
 #include "platform/objects/object.h"
 #include "support/scoped_env.h"
+#include "support/sound_measures.h"
 
 namespace {
 
-constexpr double kRate = AudioClip::kSampleRate;
+using namespace sound_measures;
 
 std::shared_ptr<const AudioClip> ClipOfSeconds(const std::string& name, double seconds) {
   return std::make_shared<const AudioClip>(name,
                                            std::vector<float>(size_t(seconds * kRate), 0.25f));
-}
-
-// Sign changes per second over [from, to) seconds of the samples.
-double CrossingsPerSecond(const std::vector<float>& s, double from = 0, double to = 1e9) {
-  const size_t a = size_t(from * kRate);
-  const size_t b = std::min(s.size(), size_t(to * kRate));
-  if (b <= a + 1) return 0;
-  size_t n = 0;
-  for (size_t i = a + 1; i < b; ++i) n += (s[i - 1] < 0) != (s[i] < 0);
-  return double(n) / (double(b - a) / kRate);
-}
-
-double WindowRms(const std::vector<float>& s, double from, double to) {
-  const size_t a = size_t(from * kRate);
-  const size_t b = std::min(s.size(), size_t(to * kRate));
-  double sum = 0;
-  for (size_t i = a; i < b; ++i) sum += double(s[i]) * s[i];
-  return b > a ? std::sqrt(sum / double(b - a)) : 0;
-}
-
-double WindowPeak(const std::vector<float>& s, double from, double to) {
-  const size_t a = size_t(from * kRate);
-  const size_t b = std::min(s.size(), size_t(to * kRate));
-  double p = 0;
-  for (size_t i = a; i < b; ++i) p = std::max(p, double(std::fabs(s[i])));
-  return p;
-}
-
-// Power-weighted mean frequency over half-overlapping frames of 1024 samples (radix-2 FFT, Hann
-// window).
-double SpectralCentroid(const std::vector<float>& s) {
-  constexpr size_t kN = 1024;
-  double weighted = 0, total = 0;
-  std::vector<std::complex<double>> buf(kN);
-  for (size_t start = 0; start < s.size(); start += kN / 2) {  // zero-padded past the end
-    for (size_t i = 0; i < kN; ++i) {
-      const double w = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / (kN - 1));
-      buf[i] = start + i < s.size() ? s[start + i] * w : 0.0;
-    }
-    for (size_t i = 1, j = 0; i < kN; ++i) {  // bit reversal
-      size_t bit = kN >> 1;
-      for (; j & bit; bit >>= 1) j ^= bit;
-      j ^= bit;
-      if (i < j) std::swap(buf[i], buf[j]);
-    }
-    for (size_t len = 2; len <= kN; len <<= 1) {
-      const std::complex<double> step = std::polar(1.0, -2 * M_PI / double(len));
-      for (size_t i = 0; i < kN; i += len) {
-        std::complex<double> w = 1;
-        for (size_t k = 0; k < len / 2; ++k, w *= step) {
-          const auto u = buf[i + k], v = buf[i + k + len / 2] * w;
-          buf[i + k] = u + v;
-          buf[i + k + len / 2] = u - v;
-        }
-      }
-    }
-    for (size_t k = 1; k < kN / 2; ++k) {
-      const double p = std::norm(buf[k]);
-      weighted += p * double(k) * kRate / kN;
-      total += p;
-    }
-  }
-  return total > 0 ? weighted / total : 0;
 }
 
 SoundLayer Layer(Waveform wave, float f0, float f1, float duration) {
@@ -334,7 +272,7 @@ TEST(SoundSynth, IsDeterministicSeededAndNeverClips) {
 
 // ================================================================ recipes as JSON
 
-TEST(SoundRecipeJson, ReadsShorthandAndRoundTripsEveryBuiltInRecipe) {
+TEST(SoundRecipeJson, ReadsShorthandAndRoundTrips) {
   std::string error;
   auto r = ParseSoundRecipe(nlohmann::json::parse(R"({
       "name": "blip", "volume": 0.5, "length": 0.3, "seed": 9,
@@ -364,11 +302,9 @@ TEST(SoundRecipeJson, ReadsShorthandAndRoundTripsEveryBuiltInRecipe) {
   ASSERT_EQ(r->notes.size(), 1u);
   EXPECT_EQ(r->notes[0], (SoundNote{0.1f, -3, 0, 1}));
 
-  for (const SoundRecipe& builtIn : DefaultSoundRecipes()) {
-    auto back = ParseSoundRecipe(nlohmann::json::parse(SoundRecipeToJson(builtIn).dump()), &error);
-    ASSERT_TRUE(back) << builtIn.name << ": " << error;
-    EXPECT_EQ(*back, builtIn) << builtIn.name;
-  }
+  auto back = ParseSoundRecipe(nlohmann::json::parse(SoundRecipeToJson(*r).dump()), &error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(*back, *r);
 }
 
 TEST(SoundRecipeJson, RejectsMalformedRecipesNamingTheField) {
@@ -419,118 +355,26 @@ TEST(SoundRecipeJson, RejectsMalformedRecipesNamingTheField) {
   }
 }
 
-// ================================================================ the game's sounds
-
-TEST(DefaultSounds, RenderToSoundWavFilesThatDifferFromEachOther) {
-  struct Expect {
-    const char* name;
-    double minSeconds, maxSeconds;
-  };
-  const std::vector<Expect> expected = {
-      {"place", 0.08, 0.25},    {"break", 0.15, 0.4},     {"chestOpen", 0.3, 0.8},
-      {"chestClose", 0.3, 0.8}, {"pickup", 0.1, 0.3},     {"hurt1", 0.1, 0.35},
-      {"hurt2", 0.1, 0.35},     {"gameEnd", 1.3, 1.7},    {"door", 0.25, 0.7},
-      {"eat", 0.3, 0.6},        {"footstep", 0.34, 0.36}, {"explosion", 1.3, 1.7},
-      {"click", 0.01, 0.06},    {"craft", 0.3, 0.8},
-  };
-  const auto sounds = DefaultSounds();
-  EXPECT_EQ(sounds.size(), expected.size());
-  const TempDir dir("sounds");
-
-  struct Features {
-    std::string name;
-    double seconds, rms, centroid;
-  };
-  std::vector<Features> features;
-  for (const Expect& e : expected) {
-    SCOPED_TRACE(e.name);
-    auto it = sounds.find(e.name);
-    ASSERT_NE(it, sounds.end());
-    EXPECT_EQ(it->second->name(), e.name);
-    const auto path = dir / (std::string(e.name) + ".wav");
-    std::string error;
-    ASSERT_TRUE(WriteWav(*it->second, path.string(), &error)) << error;
-    auto clip = ReadWav(path.string(), &error);
-    ASSERT_TRUE(clip) << error;
-    EXPECT_EQ(clip->sampleCount(), it->second->sampleCount());
-    EXPECT_GE(clip->duration(), e.minSeconds);
-    EXPECT_LE(clip->duration(), e.maxSeconds);
-    EXPECT_LE(it->second->Peak(), 1.0f);  // the float clip itself, before 16-bit clamping
-    EXPECT_GT(clip->Peak(), 0.2f);
-    EXPECT_GT(clip->Rms(), 0.02f);
-    // No click where the sound starts or ends.
-    EXPECT_LT(std::fabs(clip->samples().front()), 0.01f);
-    EXPECT_LT(std::fabs(clip->samples().back()), 0.01f);
-    features.push_back({e.name, clip->duration(), clip->Rms(), SpectralCentroid(clip->samples())});
-  }
-  // Every two sounds differ clearly in length, loudness or brightness.
-  for (size_t i = 0; i < features.size(); ++i) {
-    for (size_t j = i + 1; j < features.size(); ++j) {
-      const Features& a = features[i];
-      const Features& b = features[j];
-      const bool differ = std::fabs(a.seconds - b.seconds) > 0.03 ||
-                          std::max(a.rms, b.rms) > 1.2 * std::min(a.rms, b.rms) ||
-                          std::max(a.centroid, b.centroid) > 1.2 * std::min(a.centroid, b.centroid);
-      EXPECT_TRUE(differ) << a.name << " and " << b.name << " sound alike";
-    }
-  }
-}
-
-TEST(DefaultSounds, HaveTheirCharacter) {
-  const auto sounds = DefaultSounds();
-  auto samples = [&](const char* name) -> const std::vector<float>& {
-    return sounds.at(name)->samples();
-  };
-  // The footstep is one short tap at the start of a 0.35 s period: looped, it is a walking pace.
-  const auto& step = samples("footstep");
-  EXPECT_GT(WindowRms(step, 0, 0.08), 0.05);
-  EXPECT_LT(WindowPeak(step, 0.1, 0.35), 1e-4);
-  // The game-end jingle falls: its last note is lower than its first, and it ends softly.
-  const auto& end = samples("gameEnd");
-  EXPECT_GT(SpectralCentroid({end.begin(), end.begin() + size_t(0.25 * kRate)}),
-            1.1 * SpectralCentroid({end.end() - size_t(0.5 * kRate), end.end()}));
-  // The explosion is a low boom that dies away.
-  const auto& boom = samples("explosion");
-  EXPECT_LT(SpectralCentroid(boom), SpectralCentroid(samples("break")));
-  EXPECT_GT(WindowRms(boom, 0, 0.3), 10 * WindowRms(boom, 1.2, 1.5));
-  // The pick-up blip goes up; eating is three separate bites.
-  const auto& pick = samples("pickup");
-  EXPECT_LT(CrossingsPerSecond(pick, 0.005, 0.06), CrossingsPerSecond(pick, 0.08, 0.15));
-  const auto& eat = samples("eat");
-  int bites = 0;
-  bool loud = false;
-  for (double t = 0; t < sounds.at("eat")->duration(); t += 0.01) {
-    const bool now = WindowRms(eat, t, t + 0.01) > 0.05;
-    bites += now && !loud;
-    loud = now;
-  }
-  EXPECT_EQ(bites, 3);
-}
-
 // ================================================================ the registry
 
-TEST(AudioRegistry, SynthesisesBuiltInsOnceAndTakesRegisteredClips) {
+TEST(AudioRegistry, FindsRegisteredClipsOnly) {
   Engine engine;
   Audio& audio = engine.audio();
-  auto boom = audio.FindClip("explosion");
-  ASSERT_TRUE(boom);
-  EXPECT_EQ(boom->name(), "explosion");
-  EXPECT_EQ(audio.FindClip("explosion"), boom);  // made once
-  EXPECT_EQ(audio.Clip("explosion"), boom.get());
-  EXPECT_EQ(boom->samples(), DefaultSounds().at("explosion")->samples());
-  EXPECT_EQ(audio.FindClip("no such sound"), nullptr);
-  EXPECT_EQ(audio.Clip("no such sound"), nullptr);
+  EXPECT_EQ(audio.FindClip("click"), nullptr);  // no sound without content
+  EXPECT_EQ(audio.Clip("click"), nullptr);
 
   auto mine = ClipOfSeconds("click", 0.1);
   audio.RegisterClip(mine);
   EXPECT_EQ(audio.FindClip("click"), mine);
-  auto extra = ClipOfSeconds("fanfare", 0.2);
-  audio.RegisterClip(extra);
-  EXPECT_EQ(audio.FindClip("fanfare"), extra);
+  EXPECT_EQ(audio.Clip("click"), mine.get());
+  auto replacement = ClipOfSeconds("click", 0.2);
+  audio.RegisterClip(replacement);
+  EXPECT_EQ(audio.FindClip("click"), replacement);
+  EXPECT_EQ(audio.FindClip("no such sound"), nullptr);
 }
 
 // A clip made from a recipe knows its length at once and makes its samples only when they are
-// read: a silent run plays the built-in sounds for their durations without synthesising them.
+// read: a silent run plays it for its duration without synthesising it.
 TEST(AudioRegistry, ClipsKnowTheirLengthBeforeTheirSamplesAreMade) {
   SoundRecipe longer = OneLayer(Layer(Waveform::Sine, 440, 440, 0.2f));
   longer.length = 0.5f;  // silence after the layer
@@ -538,9 +382,7 @@ TEST(AudioRegistry, ClipsKnowTheirLengthBeforeTheirSamplesAreMade) {
   notes.layers[0].delay = 0.05f;
   notes.notes = {{0, 0, 0, 1}, {0.3f, 5, 0.25f, 1}, {0.1f, -3, 0, 1}};  // the second ends last
   SoundRecipe nothing = OneLayer(Layer(Waveform::Noise, 0, 0, 0));
-  std::vector<SoundRecipe> recipes = {longer, notes, nothing};
-  for (const SoundRecipe& r : DefaultSoundRecipes()) recipes.push_back(r);
-  for (const SoundRecipe& r : recipes) {
+  for (const SoundRecipe& r : {longer, notes, nothing}) {
     const auto clip = Synthesize(r);
     EXPECT_FALSE(clip->samplesMade()) << r.name;
     const std::vector<float> made = SynthesizeSamples(r);
@@ -549,22 +391,18 @@ TEST(AudioRegistry, ClipsKnowTheirLengthBeforeTheirSamplesAreMade) {
     EXPECT_TRUE(clip->samplesMade()) << r.name;
   }
 
-  // Two engines share the built-in clips; playing one on the silent backend lasts its duration
-  // and makes no samples.
-  const SoundRecipe& door = *FindDefaultSoundRecipe("door");
-  Engine a, b;
-  const auto clip = a.audio().FindClip("door");
-  EXPECT_EQ(b.audio().FindClip("door"), clip);
-  EXPECT_EQ(clip->sampleCount(), SynthesizedSampleCount(door));
-  const bool madeBefore = clip->samplesMade();
+  Engine a;
+  const auto clip = Synthesize(notes);
+  a.audio().RegisterClip(clip);
+  EXPECT_EQ(clip->sampleCount(), SynthesizedSampleCount(notes));
   auto* source = a.CreateObject("Main Camera")->AddComponent<AudioSource>();
-  source->clip = clip;
+  source->clip = a.audio().FindClip(notes.name);
   source->Play();
   a.Frame(clip->duration() - 0.01);
   EXPECT_TRUE(source->isPlaying());
   a.Frame(0.02);
   EXPECT_FALSE(source->isPlaying());
-  EXPECT_EQ(clip->samplesMade(), madeBefore);
+  EXPECT_FALSE(clip->samplesMade());
 }
 
 // ================================================================ sources, null backend
@@ -756,7 +594,7 @@ TEST(AudioDevice, PlaysThroughTheMixerWithVoicesAddedOnDemand) {
   EXPECT_NE(second.audio().deviceError().find("already open"), std::string::npos);
 
   // More looping sources than the mixer starts with voice slots: every one plays.
-  auto clip = audio.FindClip("footstep");
+  const auto clip = Synthesize(OneLayer(Layer(Waveform::Sine, 440, 440, 0.35f)));
   std::vector<AudioSource*> sources;
   for (int i = 0; i < 40; ++i) {
     auto* s = engine.CreateObject("src" + std::to_string(i))->AddComponent<AudioSource>();

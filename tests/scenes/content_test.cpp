@@ -263,6 +263,16 @@ TEST(ContentTest, MalformedContentIsRefusedNamingTheEntry) {
     std::string catalogue, recipes;
     std::string expected;  // part of the message
     std::string animations = "{}";
+    std::string sounds = R"({"sounds": []})";
+    std::string layout = "{}";
+  };
+  auto sound = [](const std::string& fields) {
+    return R"({"sounds": [{"name": "click", "layers": [{"wave": "sine", "freq": 440, "duration": 0.1)" +
+           fields + "}]}]}";
+  };
+  auto menuEntry = [](const std::string& name, const std::string& fields) {
+    return R"({"Menu": {")" + name + R"(": {"anchor": [0.5, 0.5], "offset": [0, 0])" + fields +
+           "}}}";
   };
   const Case cases[] = {
       {"bad JSON", R"({"blocks": [)", goodRecipes, "catalogue.json: not valid JSON"},
@@ -297,13 +307,84 @@ TEST(ContentTest, MalformedContentIsRefusedNamingTheEntry) {
                                                         "keys": [[1, 0], [0.5, 9]]}]}]}})"},
       {"animations not an object", goodCatalogue, goodRecipes,
        "animations.json: expected an object", "[]"},
+      {"sounds: bad JSON", goodCatalogue, goodRecipes, "sounds.json: not valid JSON", "{}",
+       R"({"sounds": [)"},
+      {"sounds: the list misnamed", goodCatalogue, goodRecipes, "sounds.json: sound: unknown field",
+       "{}", R"({"sound": []})"},
+      {"sounds: not a list", goodCatalogue, goodRecipes, "sounds.json: sounds: expected a list",
+       "{}", R"({"sounds": {"click": {}}})"},
+      {"a sound without a name", goodCatalogue, goodRecipes, "sounds.json: sounds[0].name: missing",
+       "{}", R"({"sounds": [{"layers": [{"wave": "noise", "duration": 0.1}]}]})"},
+      {"a sound named twice", goodCatalogue, goodRecipes,
+       R"(sounds.json: sounds[1].name: "click" is already sounds[0])", "{}",
+       R"({"sounds": [{"name": "click", "layers": [{"wave": "noise", "duration": 0.1}]},
+                      {"name": "click", "layers": [{"wave": "noise", "duration": 0.2}]}]})"},
+      {"a sound's unknown field", goodCatalogue, goodRecipes,
+       "sounds.json: sounds[0] (click): layers[0].atack: unknown field", "{}",
+       sound(R"(, "atack": 0.01)")},
+      {"a wave out of range", goodCatalogue, goodRecipes,
+       R"(sounds.json: sounds[0] (click): layers[0].wave: unknown waveform "sqare")", "{}",
+       R"({"sounds": [{"name": "click", "layers": [{"wave": "sqare", "freq": 440,
+                                                    "duration": 0.1}]}]})"},
+      {"a frequency out of range", goodCatalogue, goodRecipes,
+       "sounds.json: sounds[0] (click): layers[0].startFreq: must be between 0 and 20000", "{}",
+       R"({"sounds": [{"name": "click", "layers": [{"wave": "saw", "startFreq": 30000,
+                                                    "duration": 0.1}]}]})"},
+      {"a sustain out of range", goodCatalogue, goodRecipes,
+       "sounds.json: sounds[0] (click): layers[0].envelope.sustain: must be between 0 and 1", "{}",
+       sound(R"(, "envelope": {"sustain": 2})")},
+      {"layout: bad JSON", goodCatalogue, goodRecipes, "layout.json: not valid JSON", "{}",
+       R"({"sounds": []})", R"({"Menu": )"},
+      {"layout: an unknown scene", goodCatalogue, goodRecipes,
+       "layout.json: Title: no scene of that name", "{}", R"({"sounds": []})", R"({"Title": {}})"},
+      {"layout: an unknown entry", goodCatalogue, goodRecipes,
+       "layout.json: Menu.PlayButon: no UI object of that name in Menu", "{}", R"({"sounds": []})",
+       menuEntry("PlayButon", R"(, "size": [300, 84])")},
+      {"layout: an anchor of one number", goodCatalogue, goodRecipes,
+       "layout.json: Menu.PlayButton.anchor: expected two numbers", "{}", R"({"sounds": []})",
+       R"({"Menu": {"PlayButton": {"anchor": [0.5], "offset": [0, 0], "size": [1, 1]}}})"},
+      {"layout: no size", goodCatalogue, goodRecipes, "layout.json: Menu.PlayButton.size: missing",
+       "{}", R"({"sounds": []})", menuEntry("PlayButton", "")},
+      {"layout: a size that is no number", goodCatalogue, goodRecipes,
+       "layout.json: Menu.PlayButton.size: expected two numbers", "{}", R"({"sounds": []})",
+       menuEntry("PlayButton", R"(, "size": ["wide", 84])")},
+      {"layout: a negative size", goodCatalogue, goodRecipes,
+       "layout.json: Menu.PlayButton.size: must not be negative", "{}", R"({"sounds": []})",
+       menuEntry("PlayButton", R"(, "size": [300, -84])")},
+      {"layout: an unknown field", goodCatalogue, goodRecipes,
+       "layout.json: Menu.PlayButton.colour: unknown field", "{}", R"({"sounds": []})",
+       menuEntry("PlayButton", R"(, "size": [300, 84], "colour": 1)")},
+      {"layout: a font size on a button", goodCatalogue, goodRecipes,
+       "layout.json: Menu.PlayButton.fontSize: only a text has a font size", "{}",
+       R"({"sounds": []})", menuEntry("PlayButton", R"(, "size": [300, 84], "fontSize": 30)")},
+      {"layout: a text without its font size", goodCatalogue, goodRecipes,
+       "layout.json: Menu.SettingsTitle.fontSize: missing", "{}", R"({"sounds": []})",
+       menuEntry("SettingsTitle", R"(, "size": [400, 44])")},
+      {"layout: a font size of a fraction", goodCatalogue, goodRecipes,
+       "layout.json: Menu.SettingsTitle.fontSize: expected a whole number", "{}",
+       R"({"sounds": []})", menuEntry("SettingsTitle", R"(, "size": [400, 44], "fontSize": 2.5)")},
+      {"layout: both kinds of anchor", goodCatalogue, goodRecipes,
+       "layout.json: Menu.Logo.anchor: give either anchor or anchorMin and anchorMax", "{}",
+       R"({"sounds": []})", menuEntry("Logo", R"(, "size": [1, 1], "anchorMin": [0, 0])")},
+      {"layout: a grid without columns", goodCatalogue, goodRecipes,
+       "layout.json: Level.ChestSlots.columns: missing", "{}", R"({"sounds": []})",
+       R"({"Level": {"ChestSlots": {"anchor": [0.5, 0.5], "offset": [0, 0], "size": [72, 72],
+                                    "pitch": [76, 76]}}})"},
+      {"layout: a grid of no columns", goodCatalogue, goodRecipes,
+       "layout.json: Level.ChestSlots.columns: must be at least 1", "{}", R"({"sounds": []})",
+       R"({"Level": {"ChestSlots": {"anchor": [0.5, 0.5], "offset": [0, 0], "size": [72, 72],
+                                    "pitch": [76, 76], "columns": 0}}})"},
   };
   std::string error;
-  ASSERT_TRUE(ParseContent(goodCatalogue, goodRecipes, &error).has_value()) << error;
+  ASSERT_TRUE(ParseContent(goodCatalogue, goodRecipes, &error, "{}", sound(""),
+                           menuEntry("PlayButton", R"(, "size": [300, 84])"))
+                  .has_value())
+      << error;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     error.clear();
-    EXPECT_FALSE(ParseContent(k.catalogue, k.recipes, &error, k.animations).has_value());
+    EXPECT_FALSE(
+        ParseContent(k.catalogue, k.recipes, &error, k.animations, k.sounds, k.layout).has_value());
     EXPECT_NE(error.find(k.expected), std::string::npos) << error;
   }
 }
@@ -402,6 +483,73 @@ TEST(Content, TheCatalogueMustMatchTheKindsTheGameNames) {
     nlohmann::json changed = real;
     k.change(changed);
     EXPECT_NE(check(changed).find(k.expected), std::string::npos) << check(changed);
+  }
+}
+
+// Every sound the game plays must have its recipe, and every UI object the scenes place its entry
+// in the layout: a missing one is refused with a message naming it, never an object at the
+// origin or a silent clip.
+TEST(Content, EverySoundTheGamePlaysAndEveryPlacedObjectMustBeThere) {
+  auto read = [](const char* file) {
+    std::ifstream in(std::string(BLOCKYARD_CONTENT_DIR) + "/" + file);
+    return nlohmann::json::parse(in);
+  };
+  const nlohmann::json sounds = read("sounds.json"), layout = read("layout.json");
+  auto check = [](const nlohmann::json& s, const nlohmann::json& l) {
+    std::string error;
+    const auto content =
+        ParseContent(R"({"blocks": [], "items": []})", "{}", &error, "{}", s.dump(), l.dump());
+    EXPECT_TRUE(content.has_value()) << error;
+    if (!content) return error;
+    const std::string missingSound = CheckSounds(*content);
+    return missingSound.empty() ? CheckLayout(*content) : missingSound;
+  };
+  EXPECT_EQ(check(sounds, layout), "");
+
+  auto without = [](const nlohmann::json& s, const char* name) {
+    nlohmann::json out = s;
+    out["sounds"] = nlohmann::json::array();
+    for (const auto& r : s["sounds"])
+      if (r["name"] != name) out["sounds"].push_back(r);
+    return out;
+  };
+  const struct {
+    const char* what;
+    nlohmann::json sounds, layout;
+    const char* expected;
+  } cases[] = {
+      {"a sound of the controller's list", without(sounds, "hurt2"), layout,
+       R"(sounds.json: no sound named "hurt2" (the game plays it))"},
+      {"the game-end sound of the camera", without(sounds, "gameEnd"), layout,
+       R"(sounds.json: no sound named "gameEnd")"},
+      {"the figure's footsteps", without(sounds, "footstep"), layout,
+       R"(sounds.json: no sound named "footstep")"},
+      {"a menu entry", sounds,
+       [&] {
+         nlohmann::json l = layout;
+         l["Menu"].erase("LoadingLogo");
+         return l;
+       }(),
+       "layout.json: Menu.LoadingLogo: missing"},
+      {"a grid of the level", sounds,
+       [&] {
+         nlohmann::json l = layout;
+         l["Level"].erase("ChestSlots");
+         return l;
+       }(),
+       "layout.json: Level.ChestSlots: missing"},
+      {"the whole level", sounds,
+       [&] {
+         nlohmann::json l = layout;
+         l.erase("Level");
+         return l;
+       }(),
+       "layout.json: Level.DayText: missing"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    EXPECT_NE(check(k.sounds, k.layout).find(k.expected), std::string::npos)
+        << check(k.sounds, k.layout);
   }
 }
 

@@ -425,14 +425,16 @@ TEST(MenuScene, PanelsShowTheStoredSettings) {
   EXPECT_LT(f.state.time, 24);
 }
 
-// A headless start and a few frames with sounds played make none of the built-in clips' samples:
-// without a device only their durations count. (Clips made before, by another test in this
-// process, are left out.)
+// A headless start and a few frames with sounds played make none of the content's clips' samples:
+// without a device only their durations count.
 TEST(LevelScene, AHeadlessStartSynthesisesNoSound) {
-  std::vector<std::shared_ptr<const AudioClip>> unmade;
-  for (const auto& [name, clip] : DefaultSounds())
-    if (!clip->samplesMade()) unmade.push_back(clip);
   SceneFixture f;
+  std::vector<std::shared_ptr<const AudioClip>> unmade;
+  for (const SoundRecipe& r : RealContent().sounds) {
+    unmade.push_back(f.engine->audio().FindClip(r.name));
+    ASSERT_TRUE(unmade.back()) << r.name;
+    EXPECT_FALSE(unmade.back()->samplesMade()) << r.name;
+  }
   f.Load("Level");
   for (int i = 0; i < 30; ++i) f.engine->Frame(1.0 / 60);
   for (Object* o : {&f.c->object(), f.player()}) {

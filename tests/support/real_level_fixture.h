@@ -1,7 +1,7 @@
 #pragma once
-// The real scenes, built from content/ exactly as the game builds them, on a headless engine with
-// an in-memory store. Tests that need a controlled world clear the generated one and place what
-// they need with Place(); frames run at 1/60 s.
+// The real scenes, built from content/ (or a changed copy of it) exactly as the game builds them,
+// on a headless engine with an in-memory store. Tests that need a controlled world clear the
+// generated one and place what they need with Place(); frames run at 1/60 s.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -26,7 +26,8 @@ struct RealLevelFixture {
   Controller* c = nullptr;
 
   explicit RealLevelFixture(const std::string& platform = "desktop", int width = 1280,
-                            int height = 720) {
+                            int height = 720,
+                            const std::string& contentDir = BLOCKYARD_CONTENT_DIR) {
     EngineOptions o;
     o.headless = true;
     o.audioDevice = false;
@@ -37,7 +38,7 @@ struct RealLevelFixture {
     engine = std::make_unique<Engine>(o);
     engine->SetStore(store.get());
     SceneSetup setup;
-    setup.contentDir = BLOCKYARD_CONTENT_DIR;
+    setup.contentDir = contentDir;
     setup.seed = 7;
     setup.seedGiven = true;
     std::string error;

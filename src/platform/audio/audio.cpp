@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/audio/audio_source.h"
-#include "platform/audio/sound_synth.h"
 #include "platform/objects/engine.h"
 
 namespace {
@@ -72,11 +71,7 @@ void Audio::RegisterClip(std::shared_ptr<const AudioClip> clip) {
 
 std::shared_ptr<const AudioClip> Audio::FindClip(const std::string& name) {
   auto it = clips_.find(name);
-  if (it != clips_.end()) return it->second;
-  auto clip = DefaultSound(name);
-  if (!clip) return nullptr;
-  clips_[name] = clip;
-  return clip;
+  return it == clips_.end() ? nullptr : it->second;
 }
 
 // ---------------------------------------------------------------- playback

@@ -12,9 +12,9 @@
 // realTime() < T + d (unscaled time, so a paused game still finishes its sounds); a looping voice
 // plays until stopped. The game sees the same sounds playing with a device or without.
 //
-// The registry maps names to clips. The game's built-in sounds (sound_synth.h) are one set of clips
-// for the whole process, synthesised only when first played on a device (the null backend needs
-// their durations alone); RegisterClip adds or replaces a clip.
+// The registry maps names to clips; RegisterClip adds or replaces one. The scenes register the
+// game's sounds from the content, made from recipes (sound_synth.h) whose samples are synthesised
+// only when first played on a device (the null backend needs their durations alone).
 #include <cstdint>
 #include <map>
 #include <memory>

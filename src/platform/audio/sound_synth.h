@@ -1,5 +1,6 @@
 #pragma once
-// Sound synthesis: every sound of the game is made from a small recipe, when first played.
+// Sound synthesis: every sound of the game is made from a small recipe, when first played. The
+// game's recipes are content (content/sounds.json, read by the scenes' content loader).
 //
 // A recipe is a set of layers played together. Each layer is one oscillator (sine, square,
 // triangle, saw or noise) whose frequency sweeps exponentially from startFreq to endFreq over the
@@ -26,7 +27,6 @@
 //     "notes": [ { "start": 0, "semitones": 0, "length": 0, "volume": 1 } ] }
 // "freq" sets startFreq and endFreq at once.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -106,13 +106,3 @@ std::shared_ptr<const AudioClip> Synthesize(const SoundRecipe& recipe);
 std::optional<SoundRecipe> ParseSoundRecipe(const nlohmann::json& json, std::string* error);
 // Every field written out; ParseSoundRecipe reads it back to an equal recipe.
 nlohmann::json SoundRecipeToJson(const SoundRecipe& recipe);
-
-// The game's built-in sounds, in a stable order: "place", "break", "chestOpen", "chestClose",
-// "pickup", "hurt1", "hurt2", "gameEnd", "door", "eat", "footstep", "explosion", "click", "craft".
-const std::vector<SoundRecipe>& DefaultSoundRecipes();
-// The recipe of that name, or nullptr.
-const SoundRecipe* FindDefaultSoundRecipe(const std::string& name);
-// Every built-in sound by name: one clip each for the whole process, synthesised on first read.
-std::map<std::string, std::shared_ptr<const AudioClip>> DefaultSounds();
-// The built-in sound of that name (the same clip DefaultSounds holds), or nullptr.
-std::shared_ptr<const AudioClip> DefaultSound(const std::string& name);
