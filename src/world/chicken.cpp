@@ -15,7 +15,16 @@ void Chicken::Awake() {
   StartRoutine(EnumDropEgg());
 }
 
+bool Chicken::InWorld(Vec2 p) {
+  constexpr float kBound = 150, kFloor = -40;
+  return std::fabs(p.x) <= kBound && p.y <= kBound && p.y >= kFloor;
+}
+
 void Chicken::Update() {
+  if (!InWorld(object().positionXY())) {
+    if (!object().destroyPending()) engine().Destroy(&object());
+    return;
+  }
   // Standing, the body is left alone: friction brings it to rest.
   if (!go) return;
   if (Rigidbody* body = rb.get()) {

@@ -265,7 +265,9 @@ TEST(ControllerAutoSave, SavesEveryEightySecondsUntilTheGameEnds) {
   f.Run(159, 0.5);  // 79.5 s
   EXPECT_EQ(f.Saves(), 0);
   EXPECT_FALSE(f.store->HasKey("saveData"));
-  f.Run(1, 0.5);  // 80 s
+  f.Run(1, 0.5);  // 80 s: the save is written in the background
+  EXPECT_EQ(f.Saves(), 0);
+  f.Run(1, 0.5);  // the frame after it takes the result: only now is it announced
   ASSERT_EQ(f.Saves(), 1);
   EXPECT_EQ(f.controller->notifications().back().fontSize, 46);
   EXPECT_EQ(f.store->GetString("saveData"), "0|0|0");
