@@ -937,14 +937,25 @@ std::optional<std::string> SettingsStore::WriteBackupBeside(std::string_view lab
   // Numbered, not dated: the same folder and the same play give the same name.
   std::string base = path_;
   base.append(".").append(label).append("-");
+  const std::string text = ExportJson();
   std::string name;
   std::error_code ec;
   for (int n = 1; name.empty() || std::filesystem::exists(name, ec); ++n) {
     name = base;
     name.append(std::to_string(n)).append(".json");
+    // A copy of the very same store is there already (the same damaged save, started again):
+    // it is not made again.
+    const auto size = std::filesystem::file_size(name, ec);
+    if (!ec && size == text.size()) {
+      std::ifstream in(name, std::ios::binary);
+      std::string there(text.size(), '\0');
+      if (in.read(there.data(), static_cast<std::streamsize>(there.size())) && there == text) {
+        return name;
+      }
+    }
   }
   // Written whole or not at all: a partial backup is worse than none.
-  if (WriteFileWhole(name, ExportJson(), &err)) return name;
+  if (WriteFileWhole(name, text, &err)) return name;
   return std::nullopt;
 }
 

@@ -11,8 +11,9 @@
 // the program crashing; a power cut may lose the last commits, never half of one.
 //
 // Not thread-safe: use one store from one thread (its own background commit aside, see
-// CommitInBackground). Another program writing the same file (the
-// "blockyard store" tool while the game runs) is not seen by a store already open.
+// CommitInBackground). Another program writing the same file is not seen by a store already
+// open; a game takes its store for itself (Request::holder), so the "blockyard store" tool's
+// writes are refused while it runs.
 
 #include <atomic>
 #include <chrono>
@@ -177,7 +178,8 @@ class SettingsStore {
 
   // Writes the JSON backup (ExportJson) of the store as it is now to a new file beside the store
   // file, "<path>.<label>-1.json" (or -2, -3, ...: the first number not taken), which no save
-  // touches and `store import` can bring back. Returns the file's path, or nullopt with
+  // touches and `store import` can bring back. When one of those files already holds the very
+  // same backup, its path is returned and nothing is written. Returns the file's path, or nullopt with
   // *error set when it cannot be written (a store in memory has no folder to write beside).
   std::optional<std::string> WriteBackupBeside(std::string_view label, std::string* error) const;
 
