@@ -71,7 +71,9 @@ int RunStoreTool(const std::string& storePath, const std::vector<std::string>& a
     request.lockWait = std::chrono::seconds(1);  // another tool's write is over in a moment
   }
   const std::string path = storePath.empty() ? DefaultStorePath() : storePath;
+  // What a killed export or save left behind, beside the store and here.
   RemoveStaleTemporaries(std::filesystem::path(path).parent_path().string());
+  RemoveStaleTemporaries("");
   std::string message;
   bool held = false;
   auto store = SettingsStore::Open(path, &message, request, &held);

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-inline constexpr size_t kWorldCells = 187 * 187;
+inline constexpr size_t kWorldCells = size_t{187} * 187;
 // A chicken lays an egg every 80 seconds on average and one egg in four that the player throws
 // hatches: a farm of a few dozen chickens takes an hour of play. 500 leaves room for the largest
 // farm a player would keep, while 500 walking bodies still cost a frame less than a millisecond.

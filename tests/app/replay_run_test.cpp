@@ -299,7 +299,8 @@ TEST_F(ReplayRun, ARecordingWritesNoFileUnlessAllowedAndAnotherVersionIsWarnedOf
     const size_t end = text.find('\n', text.find("# options: ")) + 1;
     text.insert(end, line + "\n");
     Write(name, text);
-    const size_t lineNo = static_cast<size_t>(std::count(text.begin(), text.begin() + end, '\n'));
+    const size_t lineNo = static_cast<size_t>(
+        std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
     return std::pair{Path(name), "line " + std::to_string(lineNo + 1) + ": "};
   };
   const auto [dumps, dumpLine] = afterHeader("dumps.txt", "dump " + Path("stolen.json"));

@@ -189,6 +189,26 @@ TEST_F(StoreSafety, ALoadWaitsForABusyStoreOrRefusesAndTheSaveIsUnchanged) {
   }
 }
 
+// The menu's LOAD on a store another program keeps busy past the wait stays in the menu and says
+// so on the button, rather than starting a new world in place of the save.
+TEST_F(StoreSafety, TheMenusLoadOnABusyStoreStaysInTheMenu) {
+  MakeSave(Strip(30));
+  const nlohmann::json before = SavedPart(Export());
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(Path("s.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  Write("menu.txt", "wait 1.5\npress LoadButton\nwait 0.5\n");
+  const auto r =
+      RunGame(Common() + " --script " + Path("menu.txt") + " --dump-state " + Path("d.json"));
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  ASSERT_EQ(r.status, 0) << r.output;
+  const auto d = ReadJson("d.json");
+  EXPECT_EQ(d["scene"], "Menu");
+  EXPECT_EQ(d["texts"]["LoadButtonLabel"], "SAVE FILE BUSY");
+  EXPECT_EQ(SavedPart(Export()), before);
+}
+
 // A store the player may only read: the saved world loads, a banner says saving is off, and
 // neither the autosave nor the save button writes anything. Run as another user when the tests
 // run as root (root may write any file).
