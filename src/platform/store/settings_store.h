@@ -179,8 +179,8 @@ class SettingsStore {
   // Writes the JSON backup (ExportJson) of the store as it is now to a new file beside the store
   // file, "<path>.<label>-1.json" (or -2, -3, ...: the first number not taken), which no save
   // touches and `store import` can bring back. When one of those files already holds the very
-  // same backup, its path is returned and nothing is written. Returns the file's path, or nullopt with
-  // *error set when it cannot be written (a store in memory has no folder to write beside).
+  // same backup, its path is returned and nothing is written. Returns the file's path, or nullopt
+  // with *error set when it cannot be written (a store in memory has no folder to write beside).
   std::optional<std::string> WriteBackupBeside(std::string_view label, std::string* error) const;
 
   // The whole database as it is now, as the bytes of a store file (what a write-ahead log holds
