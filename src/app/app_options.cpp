@@ -105,7 +105,17 @@ std::optional<int> AddReplayOptions(const std::string& file, const std::vector<s
   all.insert(all.end(), options->begin(), options->end());
   all.insert(all.end(), {"--script", file});
   o = AppOptions{};
-  return Parse(all, o, nullptr);
+  if (auto status = Parse(all, o, nullptr)) return status;
+  o.replaying = true;
+  // Another version may play the same inputs differently: the replay runs, but not silently.
+  const std::string version = SessionRecording::VersionOf(text.str());
+  if (version != BLOCKYARD_VERSION) {
+    std::cerr << "--replay: warning: " << file << " was recorded by "
+              << (version.empty() ? "an unknown version" : "version " + version)
+              << " of Blockyard and this is version " BLOCKYARD_VERSION
+              << ": it may not replay as it was played\n";
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -152,6 +162,9 @@ std::optional<int> Parse(const std::vector<std::string>& args, AppOptions& o,
                      "Replay a recording: its script with the options its header names")
           ->check(CLI::ExistingFile);
   replayOpt->excludes(scriptOpt);
+  cli.add_flag("--allow-replay-output", o.allowReplayOutput,
+               "With --replay: let the recording's dump and screenshot lines write their files "
+               "(a replay plays inputs only without it)");
   auto* secondsOpt =
       cli.add_option("--seconds", seconds, "Stop after this many seconds of frame time");
   cli.add_option("--dump-state", o.dumpPath, "Write the game state as JSON at the end");

@@ -17,6 +17,9 @@ struct AppOptions {
   std::optional<uint64_t> randomSeed;
   std::string recordPath;  // --record: the session is written there as a script
   std::string scriptPath;
+  bool replaying = false;  // the script is a recording (--replay)
+  // --allow-replay-output: a replayed recording's dump and screenshot lines may write their files.
+  bool allowReplayOutput = false;
   std::optional<double> seconds;
   std::string dumpPath;
   std::string screenshotPath;

@@ -19,10 +19,12 @@
 #include "platform/store/file_write.h"
 #include "platform/store/number_text.h"
 #include "platform/store/settings_store.h"
+#include "platform/store/store_lock.h"
 #include "platform/system/main_loop.h"
 #include "platform/system/web_page.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui.h"
+#include "scenes/notice_scene.h"
 #include "scenes/scenes.h"
 
 namespace {
@@ -150,29 +152,41 @@ bool GameApp::Setup() {
 
   const bool ownFolder = options_.storePath.empty();
   const std::string storePath = ownFolder ? DefaultStorePath() : options_.storePath;
-  std::string message;
-  store_ = SettingsStore::Open(
-      storePath, &message,
-      ownFolder ? SettingsStore::Folder::Create : SettingsStore::Folder::MustExist);
-  if (!message.empty()) std::cerr << message << "\n";
-  if (!store_) return false;
+  for (const auto& [what, path] : {std::pair{"--dump-state", &options_.dumpPath},
+                                   std::pair{"--screenshot", &options_.screenshotPath}}) {
+    if (!path->empty() && !OutputAllowed(what, *path)) return false;
+  }
+  if (!ScriptAllowed(storePath)) return false;
+  if (!options_.recordPath.empty()) {
+    const std::string& record = options_.recordPath;
+    const std::string copy = SessionRecording::StorePathFor(record);
+    const std::string recordIs = StoreFileAt(record, storePath);
+    const std::string copyIs = StoreFileAt(copy, storePath);
+    if (!recordIs.empty() || !copyIs.empty()) {
+      std::cerr << "--record: " << (recordIs.empty() ? copy : record) << " is "
+                << (recordIs.empty() ? copyIs : recordIs) << " (" << storePath
+                << "): a recording never writes over the store\n";
+      return false;
+    }
+  }
+  // What a killed export or save of an earlier run left behind.
+  RemoveStaleTemporaries(std::filesystem::path(storePath).parent_path().string());
+  RemoveStaleTemporaries("");
+  std::optional<std::string> notice;
+  if (!OpenStore(storePath, &notice)) {
+    if (!notice) return false;
+    noticeOnly_ = true;
+  }
 
   const uint64_t seed = options_.seed.value_or(options_.randomSeed.value_or(FreshSeed()));
-  if (!options_.headless || !options_.recordPath.empty()) {
+  if (!noticeOnly_ && (!options_.headless || !options_.recordPath.empty())) {
     // The store as the session found it, before the game reads or writes it: a replay starts there.
     recording_ = std::make_unique<SessionRecording>(SessionRecording::Header(options_, seed),
                                                     store_->Snapshot());
   }
-  if (!options_.recordPath.empty()) {
-    const std::string& record = options_.recordPath;
-    if (SameFile(record, storePath) ||
-        SameFile(SessionRecording::StorePathFor(record), storePath)) {
-      std::cerr << "--record: " << record << " (or its starting store "
-                << SessionRecording::StorePathFor(record) << ") is the store itself\n";
-      return false;
-    }
+  if (!noticeOnly_ && !options_.recordPath.empty()) {
     std::string error;
-    if (!recording_->StreamTo(record, &error)) {
+    if (!recording_->StreamTo(options_.recordPath, &error)) {
       std::cerr << "--record: " << error << "\n";
       return false;
     }
@@ -186,7 +200,7 @@ bool GameApp::Setup() {
   eo.seed = seed;
   eo.platform = options_.platform;
   engine_ = std::make_unique<Engine>(eo);
-  engine_->SetStore(store_.get());
+  engine_->SetStore(store_.get());  // none when the window only says why it cannot play
   if (options_.ads == "simulated") {
     SimulatedAdsOptions ads;
     ads.failLoads = options_.adsFailLoads;
@@ -204,9 +218,11 @@ bool GameApp::Setup() {
     return false;
   }
   AddGameStateSections(*engine_);
-  if (options_.scene == "Level") {
-    // As the menu's Play and Load buttons would.
-    store_->SetInt("globalLoaded", options_.load ? 1 : 0);
+  if (noticeOnly_) {
+    engine_->RegisterScene("Notice", [text = *notice](Engine& e) {
+      BuildNotice(e, "THE WORLD CANNOT BE PLAYED HERE", text);
+    });
+    return engine_->LoadSceneNow("Notice");
   }
   if (!engine_->LoadSceneNow(options_.scene)) {
     std::cerr << "--scene: no scene named '" << options_.scene << "'\n";
@@ -215,9 +231,82 @@ bool GameApp::Setup() {
   return true;
 }
 
+bool GameApp::OpenStore(const std::string& storePath, std::optional<std::string>* notice) {
+  SettingsStore::Request request;
+  request.folder =
+      options_.storePath.empty() ? SettingsStore::Folder::Create : SettingsStore::Folder::MustExist;
+  request.holder = StoreLock::Holder::Game;
+  // The store tool writes for a moment only: a game starting meanwhile waits for it.
+  request.lockWait = std::chrono::seconds(1);
+  std::string message;
+  bool held = false;
+  store_ = SettingsStore::Open(storePath, &message, request, &held);
+  if (!message.empty()) std::cerr << message << "\n";
+  if (held) {
+    // Two games on one store would each save over the other's world.
+    std::cerr << "This world is open in another window: play on there, or close it first.\n";
+    if (!options_.headless)
+      *notice = "THIS WORLD IS OPEN IN ANOTHER WINDOW.\nPLAY ON THERE, OR CLOSE IT FIRST.";
+    return false;
+  }
+  if (!store_) return false;
+  if (options_.scene != "Level") return true;
+  // As the menu's Play and Load buttons would. A load that a store another program keeps busy
+  // past the wait cannot be told of does not start: the new world that would start in its place
+  // would be saved over the save. A read-only store takes the value in memory, and the saved
+  // world loads; a new game plays on, its saves failing (and saying so) while the store is busy.
+  SettingsStore::Batch start;
+  start.SetInt("globalLoaded", options_.load ? 1 : 0);
+  std::string error;
+  if (store_->Commit(std::move(start), &error) || store_->readOnly() || !options_.load) {
+    return true;
+  }
+  std::cerr << "The settings file \"" << storePath << "\" cannot be written (" << error
+            << "), so the saved game cannot be started; it is left as it is.\n";
+  store_.reset();
+  if (!options_.headless) {
+    *notice =
+        "THE SAVE FILE IS BUSY: ANOTHER PROGRAM IS USING IT.\nTRY AGAIN WHEN IT HAS FINISHED.";
+  }
+  return false;
+}
+
+bool GameApp::OutputAllowed(const std::string& what, const std::string& path) const {
+  const std::string storePath =
+      options_.storePath.empty() ? DefaultStorePath() : options_.storePath;
+  const std::string is = StoreFileAt(path, storePath);
+  if (is.empty()) return true;
+  std::cerr << what << " " << path << ": will not write there: it is " << is << " (" << storePath
+            << ")\n";
+  return false;
+}
+
+bool GameApp::ScriptAllowed(const std::string& storePath) const {
+  using K = ScriptCommand::Kind;
+  for (const ScriptCommand& c : script_) {
+    if (c.kind != K::Dump && c.kind != K::Screenshot) continue;
+    const char* what = c.kind == K::Dump ? "dump" : "screenshot";
+    // A recording sent with a bug report holds inputs only: it must not write the player's files.
+    if (options_.replaying && !options_.allowReplayOutput) {
+      std::cerr << options_.scriptPath << ": line " << c.line << ": '" << what << " " << c.text
+                << "' writes a file, and a replay plays inputs only (--allow-replay-output lets"
+                << " a recording write its dumps and screenshots)\n";
+      return false;
+    }
+    const std::string is = StoreFileAt(c.text, storePath);
+    if (!is.empty()) {
+      std::cerr << options_.scriptPath << ": line " << c.line << ": " << what << " " << c.text
+                << ": will not write there: it is " << is << " (" << storePath << ")\n";
+      return false;
+    }
+  }
+  return true;
+}
+
 int GameApp::Run() {
   if (!Setup()) return 1;
-  return options_.headless ? RunHeadless() : RunWindowed();
+  const int status = options_.headless ? RunHeadless() : RunWindowed();
+  return noticeOnly_ ? 1 : status;
 }
 
 // ---------------------------------------------------------------- headless
@@ -472,6 +561,7 @@ void GameApp::FeedScreenSize(int width, int height) {
 // ---------------------------------------------------------------- output
 
 bool GameApp::Screenshot(const std::string& path) {
+  if (!OutputAllowed("screenshot", path)) return false;
   if (!renderer_) {
     std::string error;
     renderer_ = Renderer::CreateOffscreen(options_.width, options_.height, &error);
@@ -518,6 +608,7 @@ void GameApp::SaveRecording() {
 }
 
 bool GameApp::Dump(const std::string& path) {
+  if (!OutputAllowed("dump", path)) return false;
   std::string error;
   if (!WriteFileWhole(path, DumpState(*engine_) + "\n", &error)) {
     std::cerr << "dump " << path << ": " << error << "\n";

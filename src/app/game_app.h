@@ -48,6 +48,14 @@ class GameApp {
   std::string PageQuery(const std::string& query) const;
   bool Screenshot(const std::string& path);
   bool Dump(const std::string& path);
+  // False, with a message, when an output path names the store or one of its files.
+  bool OutputAllowed(const std::string& what, const std::string& path) const;
+  // The checks of the script before it runs: a replay's lines that write files, and outputs
+  // aimed at the store. False with a message naming the line.
+  bool ScriptAllowed(const std::string& storePath) const;
+  // Opens the store for this game alone. False when it cannot be played on; in a window that is
+  // said on the screen (*notice set), headless on stderr.
+  bool OpenStore(const std::string& storePath, std::optional<std::string>* notice);
   // The banner the player sees after F12 or F10: where the file went ("SCREENSHOT" or
   // "RECORDING" SAVED IN ...), or that it failed (path empty).
   void TellSaved(const std::string& what, const std::string& path);
@@ -87,4 +95,5 @@ class GameApp {
   int pressReleasePending_ = 0;          // frames until the release of a `press`
   std::string pressName_;
   int pressLine_ = 0;
+  bool noticeOnly_ = false;  // the world could not be played: the window only says why
 };

@@ -85,6 +85,21 @@ std::optional<std::vector<std::string>> SessionRecording::OptionsOf(const std::s
   return std::nullopt;
 }
 
+std::string SessionRecording::VersionOf(const std::string& text) {
+  constexpr std::string_view kVersionLine = "# version: ";
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(kVersionLine, 0) != 0) continue;
+    std::string version = line.substr(kVersionLine.size());
+    while (!version.empty() && (version.back() == '\r' || version.back() == ' ')) {
+      version.pop_back();
+    }
+    return version;
+  }
+  return {};
+}
+
 bool SessionRecording::StreamTo(const std::string& path, std::string* error) {
   const std::string storePath = StorePathFor(path);
   if (!WriteFileWhole(storePath, startingStore_, error)) return false;

@@ -32,6 +32,8 @@ class SessionRecording {
   static std::string StorePathFor(const std::string& recordingPath);
   // The options of a recording's "# options:" line, split into words; nullopt when it has none.
   static std::optional<std::vector<std::string>> OptionsOf(const std::string& recordingText);
+  // The version of its "# version:" line; empty when it has none.
+  static std::string VersionOf(const std::string& recordingText);
 
   // Also writes every line to this file (and the starting store beside it now), each frame
   // flushed before it runs, so a crash keeps every frame up to the one it crashed in.

@@ -1,5 +1,7 @@
 #include "app/store_tool.h"
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -8,6 +10,7 @@
 #include "platform/store/file_write.h"
 #include "platform/store/number_text.h"
 #include "platform/store/settings_store.h"
+#include "platform/store/store_lock.h"
 
 namespace {
 
@@ -53,15 +56,30 @@ std::optional<std::string> ReadAtMost(const std::string& path, size_t limit, boo
 int RunStoreTool(const std::string& storePath, const std::vector<std::string>& args,
                  std::ostream& out, std::ostream& err) {
   if (args.empty()) return Usage(err);
-  std::string message;
-  // Without --store, the game's own store, whose folder is made when missing.
-  auto store = storePath.empty() ? SettingsStore::Open(DefaultStorePath(), &message,
-                                                       SettingsStore::Folder::Create)
-                                 : SettingsStore::Open(storePath, &message);
-  if (!message.empty()) err << message << "\n";
-  if (!store) return 1;
   const std::string& verb = args[0];
   const size_t n = args.size();
+  // Reads see the store as its last commit left it, even while a game plays on it, and change
+  // nothing; a write takes the store for itself first, so it never lands under a running game.
+  const bool reads = verb == "list" || verb == "get" || verb == "export";
+  SettingsStore::Request request;
+  // Without --store, the game's own store, whose folder is made when missing.
+  request.folder =
+      storePath.empty() ? SettingsStore::Folder::Create : SettingsStore::Folder::MustExist;
+  request.access = reads ? SettingsStore::Access::Read : SettingsStore::Access::Write;
+  if (!reads) {
+    request.holder = StoreLock::Holder::Tool;
+    request.lockWait = std::chrono::seconds(1);  // another tool's write is over in a moment
+  }
+  const std::string path = storePath.empty() ? DefaultStorePath() : storePath;
+  // What a killed export or save left behind, beside the store and here.
+  RemoveStaleTemporaries(std::filesystem::path(path).parent_path().string());
+  RemoveStaleTemporaries("");
+  std::string message;
+  bool held = false;
+  auto store = SettingsStore::Open(path, &message, request, &held);
+  if (!message.empty()) err << message << "\n";
+  if (held) err << "Close the game to change the store; list, get and export read it meanwhile.\n";
+  if (!store) return 1;
   if (verb == "list" && n == 1) {
     for (const auto& [key, value] : store->List()) {
       out << key << "\t" << StoreTypeName(value.type) << "\t" << ValueText(value) << "\n";
@@ -111,13 +129,11 @@ int RunStoreTool(const std::string& storePath, const std::vector<std::string>& a
   if (verb == "delete" && n == 2) return store->DeleteKey(args[1]) ? 0 : 1;
   if (verb == "clear" && n == 1) return store->DeleteAll() ? 0 : 1;
   if (verb == "export" && n == 2) {
-    // Writing the backup over the store (or its journal) would destroy what it backs up.
-    const std::string& live = store->path();
-    for (const std::string& own : {live, live + "-wal", live + "-shm"}) {
-      if (SameFile(args[1], own)) {
-        err << "will not export onto " << args[1] << ": it is the store itself\n";
-        return 1;
-      }
+    // Writing the backup over the store (or its journal, its lock, a copy of a damaged one)
+    // would destroy what it backs up.
+    if (const std::string own = StoreFileAt(args[1], store->path()); !own.empty()) {
+      err << "will not export onto " << args[1] << ": it is " << own << "\n";
+      return 1;
     }
     std::string error;
     if (!WriteFileWhole(args[1], store->ExportJson(), &error)) {

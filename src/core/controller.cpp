@@ -136,6 +136,12 @@ void Controller::Awake() {
     } else {
       s.globalScore = 0;
     }
+    if (store && store->readOnly()) {
+      // The game plays on; the player hears once the cover has gone that nothing will be kept.
+      savingOff_ = true;
+      const char* kReadOnly = "THE SAVE FILE IS READ-ONLY - SAVING IS OFF";
+      loadNotice_ = loadNotice_.empty() ? kReadOnly : loadNotice_ + "\n" + kReadOnly;
+    }
     StartRoutine(WaitAndGlobalTimer());
   }
   engine().SetTargetFrameRate(240);
@@ -178,9 +184,10 @@ Routine Controller::AutoSave() {
 }
 
 void Controller::AutoSaveNow() {
-  if (state().globalFinish) return;
-  PushNotification("GAME SAVED", 46);
-  SaveGame();
+  if (state().globalFinish || savingOff_) return;
+  // "GAME SAVED" only once the commit has landed: in the next frame, or at once when the app is
+  // about to stop (SettleSave).
+  SaveGame(/*announce=*/true, /*settleNow=*/false);
 }
 
 // The app may be stopped or frozen right after these: the save is waited for.

@@ -122,9 +122,10 @@ class Controller : public Behaviour {
   void ColorizeStick();
   // Saves the world as it is in this frame. The texts are built and written in the background
   // and the next frame (or lastSaveOk) takes the result: a save that failed shows "GAME NOT
-  // SAVED". With announce (the save button) it is waited for at once, and one that succeeded
-  // shows "GAME SAVED".
-  void SaveGame(bool announce = false);
+  // SAVED". With announce, one that succeeded shows "GAME SAVED" once it has committed: at once
+  // with settleNow (the save button waits for it), else when the result is taken (an autosave).
+  // While saving is off (savingOff) nothing is written, and an announced save says so.
+  void SaveGame(bool announce = false, bool settleNow = true);
   // Waits for a save still being written and takes its result.
   void SettleSave();
   void LoadGame();
@@ -164,6 +165,11 @@ class Controller : public Behaviour {
     SettleSave();
     return lastSaveOk_;
   }
+  // Whether this scene writes no save: the store is read-only, or a damaged save could not be
+  // kept aside (saving would replace the only copy of it).
+  bool savingOff() const {
+    return savingOff_;
+  }
   // Where the last load that stopped early kept the whole saved game; empty when none was kept.
   const std::string& keptDamagedSave() const {
     return keptDamagedSave_;
@@ -201,4 +207,5 @@ class Controller : public Behaviour {
   uint64_t saveFrame_ = 0;     // the frame it was taken in
   bool announceSave_ = false;  // and says "GAME SAVED" when it has been
   bool autoSaving_ = false;    // this "Level" started its autosave
+  bool savingOff_ = false;     // see savingOff()
 };

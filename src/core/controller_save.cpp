@@ -12,6 +12,7 @@
 #include "core/figure.h"
 #include "core/first_game_hints.h"
 #include "core/layout.h"
+#include "core/load_limits.h"
 #include "core/player_items.h"
 #include "core/ripeness.h"
 #include "core/saved_game.h"
@@ -41,13 +42,18 @@ void KeepSettings(const GameState& s, const SettingsStore& store, SettingsStore:
 
 }  // namespace
 
-void Controller::SaveGame(bool announce) {
+void Controller::SaveGame(bool announce, bool settleNow) {
   SettingsStore* store = engine().store();
   Object* world = blocksCreated.get();
   Object* p = player.get();
   SettleSave();  // the last one's message first
   if (!store) {
     lastSaveOk_ = false;
+    return;
+  }
+  if (savingOff_) {
+    lastSaveOk_ = false;
+    if (announce) PushNotification("GAME NOT SAVED - SAVING IS OFF", 28);
     return;
   }
   announceSave_ = announce;
@@ -132,7 +138,7 @@ void Controller::SaveGame(bool announce) {
     return std::move(b);
   });
   // The player who pressed save hears whether it reached the disk in that same frame.
-  if (announce) SettleSave();
+  if (announce && settleNow) SettleSave();
 }
 
 void Controller::SettleSave() {
@@ -287,8 +293,12 @@ void Controller::KeepDamagedSave(const SettingsStore& store) {
   if (kept) {
     loadNotice_ = "SAVED WORLD DAMAGED - KEPT IN ";
     loadNotice_ += std::filesystem::path(*kept).filename().string();
+  } else if (!store.path().empty()) {
+    // The store's file holds the only copy of the save: nothing may be saved over it.
+    savingOff_ = true;
+    loadNotice_ = "SAVED WORLD DAMAGED - COULD NOT KEEP A COPY, SO SAVING IS OFF";
   } else {
-    loadNotice_ = "SAVED WORLD DAMAGED - COULD NOT KEEP A COPY";
+    loadNotice_ = "SAVED WORLD DAMAGED - COULD NOT KEEP A COPY";  // a store in memory keeps none
   }
   keptDamagedSave_ = kept.value_or("");
 }
@@ -349,8 +359,23 @@ void Controller::LoadGame() {
   // A save that does not match its checksum was damaged where SQLite cannot see: it is kept and
   // none of its records are restored. A save from before checksums has none and loads as it is.
   if (!SaveMatchesChecksum(*store)) return stop(0);
+  // A solid block: its template's collider stops the figure, and a passable record does not
+  // make it a trigger.
+  Object* templates = blocksOri.get();
+  auto solid = [templates](const SavedRecord& record) {
+    if (record.code < 0 || !templates) return false;
+    const Object* templ = templates->child(static_cast<size_t>(record.code));
+    const Collider* c = templ ? templ->GetComponent<Collider>() : nullptr;
+    const bool passable = FormOfCode(record.code) == RecordForm::Passable && record.flag == 1;
+    return c && !c->isTrigger() && !passable && templ->tag == "block";
+  };
+  WorldCensus census;
   for (size_t r = 0; r < saved.records.size(); ++r) {
-    if (!RestoreRecord(saved.records[r])) return stop(r);
+    const SavedRecord& record = saved.records[r];
+    // A chicken outside the world is gone, as one that fell into the kill zone.
+    if (record.code == kinds::kChickenCode && !CreatureInWorld(record.x, record.y)) continue;
+    if (!census.Admit(record.code, record.x, record.y, solid(record))) return stop(r);
+    if (!RestoreRecord(record)) return stop(r);
   }
   if (saved.stoppedAt) return stop(*saved.stoppedAt);
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/load_limits.h"
 #include "platform/store/number_text.h"
 
 namespace {
@@ -147,9 +148,15 @@ SavedWorld ParseSavedWorld(std::string_view saveData,
                            const std::function<std::string(size_t chest)>& chestText) {
   SavedWorld world;
   size_t chests = 0;
-  world.records.reserve(static_cast<size_t>(std::count(saveData.begin(), saveData.end(), '/')) + 1);
+  const size_t count = static_cast<size_t>(std::count(saveData.begin(), saveData.end(), '/')) + 1;
+  world.records.reserve(std::min(count, kMostSavedRecords));
   size_t start = 0;
   for (size_t r = 0;; ++r) {
+    // More records than a world can hold: the rest are never read.
+    if (r == kMostSavedRecords) {
+      world.stoppedAt = r;
+      return world;
+    }
     const size_t at = saveData.find('/', start);
     const std::string_view text =
         saveData.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);

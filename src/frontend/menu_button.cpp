@@ -7,6 +7,7 @@
 #include "platform/objects/require.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/ui_image.h"
+#include "platform/ui/ui_text.h"
 
 Controller* MenuButton::controller() const {
   return Controller::Of(engine());
@@ -34,8 +35,16 @@ void MenuButton::PlayButton() {
 
 void MenuButton::LoadButton() {
   if (!HasSavedGame()) return;
+  SettingsStore* store = engine().store();
+  // A store another program keeps busy past its wait cannot be told to load: the menu stays (and
+  // says so on the button), rather than a new world starting in place of the save. A read-only
+  // store takes the value in memory.
+  if (!store->SetInt("globalLoaded", 1) && !store->readOnly()) {
+    Object* label = object().Find("LoadButtonLabel");
+    if (auto* t = label ? label->GetComponent<UiText>() : nullptr) t->text = "SAVE FILE BUSY";
+    return;
+  }
   ShowInterstitial();
-  engine().store()->SetInt("globalLoaded", 1);
   engine().LoadScene("Level");
 }
 

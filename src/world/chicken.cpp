@@ -4,6 +4,7 @@
 
 #include "core/controller.h"
 #include "core/kinds.h"
+#include "core/load_limits.h"
 #include "platform/objects/engine.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/animator.h"
@@ -15,7 +16,15 @@ void Chicken::Awake() {
   StartRoutine(EnumDropEgg());
 }
 
+bool Chicken::InWorld(Vec2 p) {
+  return CreatureInWorld(p.x, p.y);
+}
+
 void Chicken::Update() {
+  if (!InWorld(object().positionXY())) {
+    if (!object().destroyPending()) engine().Destroy(&object());
+    return;
+  }
   // Standing, the body is left alone: friction brings it to rest.
   if (!go) return;
   if (Rigidbody* body = rb.get()) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -455,7 +456,7 @@ TEST_F(HeadlessRun, BadValuesAndFailedWritesStopWithAMessage) {
       {game + "--seconds 0.1 --dump-state " + Path("none/d.json"), Path("none/d.json")},
       {"{game} store " + store + " export " + Path("pipe"), Path("pipe")},
       {"{game} store " + store + " export " + Path("s.db"), "the store itself"},
-      {"{game} store " + store + " export " + Path("./s.db-wal"), "the store itself"},
+      {"{game} store " + store + " export " + Path("./s.db-wal"), "the store's write-ahead log"},
       {"{game} store " + store + " import " + Path("pipe"), Path("pipe")},
       {"{game} store " + store + " import " + Path("big.json"), "larger than 256 MB"},
       {"trap '' XFSZ; ulimit -f 200; " + game + "--seconds 0.1 --dump-state " +
@@ -512,16 +513,62 @@ TEST_F(HeadlessRun, StoreToolWritesReadsExportsAndImports) {
   EXPECT_EQ(RunGame(store + "get day").output, "3\n");
 }
 
-TEST_F(HeadlessRun, ADamagedStoreIsSetAsideAndTheGameStillRuns) {
-  Write("s.db", "this is not a database, but it was someone's file");
-  const auto r = RunGame(Common() + " --scene Level --seconds 0.1");
-  EXPECT_EQ(r.status, 0) << r.output;
-  bool setAside = false;
-  for (const auto& entry : fs::directory_iterator(dir_)) {
-    if (entry.path().filename().string().rfind("s.db.damaged-", 0) == 0) setAside = true;
+// What lies at the store's path decides: a store whose pages are damaged is set aside and the game
+// plays on a fresh one; a file that is not a Blockyard store (another program's database, a text
+// file) is not the game's: the game and the store tool, reads included, refuse it naming it, and
+// it is never renamed or changed.
+TEST_F(HeadlessRun, ADamagedStoreIsSetAsideAndAnotherProgramsFileIsLeftAlone) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool setAside;
+  } cases[] = {
+      {"a store whose pages are damaged",
+       std::string("SQLite format 3\0", 16) + std::string(8176, '\x33'), true},
+      {"a text file", "this is not a database, but it was someone's file", false},
+      {"another program's database", "", false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    if (k.bytes.empty()) {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(Path("s.db").c_str(), &db), SQLITE_OK);
+      EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('x')",
+                             nullptr, nullptr, nullptr),
+                SQLITE_OK);
+      sqlite3_close(db);
+    } else {
+      Write("s.db", k.bytes);
+    }
+    std::ifstream in(Path("s.db"), std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), {});
+    auto setAside = [&] {
+      for (const auto& entry : fs::directory_iterator(dir_)) {
+        if (entry.path().filename().string().rfind("s.db.damaged-", 0) == 0) return true;
+      }
+      return false;
+    };
+    if (!k.setAside) {
+      for (const char* tool : {"store --store {s} list", "store --store {s} set a int 1"}) {
+        std::string command = tool;
+        command.replace(command.find("{s}"), 3, Path("s.db"));
+        const auto t = RunGame(command);
+        EXPECT_NE(t.status, 0) << tool;
+        EXPECT_NE(t.output.find(Path("s.db")), std::string::npos) << t.output;
+      }
+    }
+    const auto r = RunGame(Common() + " --scene Level --seconds 0.1");
+    EXPECT_EQ(r.status == 0, k.setAside) << r.output;
+    EXPECT_NE(r.output.find(Path("s.db")), std::string::npos) << r.output;
+    EXPECT_EQ(setAside(), k.setAside) << r.output;
+    if (!k.setAside) {
+      std::ifstream after(Path("s.db"), std::ios::binary);
+      EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), before);
+      EXPECT_NE(r.output.find("not a Blockyard settings file"), std::string::npos) << r.output;
+    }
   }
-  EXPECT_TRUE(setAside) << r.output;
-  EXPECT_NE(r.output.find("s.db"), std::string::npos) << r.output;
 }
 
 // A catalogue with one entry moved, a recipe naming one item by another's index, a sound or a

@@ -2,6 +2,7 @@
 // copy of the store it started from, ends in the same dump, the same pixels and the same store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -270,6 +271,75 @@ TEST_F(ReplayRun, BadReplaysAndRecordingsStopWithAMessage) {
                          " --dump-state " + Path("out.json"));
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(ReadJson("out.json")["platform"], "android");
+}
+
+// A recording is inputs only: its lines that would write files (dump, screenshot) stop the replay
+// before anything runs, naming the line, unless the player lets them with --allow-replay-output
+// (which the recording's own options cannot say); a recording of another version replays, with a
+// warning.
+TEST_F(ReplayRun, ARecordingWritesNoFileUnlessAllowedAndAnotherVersionIsWarnedOf) {
+  Write("play.txt", "wait 0.3\nkey down right\nwait 0.2\nkey up right\n");
+  ASSERT_EQ(RunGame(Common() + " --scene Level --script " + Path("play.txt") + " --record " +
+                    Path("rec.txt"))
+                .status,
+            0);
+  const std::string recording = Bytes("rec.txt");
+  ASSERT_NE(recording.find("# version: " BLOCKYARD_VERSION "\n"), std::string::npos);
+  auto variant = [&](const std::string& name, const std::string& from, const std::string& to) {
+    std::string text = recording;
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    Write(name, text);
+    return Path(name);
+  };
+  // After the header's lines, so its line number is known: the header ends with "# options:".
+  auto afterHeader = [&](const std::string& name, const std::string& line) {
+    std::string text = recording;
+    const size_t end = text.find('\n', text.find("# options: ")) + 1;
+    text.insert(end, line + "\n");
+    Write(name, text);
+    const size_t lineNo = static_cast<size_t>(
+        std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+    return std::pair{Path(name), "line " + std::to_string(lineNo + 1) + ": "};
+  };
+  const auto [dumps, dumpLine] = afterHeader("dumps.txt", "dump " + Path("stolen.json"));
+  const auto [shoots, shotLine] = afterHeader("shoots.txt", "screenshot " + Path("stolen.png"));
+  const struct {
+    const char* what;
+    std::string recording;
+    std::string extra;
+    int status;
+    std::string says;     // on stderr; empty: nothing of the kind
+    const char* written;  // the file the recording's line writes, when it may
+  } cases[] = {
+      {"a dump line", dumps, "", 1, dumpLine + "'dump ", nullptr},
+      {"a screenshot line", shoots, "", 1, shotLine + "'screenshot ", nullptr},
+      {"a dump line, allowed", dumps, " --allow-replay-output", 0, "", "stolen.json"},
+      {"a screenshot line, allowed", shoots, " --allow-replay-output", 0, "", "stolen.png"},
+      {"its options allow it", variant("self.txt", " --size ", " --allow-replay-output --size "),
+       "", 2, "'--allow-replay-output' is not an option a recording sets", nullptr},
+      {"another version", variant("old.txt", "# version: " BLOCKYARD_VERSION, "# version: 0.0.1"),
+       "", 0, "warning: " + Path("old.txt") + " was recorded by version 0.0.1", nullptr},
+      {"this version", Path("rec.txt"), "", 0, "", nullptr},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    fs::remove(Path("stolen.json"));
+    fs::remove(Path("stolen.png"));
+    fs::copy_file(Path("rec-store.db"), Path("copy.db"), fs::copy_options::overwrite_existing);
+    const auto r = RunGame("--headless --replay " + k.recording + " --store " + Path("copy.db") +
+                           " --dump-state " + Path("out.json") + k.extra);
+    EXPECT_EQ(r.status, k.status) << r.output;
+    if (k.says.empty()) {
+      EXPECT_EQ(r.output.find("warning"), std::string::npos) << r.output;
+    } else {
+      EXPECT_NE(r.output.find(k.says), std::string::npos) << r.output;
+    }
+    for (const char* file : {"stolen.json", "stolen.png"}) {
+      EXPECT_EQ(fs::exists(Path(file)), k.written && std::string(k.written) == file) << file;
+    }
+  }
 }
 
 }  // namespace

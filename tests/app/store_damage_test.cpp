@@ -1,7 +1,8 @@
 // A saved game's store damaged on the disk in every way we know of: each damage ends with the game
 // running and either the save restored whole, or the damaged files kept aside (named in the
 // message, every byte as it was), or the save kept beside the store by the loader; a store from a
-// newer version of the game is left alone and the game stops, naming it.
+// newer version of the game, and another program's database, are left alone and the game stops,
+// naming it.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -142,7 +143,7 @@ TEST_F(StoreDamage, EveryDamageEndsRunningWithTheSaveWholeOrKeptAside) {
          Exec(db, {"CREATE TABLE scores (name TEXT, points INTEGER)",
                    "INSERT INTO scores VALUES ('ann', 12)"});
        },
-       {Outcome::SetAside}},
+       {Outcome::Refused}},  // not the game's to move
       {"a store from a newer version",
        [&](StoreDamage&, const fs::path& db) {
          PutBytes(db, clean);

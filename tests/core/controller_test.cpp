@@ -1,7 +1,10 @@
 // The controller's start-up, clock, autosave, game end, clear-position search and skin colouring.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -265,7 +268,9 @@ TEST(ControllerAutoSave, SavesEveryEightySecondsUntilTheGameEnds) {
   f.Run(159, 0.5);  // 79.5 s
   EXPECT_EQ(f.Saves(), 0);
   EXPECT_FALSE(f.store->HasKey("saveData"));
-  f.Run(1, 0.5);  // 80 s
+  f.Run(1, 0.5);  // 80 s: the save is written in the background
+  EXPECT_EQ(f.Saves(), 0);
+  f.Run(1, 0.5);  // the frame after it takes the result: only now is it announced
   ASSERT_EQ(f.Saves(), 1);
   EXPECT_EQ(f.controller->notifications().back().fontSize, 46);
   EXPECT_EQ(f.store->GetString("saveData"), "0|0|0");
@@ -280,6 +285,44 @@ TEST(ControllerAutoSave, SavesEveryEightySecondsUntilTheGameEnds) {
   f.Run(161, 0.5);  // past the 160 s mark
   EXPECT_EQ(f.Saves(), 1);
   EXPECT_FALSE(f.store->HasKey("saveData"));
+}
+
+// An autosave is announced by what its commit gave, once it has landed: "GAME SAVED" for one that
+// reached the store, "GAME NOT SAVED" alone for one that failed (never "GAME SAVED" first).
+TEST(ControllerAutoSave, AnnouncesWhatItsCommitGaveAndNothingBefore) {
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "a commit that fails" : "a commit that lands");
+    std::string folder = (std::filesystem::temp_directory_path() / "blockyard-autosave-XXXXXX");
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string path = folder + "/s.db";
+    ControllerLevel f([&](ControllerLevel& l) {
+      std::string message;
+      l.store = SettingsStore::Open(path, &message);
+      ASSERT_NE(l.store, nullptr) << message;
+      l.engine.SetStore(l.store.get());
+      l.store->SetInt("globalAutoSave", 1);
+    });
+    if (fails) {
+      // Another connection's trigger refuses the world's text: the save's transaction fails.
+      sqlite3* raw = nullptr;
+      ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+      EXPECT_EQ(sqlite3_exec(raw,
+                             "CREATE TRIGGER refuse BEFORE INSERT ON settings WHEN NEW.key = "
+                             "'saveData' BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                             nullptr, nullptr, nullptr),
+                SQLITE_OK);
+      sqlite3_close(raw);
+    }
+    f.Place(0, 0, 0);
+    f.Run(162, 0.5);  // 81 s: one autosave, and the frames after it
+    std::vector<std::string> messages;
+    for (const auto& n : f.controller->notifications()) messages.push_back(n.message);
+    EXPECT_EQ(messages, std::vector<std::string>{fails ? "GAME NOT SAVED" : "GAME SAVED"});
+    EXPECT_EQ(f.store->GetString("saveData"), fails ? "" : "0|0|0");
+    f.engine.SetStore(nullptr);
+    f.store.reset();
+    std::filesystem::remove_all(folder);
+  }
 }
 
 TEST(ControllerAutoSave, OffInTheSettingsNeverSaves) {

@@ -452,7 +452,11 @@ TEST_F(SettingsStoreTest, DamagedFileIsSetAsideAndFreshStoreStarted) {
     const char* name;
     std::function<void(const std::string& path)> make;
     std::function<void(const fs::path& aside)> check_kept;
+    SettingsStore::Folder folder = SettingsStore::Folder::MustExist;
   };
+  // A database whose first page still says so, its pages past the header garbage.
+  const std::string brokenPages =
+      std::string("SQLite format 3\0", 16) + std::string(4080, '\x5a') + std::string(4096, '\x01');
   const std::string garbage = "this is not a database\x01\x02\x03" + std::string(5000, '\x7f');
   // A write-ahead log that holds the latest save, taken while its database was open.
   std::string walBytes;
@@ -479,18 +483,14 @@ TEST_F(SettingsStoreTest, DamagedFileIsSetAsideAndFreshStoreStarted) {
          EXPECT_EQ(ReadFile(aside), "");
          EXPECT_EQ(ReadFile(aside.string() + "-wal"), walBytes);
        }},
-      {"garbage bytes", [&](const std::string& path) { WriteFile(path, garbage); },
-       [&](const fs::path& aside) { EXPECT_EQ(ReadFile(aside), garbage); }},
-      {"database of another program",
-       [](const std::string& path) {
-         RawDb db(path);
-         db.Exec("CREATE TABLE scores (name TEXT, points INTEGER)");
-         db.Exec("INSERT INTO scores VALUES ('ann', 12)");
-       },
-       [](const fs::path& aside) {
-         EXPECT_EQ(RawDb(aside).Column("SELECT name || points FROM scores"),
-                   std::vector<std::string>{"ann12"});
-       }},
+      // In the game's own folder nothing but its store lies at its path.
+      {"garbage bytes in the game's own folder",
+       [&](const std::string& path) { WriteFile(path, garbage); },
+       [&](const fs::path& aside) { EXPECT_EQ(ReadFile(aside), garbage); },
+       SettingsStore::Folder::Create},
+      {"a database whose pages are garbage",
+       [&](const std::string& path) { WriteFile(path, brokenPages); },
+       [&](const fs::path& aside) { EXPECT_EQ(ReadFile(aside), brokenPages); }},
       {"store with a senseless row",
        [this](const std::string& path) {
          {
@@ -513,7 +513,7 @@ TEST_F(SettingsStoreTest, DamagedFileIsSetAsideAndFreshStoreStarted) {
     c.make(path_);
 
     std::string message;
-    auto store = SettingsStore::Open(path_, &message);
+    auto store = SettingsStore::Open(path_, &message, c.folder);
     ASSERT_NE(store, nullptr) << message;
     EXPECT_TRUE(store->List().empty());
     const std::vector<fs::path> aside = AsideFiles();
@@ -534,12 +534,96 @@ TEST_F(SettingsStoreTest, SettingAsideNeverOverwritesAnEarlierDamagedFile) {
   for (const char* bytes : {"first garbage", "second garbage"}) {
     WriteFile(path_, std::string(bytes) + std::string(1000, '!'));
     std::string message;
-    ASSERT_NE(SettingsStore::Open(path_, &message), nullptr) << message;
+    ASSERT_NE(SettingsStore::Open(path_, &message, SettingsStore::Folder::Create), nullptr)
+        << message;
     ASSERT_FALSE(message.empty());
   }
   std::vector<std::string> kept;
   for (const fs::path& p : AsideFiles()) kept.push_back(ReadFile(p).substr(0, 6));
   EXPECT_THAT(kept, ::testing::UnorderedElementsAre("first ", "second"));
+}
+
+// A file at the store's path that is not a Blockyard store is another program's: whoever opens it
+// (a game, the store tool's writes or its reads) is refused with a message naming it, and the file
+// is neither renamed nor changed, and no store is made in its place.
+TEST_F(SettingsStoreTest, AFileThatIsNotABlockyardStoreIsLeftAlone) {
+  using F = SettingsStore::Folder;
+  using A = SettingsStore::Access;
+  auto otherDb = [](const std::string& path) {
+    RawDb db(path);
+    db.Exec("CREATE TABLE scores (name TEXT, points INTEGER)");
+    db.Exec("INSERT INTO scores VALUES ('ann', 12)");
+  };
+  auto text = [](const std::string& path) { WriteFile(path, "my notes, not a database\n"); };
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    F folder;
+    A access;
+    const char* reason;
+  } cases[] = {
+      {"another program's database", otherDb, F::MustExist, A::Write, "another program's"},
+      {"another program's database in the game's folder", otherDb, F::Create, A::Write,
+       "another program's"},
+      {"another program's database, read", otherDb, F::MustExist, A::Read, "another program's"},
+      {"a text file given as the store", text, F::MustExist, A::Write, "not a SQLite database"},
+      {"a text file given as the store, read", text, F::MustExist, A::Read, "left as it is"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    k.make(path_);
+    const std::string before = ReadFile(path_);
+    std::string message;
+    SettingsStore::Request request;
+    request.folder = k.folder;
+    request.access = k.access;
+    EXPECT_EQ(SettingsStore::Open(path_, &message, request), nullptr);
+    EXPECT_THAT(message, HasSubstr(path_));
+    EXPECT_THAT(message, HasSubstr(k.reason));
+    EXPECT_EQ(ReadFile(path_), before);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+    EXPECT_THAT(names, ::testing::ElementsAre("settings.db"));
+  }
+}
+
+// Reading a store (the store tool's list, get, export) writes nothing: a missing file reads as
+// empty and is not made, a damaged one is refused and stays where it is for the game to set aside.
+TEST_F(SettingsStoreTest, ReadingAStoreChangesNoFile) {
+  SettingsStore::Request read;
+  read.access = SettingsStore::Access::Read;
+  std::string message;
+  {
+    auto store = SettingsStore::Open(path_, &message, read);
+    ASSERT_NE(store, nullptr) << message;
+    EXPECT_TRUE(store->List().empty());
+    EXPECT_FALSE(store->SetInt("lives", 1));
+  }
+  EXPECT_FALSE(fs::exists(path_));
+  {
+    auto store = OpenClean(path_);
+    ASSERT_TRUE(store->SetInt("lives", 3));
+  }
+  const std::string kept = ReadFile(path_);
+  {
+    auto store = SettingsStore::Open(path_, &message, read);
+    ASSERT_NE(store, nullptr) << message;
+    EXPECT_EQ(store->GetInt("lives"), 3);
+    EXPECT_TRUE(store->readOnly());
+    // The session sees its own write, the file never does.
+    EXPECT_FALSE(store->SetInt("lives", 4));
+    EXPECT_EQ(store->GetInt("lives"), 4);
+  }
+  EXPECT_EQ(ReadFile(path_), kept);
+  std::string damaged = kept;
+  damaged.replace(4096, 100, std::string(100, '\x01'));
+  WriteFile(path_, damaged);
+  EXPECT_EQ(SettingsStore::Open(path_, &message, read), nullptr);
+  EXPECT_THAT(message, HasSubstr(path_));
+  EXPECT_EQ(ReadFile(path_), damaged);
+  EXPECT_TRUE(AsideFiles().empty());
 }
 
 // A sound file that cannot be used right now must not be set aside as damaged.

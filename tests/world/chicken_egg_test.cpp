@@ -155,6 +155,32 @@ TEST(ChickenWalk, AWallStopsItButNotItsFacing) {
 
 // Twenty chickens over two minutes: each tries every 30 to 49 s and lays half the time, so the
 // first eggs come after 30 s; a laid egg falls onto the grass and lies there, whole.
+// A chicken that has left the world (past its edge, or below where the kill zone could catch it)
+// is removed at its next frame, as the kill zone removes one that falls into it; one on the
+// ground stays.
+TEST(ChickenWalk, AChickenOutsideTheWorldIsRemoved) {
+  const struct {
+    const char* where;
+    Vec2 at;
+    bool stays;
+  } cases[] = {
+      {"on the ground", {0, kCell}, true},
+      {"far below the kill zone", {0, -1829}, false},
+      {"past the world's right edge", {150.5f, 60}, false},
+      {"past the left edge", {-500, kCell}, false},
+      {"above the world", {0, 151}, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.where);
+    EXPECT_EQ(Chicken::InWorld(k.at), k.stays);
+    Farm f;
+    f.AddChicken(k.at.x, k.at.y);
+    ASSERT_EQ(f.Chickens(), 1u);
+    f.Frames(2);
+    EXPECT_EQ(f.Chickens(), k.stays ? 1u : 0u);
+  }
+}
+
 TEST(ChickenLaying, EggsComeAfterThirtySecondsAndLieWhole) {
   Farm f(-100, 100);
   for (int i = 0; i < 20; ++i) f.AddChicken(static_cast<float>(i * 6 - 57) * kCell);

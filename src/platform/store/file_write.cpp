@@ -1,16 +1,21 @@
 #include "platform/store/file_write.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Between a temporary file's target name and its process's id.
+constexpr const char* kTempMark = ".blockyard-tmp-";
 
 std::string Quoted(const std::string& s) {
   return "\"" + s + "\"";
@@ -52,7 +57,7 @@ bool ReplaceFile(const std::string& path, const std::function<bool(const std::st
   // A hidden name beside the target (built up in steps: g++ 12 warns on the one-line form).
   std::string tempName = ".";
   tempName += target.filename().string();
-  tempName += ".tmp-";
+  tempName += kTempMark;
   tempName += std::to_string(::getpid());
   const std::string temp = (target.parent_path() / tempName).string();
   errno = 0;
@@ -89,4 +94,90 @@ bool WriteFileWhole(const std::string& path, std::string_view bytes, std::string
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   return fs::equivalent(a, b, ec) && !ec;
+}
+
+namespace {
+
+// The store's spellings that its own files sit beside: as given (its folder resolved), and the
+// file it leads to when it is a link (SQLite keeps its journals beside that one).
+std::vector<fs::path> StoreSpellings(const std::string& store) {
+  std::error_code ec;
+  std::vector<fs::path> out;
+  const fs::path given = fs::absolute(store, ec);
+  if (ec) return out;
+  const fs::path folder = fs::weakly_canonical(given.parent_path(), ec);
+  out.push_back((ec ? given.parent_path() : folder) / given.filename());
+  const fs::path resolved = fs::canonical(given, ec);
+  if (!ec && resolved != out.front()) out.push_back(resolved);
+  return out;
+}
+
+// What a file named `name` beside a store named `base` is to it; empty when nothing.
+std::string CompanionKind(const std::string& name, const std::string& base) {
+  if (name == base) return "the store itself";
+  if (name == base + "-wal") return "the store's write-ahead log";
+  if (name == base + "-shm") return "the store's shared-memory file";
+  if (name == base + "-journal") return "the store's journal";
+  if (name == base + ".lock") return "the store's lock file";
+  if (name.starts_with(base + ".damaged-")) return "a kept copy of a damaged store or save";
+  return {};
+}
+
+}  // namespace
+
+std::string StoreFileAt(const std::string& path, const std::string& store) {
+  if (store.empty() || path.empty()) return {};
+  std::error_code ec;
+  // Spelt out: the target's folder resolved (links, ".."), and the target itself when it exists.
+  std::vector<fs::path> targets;
+  const fs::path given = fs::absolute(path, ec);
+  if (ec) return {};
+  const fs::path folder = fs::weakly_canonical(given.parent_path(), ec);
+  targets.push_back((ec ? given.parent_path() : folder) / given.filename());
+  if (const fs::path resolved = fs::canonical(given, ec); !ec) targets.push_back(resolved);
+  for (const fs::path& s : StoreSpellings(store)) {
+    const std::string base = s.filename().string();
+    for (const fs::path& t : targets) {
+      std::error_code same;
+      const bool sameFolder = fs::equivalent(t.parent_path(), s.parent_path(), same) && !same;
+      if (!sameFolder) continue;
+      if (std::string kind = CompanionKind(t.filename().string(), base); !kind.empty()) {
+        return kind;
+      }
+    }
+    // A hard link to one of them has a name of its own.
+    if (!fs::exists(given, ec)) continue;
+    std::error_code listed;
+    for (fs::directory_iterator it(s.parent_path(), listed), end; !listed && it != end;
+         it.increment(listed)) {
+      const fs::directory_entry& entry = *it;
+      const std::string name = entry.path().filename().string();
+      std::string kind = CompanionKind(name, base);
+      if (!kind.empty() && SameFile(path, entry.path().string())) return kind;
+    }
+  }
+  return {};
+}
+
+void RemoveStaleTemporaries(const std::string& folder) {
+  std::error_code ec;
+  const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::directory_entry& entry = *it;
+    const std::string name = entry.path().filename().string();
+    const size_t mark = name.rfind(kTempMark);
+    if (name.size() < 2 || name[0] != '.' || mark == std::string::npos || mark < 2) continue;
+    const std::string digits = name.substr(mark + std::strlen(kTempMark));
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    std::error_code kind;
+    if (!fs::is_regular_file(fs::symlink_status(entry.path(), kind)) || kind) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(digits));
+    // Only a process that no longer exists has left its file for good.
+    if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    std::error_code removed;
+    fs::remove(entry.path(), removed);
+  }
 }

@@ -20,6 +20,8 @@ namespace {
 
 // Marks a file as ours ("BlkY"), so a database of another program is never taken for a store.
 constexpr int32_t kApplicationId = 0x426C6B59;
+// How long a write (or the opening) waits for another program's transaction on the file.
+constexpr int kBusyTimeoutMs = 5000;
 constexpr int32_t kSchemaVersion = 1;
 
 // Kept exactly as SQLite stores it in sqlite_schema, which the opening check compares against.
@@ -101,6 +103,15 @@ std::string AsideName(const std::string& path) {
     name = base + "-" + std::to_string(n);
   }
   return name;
+}
+
+// Whether the file begins with the 16 bytes every SQLite database file begins with.
+bool StartsAsDatabase(const std::string& path) {
+  static constexpr char kMagic[] = "SQLite format 3";  // and its terminating zero
+  std::ifstream in(path, std::ios::binary);
+  char head[sizeof kMagic] = {};
+  in.read(head, sizeof head);
+  return in.gcount() == sizeof head && std::memcmp(head, kMagic, sizeof kMagic) == 0;
 }
 
 // Whether the text is valid UTF-8, which JSON strings must be.
@@ -317,29 +328,37 @@ bool SettingsStore::LoadCache(std::string* error, bool* damaged) {
   return true;
 }
 
-std::unique_ptr<SettingsStore> SettingsStore::TryOpen(const std::string& path, bool* damaged,
-                                                      std::string* reason) {
-  *damaged = false;
+std::unique_ptr<SettingsStore> SettingsStore::TryOpen(const std::string& path, bool readOnly,
+                                                      Fault* fault, std::string* reason) {
+  *fault = Fault::Moment;
   const bool in_memory = path.empty();
   sqlite3* db = nullptr;
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  // To read only, the file is still opened for writing where it may be: a read-write connection
+  // that closes last folds the log back and removes it, a read-only one leaves it behind.
+  const int flags =
+      SQLITE_OPEN_READWRITE | (readOnly ? 0 : SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(in_memory ? ":memory:" : path.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
-    *damaged = IsDamageCode(rc);
+    *fault = IsDamageCode(rc) ? Fault::Damaged : Fault::Moment;
     *reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close_v2(db);
     return nullptr;
   }
   std::unique_ptr<SettingsStore> store(new SettingsStore(db, in_memory ? "" : path));
   sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, 2000);
+  // Another program's write transaction (a backup tool, a database browser) is waited for this
+  // long, at the opening and at every write, before the store gives up and says so.
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
 
-  auto fail = [&](std::string why, bool file_at_fault) -> std::unique_ptr<SettingsStore> {
-    *damaged = file_at_fault;
+  auto fail = [&](std::string why, Fault f) -> std::unique_ptr<SettingsStore> {
+    *fault = f;
     *reason = std::move(why);
     return nullptr;
   };
-  auto sqlite_fail = [&]() { return fail(store->LastError(), IsDamageCode(sqlite3_errcode(db))); };
+  auto sqlite_fail = [&]() {
+    return fail(store->LastError(),
+                IsDamageCode(sqlite3_errcode(db)) ? Fault::Damaged : Fault::Moment);
+  };
   // Runs a fixed statement (never built from data) and reads its first column as an integer.
   auto query_int = [&](const char* sql, sqlite3_int64* out) {
     sqlite3_stmt* stmt = nullptr;
@@ -358,13 +377,17 @@ std::unique_ptr<SettingsStore> SettingsStore::TryOpen(const std::string& path, b
   }
   const bool fresh = objects == 0 && app_id == 0 && version == 0;
   if (!fresh) {
-    if (app_id != kApplicationId) return fail("it is not a Blockyard settings file", true);
+    // A sound database without our mark is another program's: it is not ours to move.
+    if (app_id != kApplicationId) {
+      return fail("it is another program's database, not a Blockyard settings file",
+                  Fault::Foreign);
+    }
     // A newer game's store is left alone for that game; an older layout never existed.
     if (version > kSchemaVersion) {
-      return fail("it was written by a newer version of Blockyard", false);
+      return fail("it was written by a newer version of Blockyard", Fault::Moment);
     }
     if (version != kSchemaVersion) {
-      return fail("it has an unknown layout version " + std::to_string(version), true);
+      return fail("it has an unknown layout version " + std::to_string(version), Fault::Damaged);
     }
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema", -1, &stmt, nullptr) !=
@@ -386,7 +409,7 @@ std::unique_ptr<SettingsStore> SettingsStore::TryOpen(const std::string& path, b
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE) return sqlite_fail();
     if (tables != 1 || others != 0)
-      return fail("its tables are not those of a settings file", true);
+      return fail("its tables are not those of a settings file", Fault::Damaged);
     sqlite3_stmt* check = nullptr;
     std::string verdict;
     if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
@@ -397,8 +420,19 @@ std::unique_ptr<SettingsStore> SettingsStore::TryOpen(const std::string& path, b
     sqlite3_finalize(check);
     if (verdict != "ok") {
       if (verdict.empty()) return sqlite_fail();
-      return fail("it is corrupt (" + verdict + ")", true);
+      return fail("it is corrupt (" + verdict + ")", Fault::Damaged);
     }
+  }
+
+  // To read only: nothing is set up or written, and a fresh file holds nothing.
+  if (readOnly) {
+    store->readOnly_ = true;
+    std::string why;
+    bool bad_rows = false;
+    if (!fresh && !store->LoadCache(&why, &bad_rows)) {
+      return fail(why, bad_rows ? Fault::Damaged : Fault::Moment);
+    }
+    return store;
   }
 
   // Write-ahead log with synchronous=NORMAL: commits are atomic and cheap (no sync per commit);
@@ -427,31 +461,38 @@ std::unique_ptr<SettingsStore> SettingsStore::TryOpen(const std::string& path, b
     if (!in_memory) PersistBrowserStorage();
   }
   std::string why;
-  if (!store->Prepare(&why)) return fail(why, IsDamageCode(sqlite3_errcode(db)));
+  if (!store->Prepare(&why)) {
+    return fail(why, IsDamageCode(sqlite3_errcode(db)) ? Fault::Damaged : Fault::Moment);
+  }
   bool bad_rows = false;
-  if (!store->LoadCache(&why, &bad_rows)) return fail(why, bad_rows);
+  if (!store->LoadCache(&why, &bad_rows)) {
+    return fail(why, bad_rows ? Fault::Damaged : Fault::Moment);
+  }
+  store->readOnly_ = !in_memory && sqlite3_db_readonly(db, "main") == 1;
   return store;
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::OpenInMemory() {
-  bool damaged = false;
+  Fault fault = Fault::Moment;
   std::string reason;
-  return TryOpen("", &damaged, &reason);
+  return TryOpen("", false, &fault, &reason);
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path, std::string* message,
-                                                   Folder folder) {
+                                                   const Request& request, bool* held) {
   std::string scratch;
   std::string& msg = message ? *message : scratch;
   msg.clear();
+  if (held) *held = false;
   namespace fs = std::filesystem;
   if (path.empty()) {
     msg = "No settings file was given.";
     return nullptr;
   }
+  const bool toRead = request.access == Access::Read;
   std::error_code ec;
   const fs::path parent = fs::path(path).parent_path();
-  if (!parent.empty() && folder == Folder::Create) {
+  if (!parent.empty() && request.folder == Folder::Create && !toRead) {
     fs::create_directories(parent, ec);
     if (ec) {
       msg = "The settings folder " + Quoted(parent.string()) + " could not be created (" +
@@ -459,7 +500,7 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path, std:
       return nullptr;
     }
   }
-  if (!parent.empty() && !fs::is_directory(parent, ec)) {
+  if (!parent.empty() && !fs::is_directory(parent, ec) && !toRead) {
     msg = "The settings file " + Quoted(path) + " cannot be used: its folder " +
           Quoted(parent.string()) + " does not exist.";
     return nullptr;
@@ -475,7 +516,42 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path, std:
     return nullptr;
   }
 
-  bool damaged = false;
+  // The lock comes before anything is read: what the store holds, or whether it is set aside, is
+  // decided by its one writer.
+  std::unique_ptr<StoreLock> lock;
+  if (request.holder) {
+    std::string why;
+    bool lockHeld = false;
+    lock = StoreLock::Take(path, *request.holder, request.lockWait, &why, &lockHeld);
+    if (!lock) {
+      if (held) *held = lockHeld;
+      msg = "The settings file " + Quoted(path) + " cannot be used now: " + why +
+            (lockHeld ? ", which writes it. It is left as it is." : ".");
+      return nullptr;
+    }
+  }
+
+  if (toRead) {
+    // Nothing to read is an empty store, and none is made.
+    if (!existed) {
+      auto store = OpenInMemory();
+      store->path_ = path;
+      store->readOnly_ = true;
+      return store;
+    }
+    Fault fault = Fault::Moment;
+    std::string reason;
+    auto store = TryOpen(path, true, &fault, &reason);
+    if (!store) {
+      msg = "The settings file " + Quoted(path) + " could not be read (" + reason +
+            "); it is left as it is" +
+            (fault == Fault::Damaged ? " (the game sets a damaged store aside when it opens it)."
+                                     : ".");
+    }
+    return store;
+  }
+
+  Fault fault = Fault::Moment;
   std::string reason;
   std::unique_ptr<SettingsStore> store;
   // An empty or missing database beside a write-ahead log that holds something has lost its
@@ -487,14 +563,27 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path, std:
   if (walHolds && emptyDb) {
     reason = "its database is empty but its write-ahead log is not";
   } else {
-    store = TryOpen(path, &damaged, &reason);
+    store = TryOpen(path, false, &fault, &reason);
     if (store) {
-      if (sqlite3_db_readonly(store->db_, "main") == 1) {
+      if (store->readOnly_) {
         msg = "The settings file " + Quoted(path) + " is read-only: changes will not be saved.";
       }
+      store->lock_ = std::move(lock);
       return store;
     }
-    if (!damaged || !existed) {
+    // A path the player gave may name any file: one that does not even start as a database
+    // does is no damaged store of ours, and not ours to move.
+    if (fault == Fault::Damaged && existed && request.folder == Folder::MustExist &&
+        !StartsAsDatabase(path)) {
+      fault = Fault::Foreign;
+      reason = "it is not a SQLite database";
+    }
+    if (fault == Fault::Foreign) {
+      msg = "The file " + Quoted(path) + " is not a Blockyard settings file (" + reason +
+            "), so it is left as it is; give the game another file with --store.";
+      return nullptr;
+    }
+    if (fault != Fault::Damaged || !existed) {
       msg = "The settings file " + Quoted(path) + " could not be opened (" + reason +
             "), so settings cannot be saved.";
       return nullptr;
@@ -520,13 +609,14 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path, std:
       return nullptr;
     }
   }
-  store = TryOpen(path, &damaged, &reason);
+  store = TryOpen(path, false, &fault, &reason);
   if (!store) {
     msg = "The settings file " + Quoted(path) + " was damaged and has been moved to " +
           Quoted(existed ? aside : aside + "-wal") + ", but a new one could not be created (" +
           reason + "), so settings cannot be saved.";
     return nullptr;
   }
+  store->lock_ = std::move(lock);
   const std::string kept = existed ? aside : aside + "-wal";
   msg = "The settings file " + Quoted(path) + " could not be used (" + reason +
         "). It has been kept as " + Quoted(kept) +
@@ -729,9 +819,14 @@ std::optional<bool> SettingsStore::TakeBackgroundResult(bool wait, std::string* 
 }
 
 bool SettingsStore::Apply(Staged& staged, std::string* error) {
+  if (readOnly_) {
+    // The session goes on with what it wrote; the file never sees it.
+    ApplyToCache(staged);
+    *error = "the settings file is read-only";
+    return false;
+  }
   const bool cleared = staged.cleared;
   const auto& deleted = staged.deleted;
-  Cache& set = staged.set;
   Statements& s = *stmts_;
   auto failed = [&]() {
     *error = LastError();
@@ -747,7 +842,7 @@ bool SettingsStore::Apply(Staged& staged, std::string* error) {
     sqlite3_bind_text(s.erase, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     if (!Exec(s.erase)) return failed();
   }
-  for (const auto& [key, value] : set) {
+  for (const auto& [key, value] : staged.set) {
     sqlite3_bind_text(s.upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     sqlite3_bind_text(s.upsert, 2, StoreTypeName(value.type), -1, SQLITE_STATIC);
     switch (value.type) {
@@ -773,9 +868,14 @@ bool SettingsStore::Apply(Staged& staged, std::string* error) {
   if (!Exec(s.commit)) return failed();
   // In a browser the committed file goes on into its persistent storage.
   if (!path_.empty()) PersistBrowserStorage();
+  ApplyToCache(staged);
+  return true;
+}
 
-  if (cleared) cache_.clear();
-  for (const std::string& key : deleted) {
+void SettingsStore::ApplyToCache(Staged& staged) {
+  Cache& set = staged.set;
+  if (staged.cleared) cache_.clear();
+  for (const std::string& key : staged.deleted) {
     if (auto it = cache_.find(key); it != cache_.end()) cache_.erase(it);
   }
   while (!set.empty()) {
@@ -786,7 +886,6 @@ bool SettingsStore::Apply(Staged& staged, std::string* error) {
       cache_.insert(std::move(node));
     }
   }
-  return true;
 }
 
 std::string SettingsStore::ExportJson() const {
@@ -838,14 +937,25 @@ std::optional<std::string> SettingsStore::WriteBackupBeside(std::string_view lab
   // Numbered, not dated: the same folder and the same play give the same name.
   std::string base = path_;
   base.append(".").append(label).append("-");
+  const std::string text = ExportJson();
   std::string name;
   std::error_code ec;
   for (int n = 1; name.empty() || std::filesystem::exists(name, ec); ++n) {
     name = base;
     name.append(std::to_string(n)).append(".json");
+    // A copy of the very same store is there already (the same damaged save, started again):
+    // it is not made again.
+    const auto size = std::filesystem::file_size(name, ec);
+    if (!ec && size == text.size()) {
+      std::ifstream in(name, std::ios::binary);
+      std::string there(text.size(), '\0');
+      if (in.read(there.data(), static_cast<std::streamsize>(there.size())) && there == text) {
+        return name;
+      }
+    }
   }
   // Written whole or not at all: a partial backup is worse than none.
-  if (WriteFileWhole(name, ExportJson(), &err)) return name;
+  if (WriteFileWhole(name, text, &err)) return name;
   return std::nullopt;
 }
 

@@ -11,10 +11,12 @@
 // the program crashing; a power cut may lose the last commits, never half of one.
 //
 // Not thread-safe: use one store from one thread (its own background commit aside, see
-// CommitInBackground). Another program writing the same file (the
-// "blockyard store" tool while the game runs) is not seen by a store already open.
+// CommitInBackground). Another program writing the same file is not seen by a store already
+// open; a game takes its store for itself (Request::holder), so the "blockyard store" tool's
+// writes are refused while it runs.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -25,6 +27,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "platform/store/store_lock.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -52,20 +56,48 @@ class SettingsStore {
   // Whether Open may create the folders the store file lies in (the game's own data folder), or
   // they must already exist (a path the player gave).
   enum class Folder { Create, MustExist };
+  // What the opener does with the store.
+  enum class Access {
+    // Reads and writes it (a game, the store tool's writes).
+    Write,
+    // Reads it only (the store tool's list, get and export): nothing is created, renamed or
+    // written, a missing file reads as an empty store, and a damaged one is refused, left for the
+    // game to set aside. Another process may hold the store meanwhile: the reads see its last
+    // commit, as a snapshot.
+    Read,
+  };
+  struct Request {
+    Folder folder = Folder::MustExist;
+    Access access = Access::Write;
+    // Takes the store for this process (StoreLock), trying for up to lockWait: a game for as
+    // long as it runs, the store tool while it writes. None: no lock is taken (tests, tools that
+    // know they are alone).
+    std::optional<StoreLock::Holder> holder;
+    std::chrono::milliseconds lockWait{0};
+  };
   // Opens or creates the store file. Only a regular file can be a store: a directory, a device or
   // anything else at the path, and (with Folder::MustExist) a folder that does not exist, make it
   // return nullptr with a message naming the path, and nothing is renamed, created or deleted.
-  // A damaged regular file (not a SQLite database, a database that is not a Blockyard store, rows
-  // that make no sense, a file that cannot be read) is renamed aside to
-  // "<path>.damaged-YYYYmmdd-HHMMSS" (local time; never deleted, its -wal/-journal companions move
-  // with it), a fresh store is created, and *message tells the player which file it was and where
-  // it went. A file that is fine but read-only opens, with a message saying changes will not be
-  // saved. Otherwise *message is cleared. Returns nullptr only when no store can be opened at
-  // all, with the reason in *message; that includes a file another program holds locked and a
-  // store written by a newer version of the game, which are left as they are. message may be
-  // null.
+  // A store that another process holds (Request::holder) is refused the same way, with *held set.
+  // A file that is a sound SQLite database but not a Blockyard store belongs to another program:
+  // it is refused and left as it is. A damaged store (a database with our mark whose tables, rows
+  // or pages make no sense, a file that cannot be read, a file that is not a database at all) is
+  // renamed aside to "<path>.damaged-YYYYmmdd-HHMMSS" (local time; never deleted, its
+  // -wal/-journal companions move with it), a fresh store is created, and *message tells the
+  // player which file it was and where it went. A path the player gave (Folder::MustExist) may
+  // name anything, so there a file that is not a database is set aside only when it starts as a
+  // SQLite database does (its first page still says so); any other file is refused as not a
+  // store. A file that is fine but read-only opens with writes landing in memory only
+  // (readOnly()), and a message saying changes will not be saved. Otherwise *message is cleared.
+  // Returns nullptr only when no store can be opened at all, with the reason in *message; that
+  // includes a file another program holds locked and a store written by a newer version of the
+  // game, which are left as they are. message and held may be null.
   static std::unique_ptr<SettingsStore> Open(const std::string& path, std::string* message,
-                                             Folder folder = Folder::MustExist);
+                                             const Request& request, bool* held = nullptr);
+  static std::unique_ptr<SettingsStore> Open(const std::string& path, std::string* message,
+                                             Folder folder = Folder::MustExist) {
+    return Open(path, message, Request{folder, Access::Write, std::nullopt, {}});
+  }
   // A store that lives only in memory (path() is empty).
   static std::unique_ptr<SettingsStore> OpenInMemory();
   ~SettingsStore();
@@ -146,8 +178,9 @@ class SettingsStore {
 
   // Writes the JSON backup (ExportJson) of the store as it is now to a new file beside the store
   // file, "<path>.<label>-1.json" (or -2, -3, ...: the first number not taken), which no save
-  // touches and `store import` can bring back. Returns the file's path, or nullopt with
-  // *error set when it cannot be written (a store in memory has no folder to write beside).
+  // touches and `store import` can bring back. When one of those files already holds the very
+  // same backup, its path is returned and nothing is written. Returns the file's path, or nullopt
+  // with *error set when it cannot be written (a store in memory has no folder to write beside).
   std::optional<std::string> WriteBackupBeside(std::string_view label, std::string* error) const;
 
   // The whole database as it is now, as the bytes of a store file (what a write-ahead log holds
@@ -156,6 +189,10 @@ class SettingsStore {
   std::string Snapshot() const;
 
   const std::string& path() const { return path_; }
+  // Whether writes stay in memory: the file is read-only, or the store was opened to be read. A
+  // write then still reaches the in-memory copy (the session goes on as if it had landed: the
+  // menu's LOAD, a setting switched) but answers false, and the file is never touched.
+  bool readOnly() const { return readOnly_; }
 
  private:
   struct Statements;
@@ -163,10 +200,15 @@ class SettingsStore {
   using Cache = std::map<std::string, StoreValue, std::less<>>;
 
   SettingsStore(sqlite3* db, std::string path);
-  // One attempt at opening path as a store. On failure *damaged tells whether the file itself is
-  // at fault (so setting it aside may help) and *reason says what went wrong.
-  static std::unique_ptr<SettingsStore> TryOpen(const std::string& path, bool* damaged,
-                                                std::string* reason);
+  // Why an attempt at opening failed: the moment (a lock, a full disk), the file itself (setting
+  // it aside may help), or a database that is another program's.
+  enum class Fault { Moment, Damaged, Foreign };
+  // One attempt at opening path as a store (to read only: nothing is written, a fresh file is
+  // not made a store). On failure *fault says whose fault and *reason what went wrong.
+  static std::unique_ptr<SettingsStore> TryOpen(const std::string& path, bool readOnly,
+                                                Fault* fault, std::string* reason);
+  // The in-memory copy takes what a commit would have written (a read-only store's writes).
+  void ApplyToCache(Staged& staged);
   bool Prepare(std::string* error);
   bool LoadCache(std::string* error, bool* damaged);
   bool Apply(Staged& staged, std::string* error);
@@ -177,6 +219,8 @@ class SettingsStore {
 
   sqlite3* db_ = nullptr;
   std::string path_;
+  bool readOnly_ = false;
+  std::unique_ptr<StoreLock> lock_;
   Cache cache_;
   std::unique_ptr<Statements> stmts_;
   // The background commit: the thread, whether it has ended, and its result until taken.
