@@ -239,7 +239,8 @@ TEST(SessionRecording, SavesUpToTheLastWholeFrameWithTheStartingStoreBeside) {
 // Every option that changes what the game does is in a recording's options line: a replay that
 // parses that line alone runs with the very same scene, seeds, platform, ads and screen as the
 // session. (The store, the script, the outputs, --seconds and --frame-dt do not change the game:
-// the replay names its own store and outputs, and the recording holds every frame's step.)
+// the replay names its own store and outputs, and the recording holds every frame's step.
+// --content is a path, and a recording keeps none but the store's.)
 TEST(SessionRecording, TheOptionsLineHoldsEveryOptionThatChangesTheGame) {
   // What the game does with its options: `seed` is what the session's engine was seeded with.
   auto played = [](const AppOptions& o, uint64_t seed) {
@@ -253,6 +254,7 @@ TEST(SessionRecording, TheOptionsLineHoldsEveryOptionThatChangesTheGame) {
   auto parse = [](std::vector<std::string> args, AppOptions& o) {
     args.insert(args.begin(), "blockyard");
     std::vector<char*> argv;
+    argv.reserve(args.size());
     for (std::string& a : args) argv.push_back(a.data());
     return ParseAppOptions(static_cast<int>(argv.size()), argv.data(), o);
   };
