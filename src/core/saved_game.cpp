@@ -14,10 +14,6 @@ namespace {
 // The world lies within a few hundred units of the origin. A coordinate far beyond anything the
 // world holds, or one that is not finite, is a damaged field: it must never reach the physics.
 constexpr float kFarthestCoordinate = 10000;
-// A bed's facing is its horizontal scale, saved as 1 or -1. Zero, a huge or a non-finite scale
-// would make a collider the physics cannot hold.
-constexpr float kSmallestFacing = 0.01f;
-constexpr float kLargestFacing = 16;
 
 std::optional<float> ReadCoordinate(std::string_view text) {
   const auto v = ParseFloat(text);
@@ -25,12 +21,13 @@ std::optional<float> ReadCoordinate(std::string_view text) {
   return v;
 }
 
+// A bed's facing is its horizontal scale, saved as 1 or -1. It is a scale, not a position: any
+// finite value reads as its sign (0 and -0 as right, as the player's facing), so no zero or huge
+// scale reaches the physics; one that is not finite is a damaged field.
 std::optional<float> ReadFacing(std::string_view text) {
   const auto v = ParseFloat(text);
   if (!v || !std::isfinite(*v)) return std::nullopt;
-  const float size = std::fabs(*v);
-  if (size < kSmallestFacing || size > kLargestFacing) return std::nullopt;
-  return v;
+  return *v < 0 ? -1.0f : 1.0f;
 }
 
 std::vector<std::string_view> Split(std::string_view text, char sep) {

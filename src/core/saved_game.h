@@ -39,7 +39,7 @@ struct SavedRecord {
   float x = 0;
   float y = 0;
   int32_t flag = 0;              // passable or ripe records: 1 = passable, ripe
-  float facing = 1;              // a bed: its horizontal scale
+  float facing = 1;              // a bed: its horizontal scale, 1 or -1
   std::vector<SavedSlot> slots;  // a chest: the entries of its text, by slot number
 };
 
@@ -55,12 +55,13 @@ struct SavedWorld {
 
 // A record stops the reading when it has fewer than three fields, a code, x or y that is not a
 // number (or not finite, or farther than 10,000 from the origin), a fourth field its form needs
-// that is missing or not a number (a bed's facing: finite, 0.01 to 16 either way), or, for a chest,
-// a text with more entries than a chest has slots or an entry that is not a slot; the reading also
-// stops at record kMostSavedRecords (core/load_limits.h), past what a world holds. `chestText(n)`
-// gives the n-th chest record's text (n counts from 0 in record order); it is asked once per chest
-// record reached. The world decides the rest (a code without a template, a fence post that cannot
-// be made): the parse reads such records as any other.
+// that is missing or not a number (a bed's facing: not finite either; a finite one reads as its
+// sign, 1 or -1, and 0 as 1), or, for a chest, a text with more entries than a chest has slots or
+// an entry that is not a slot; the reading also stops at record kMostSavedRecords
+// (core/load_limits.h), past what a world holds. `chestText(n)` gives the n-th chest record's text
+// (n counts from 0 in record order); it is asked once per chest record reached. The world decides
+// the rest (a code without a template, a fence post that cannot be made): the parse reads such
+// records as any other.
 SavedWorld ParseSavedWorld(std::string_view saveData,
                            const std::function<std::string(size_t chest)>& chestText);
 

@@ -39,8 +39,7 @@ void EatButton::ButtonEat() {
   }
 
   const float before = player->health;
-  player->health = std::min(player->health + gain, 100.0f);
-  player->CalculateHealth();
+  player->AddHealth(gain);
   ShowGain(*c, player->health - before);
   // Eating uses the item even at full health.
   inv->MinusItemInInventory(1);

@@ -64,6 +64,7 @@ class Player : public Behaviour, public Figure {
   void CalculateHealth() override;
   float Health() const override { return health; }
   void SetHealth(float h) override { health = h; }
+  // Gains health (a bite), up to 100, and redraws the bar.
   void AddHealth(float plus);
   // Loses health; at 0 or below the game ends.
   void MinusHealth(float minus);

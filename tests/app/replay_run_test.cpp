@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/app_options.h"
 #include "app/session_recording.h"
 #include "support/headless_run.h"
 
@@ -233,6 +235,61 @@ TEST(SessionRecording, SavesUpToTheLastWholeFrameWithTheStartingStoreBeside) {
   EXPECT_FALSE(rec.Save((dir / "no-such-folder" / "x.txt").string(), &error));
   EXPECT_NE(error.find("no-such-folder"), std::string::npos) << error;
   fs::remove_all(dir);
+}
+
+// Every option that changes what the game does is in a recording's options line: a replay that
+// parses that line alone runs with the very same scene, seeds, platform, ads and screen as the
+// session. (The store, the script, the outputs, --seconds and --frame-dt do not change the game:
+// the replay names its own store and outputs, and the recording holds every frame's step.
+// --content is a path, and a recording keeps none but the store's.)
+TEST(SessionRecording, TheOptionsLineHoldsEveryOptionThatChangesTheGame) {
+  // What the game does with its options: `seed` is what the session's engine was seeded with.
+  auto played = [](const AppOptions& o, uint64_t seed) {
+    std::ostringstream s;
+    s << o.scene << " load " << o.load << " seed " << (o.seed ? "world " : "") << seed
+      << " platform " << PlatformName(o.platform) << " ads " << o.ads;
+    if (o.ads == "simulated") s << " failing " << o.adsFailLoads;
+    s << " size " << o.width << "x" << o.height;
+    return s.str();
+  };
+  auto parse = [](std::vector<std::string> args, AppOptions& o) {
+    args.insert(args.begin(), "blockyard");
+    std::vector<char*> argv;
+    argv.reserve(args.size());
+    for (std::string& a : args) argv.push_back(a.data());
+    return ParseAppOptions(static_cast<int>(argv.size()), argv.data(), o);
+  };
+  const std::vector<std::string> cases[] = {
+      {},
+      {"--scene", "Level"},
+      {"--scene", "Level", "--load"},
+      {"--seed", "42"},
+      {"--random-seed", "18446744073709551615"},
+      {"--platform", "android"},
+      {"--platform", "ios"},
+      {"--platform", "editor"},
+      {"--ads", "simulated"},
+      {"--ads", "simulated", "--ads-fail-loads", "3"},
+      {"--ads", "none", "--ads-fail-loads", "3"},  // without simulated ads nothing fails
+      {"--size", "640x480"},
+      {"--scene", "Level", "--seed", "7", "--platform", "android", "--ads", "simulated",
+       "--ads-fail-loads", "2", "--size", "800x600"},
+  };
+  for (const auto& args : cases) {
+    std::string named;
+    for (const std::string& a : args) named += a + " ";
+    SCOPED_TRACE(named);
+    AppOptions session;
+    ASSERT_EQ(parse(args, session), std::nullopt);
+    const uint64_t seed = session.seed.value_or(session.randomSeed.value_or(1234567));
+    const auto line = SessionRecording::OptionsOf(SessionRecording::Header(session, seed));
+    ASSERT_TRUE(line);
+    AppOptions replay;
+    ASSERT_EQ(parse(*line, replay), std::nullopt);
+    ASSERT_TRUE(replay.seed || replay.randomSeed);
+    EXPECT_EQ(played(replay, replay.seed.value_or(replay.randomSeed.value_or(0))),
+              played(session, seed));
+  }
 }
 
 // --replay takes its options from the recording alone; --record never writes over the store.

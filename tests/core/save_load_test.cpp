@@ -1,11 +1,18 @@
 // Saving the world, the chests, the inventory and the player, and loading them back.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "core/first_game_hints.h"
 #include "core/level_fixture.h"
 #include "platform/store/number_text.h"
 
@@ -199,8 +206,7 @@ TEST(LoadGame, NonFiniteAndFarNumbersAreDamagedFields) {
   const Case cases[] = {
       {"0|0|0/0|NaN|0", "0|2", 1, 1},
       {"0|0|0/-1|Infinity|1.6", "0|2", 1, 1},  // a chicken
-      {"0|0|0/59|1.6|1.6|1e30", "0|2", 1, 1},  // a bed facing of 1e30
-      {"0|0|0/59|1.6|1.6|0", "0|2", 1, 1},     // or of 0
+      {"0|0|0/59|1.6|1.6|NaN", "0|2", 1, 1},   // a bed's facing
       {"0|0|0/0|1e20|0", "0|2", 1, 1},
       {"0|0|0", "NaN|NaN", 1, 1},  // the player: a stop after the world
   };
@@ -219,6 +225,43 @@ TEST(LoadGame, NonFiniteAndFarNumbersAreDamagedFields) {
     f.controller->SaveGame();
     EXPECT_EQ(f.store->GetString("saveData").find("NaN"), std::string::npos);
     EXPECT_EQ(f.store->GetString("savePlayer").find("NaN"), std::string::npos);
+  }
+}
+
+// A bed's facing is a scale, not a position: any finite one loads as its sign (0 and -0 as right,
+// as the player's facing), and the rest of the world, the inventory and the player load with it.
+TEST(LoadGame, AnyFiniteBedFacingLoadsAsItsSignAndTheWorldLoadsWhole) {
+  const struct {
+    const char* facing;
+    int stopsAt;
+    float side;  // the bed's, and what the next save writes
+  } cases[] = {
+      {"0", -1, 1},  {"-0", -1, 1},      {"1E-06", -1, 1},    {"-1E-06", -1, -1},
+      {"20", -1, 1}, {"-100", -1, -1},   {"1E+07", -1, 1},    {"-1", -1, -1},
+      {"NaN", 1, 0}, {"Infinity", 1, 0}, {"-Infinity", 1, 0},  // damaged fields
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.facing);
+    LevelFixture f;
+    const std::string saveData = std::string("0|0|0/59|1.6|1.6|") + k.facing + "/0|3.2|0";
+    f.store->SetString("saveData", saveData);
+    f.store->SetString("saveInventory", "apple|4|58" + EmptyInventory().substr(4));
+    f.store->SetString("savePlayer", "4.8|6.4");
+    f.controller->LoadGame();
+    f.Frame();
+    EXPECT_EQ(f.controller->lastLoadStoppedAt(), k.stopsAt);
+    if (k.stopsAt >= 0) {
+      EXPECT_EQ(f.world->childCount(), 1u);
+      EXPECT_NE(f.inventory->invName[0], "apple");
+      continue;
+    }
+    ASSERT_EQ(f.world->childCount(), 3u);
+    EXPECT_EQ(f.world->child(1)->localScale().x, k.side);
+    EXPECT_EQ(f.inventory->invName[0], "apple");
+    EXPECT_FLOAT_EQ(f.player->position().x, 4.8f);
+    f.controller->SaveGame();
+    EXPECT_EQ(f.store->GetString("saveData"),
+              std::string("0|0|0/59|1.6|1.6|") + (k.side < 0 ? "-1" : "1") + "/0|3.2|0");
   }
 }
 
@@ -298,6 +341,93 @@ TEST(LoadGame, ASaveThatDoesNotMatchItsChecksumIsKeptAndNotRestored) {
     } else {
       EXPECT_EQ(f.world->childCount(), 0u);
     }
+  }
+}
+
+// Saves already on a player's disk carry the checksum text of the version that wrote them: a save
+// of a fixed world with the exact text of each form the game reads loads whole, and one whose
+// text is cut short is refused.
+TEST(LoadGame, ASaveWithTheChecksumTextOfEachFormTheGameReadsLoadsWhole) {
+  const struct {
+    const char* form;
+    const char* checksum;
+    int stopsAt;
+  } cases[] = {
+      {"fnv1a64", "fnv1a64:092a217087b104aa", -1},
+      {"fnv1a64 cut short", "fnv1a64:92a217087b104aa", 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.form);
+    LevelFixture f;
+    f.store->SetString("saveData", "0|0|0");
+    f.store->SetString("saveInventory", EmptyInventory());
+    f.store->SetString("savePlayer", "0|2");
+    f.store->SetString("saveChecksum", k.checksum);
+    f.controller->LoadGame();
+    f.Frame();
+    EXPECT_EQ(f.controller->lastLoadStoppedAt(), k.stopsAt);
+    EXPECT_EQ(f.world->childCount(), k.stopsAt < 0 ? 1u : 0u);
+  }
+}
+
+// A scratch folder under the system's temporary one, removed with everything in it.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "blockyard-save-XXXXXX").string();
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Two different damaged saves loaded one after the other from one store leave two kept copies,
+// each holding its own save: the second never takes the first one's name.
+TEST(LoadGame, TwoDamagedSavesInOneFolderLeaveTwoCopies) {
+  ScratchFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  LevelFixture f;
+  std::string message;
+  f.store = SettingsStore::Open((folder.path() / "s.db").string(), &message);
+  ASSERT_NE(f.store, nullptr) << message;
+  f.engine.SetStore(f.store.get());
+  const std::string saves[] = {"0|0|0/0|x|0", "0|0|0/1|1.6|1.6/37|0|0"};
+  std::vector<std::string> kept;
+  for (const std::string& saveData : saves) {
+    SCOPED_TRACE(saveData);
+    f.store->SetString("saveData", saveData);
+    f.store->SetString("saveInventory", EmptyInventory());
+    f.store->SetString("savePlayer", "0|2");
+    f.controller->LoadGame();
+    f.Frame();
+    ASSERT_GE(f.controller->lastLoadStoppedAt(), 1);
+    kept.push_back(f.controller->keptDamagedSave());
+    ASSERT_NE(kept.back(), "");
+  }
+  EXPECT_NE(kept[0], kept[1]);
+  for (size_t i = 0; i < kept.size(); ++i) {
+    const auto copy = nlohmann::json::parse(FileText(kept[i]), nullptr, false);
+    ASSERT_TRUE(copy.is_array()) << kept[i];
+    std::string held;
+    for (const auto& entry : copy)
+      if (entry.value("key", "") == "saveData") held = entry.value("value", "");
+    EXPECT_EQ(held, saves[i]) << kept[i];
   }
 }
 
@@ -390,11 +520,16 @@ TEST(LoadGame, NoSavedGameDoesNothing) {
 TEST(DeleteSaved, KeepsTheSettingsAndDropsTheGame) {
   LevelFixture f;
   f.state.globalSound = false;
+  f.state.globalHints = false;
   f.state.globalCoins = 12;
   f.state.globalColor = 3;
+  f.store->SetInt(FirstGameHints::kDoneKey, 5);  // the first-game hints done so far
   f.Place(0, 0, 0);
   f.controller->SaveGame();
+  EXPECT_EQ(f.store->GetInt(FirstGameHints::kDoneKey), 5);
   f.controller->GameEnd();
+  EXPECT_EQ(f.store->GetInt(FirstGameHints::kDoneKey), 5);
+  EXPECT_EQ(f.store->GetInt("globalHints", 1), 0);
   EXPECT_FALSE(f.store->HasKey("saveData"));
   EXPECT_FALSE(f.store->HasKey("globalScore"));
   EXPECT_EQ(f.store->GetInt("globalSound", 1), 0);

@@ -10,6 +10,8 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -72,10 +74,6 @@ TEST(ParseSavedWorld, StopsAtTheFirstRecordItCannotRead) {
       {"-1|Infinity|0", "", 0, 0},  // a chicken too
       {"0|0|0/1|10001|0", "", 1, 1},
       {"0|-10000|10000", "", std::nullopt, 1},  // the farthest a coordinate may lie
-      {"59|0|0|1e30", "", 0, 0},                // a bed of a huge facing
-      {"59|0|0|0", "", 0, 0},                   // or none
-      {"59|0|0|NaN", "", 0, 0},
-      {"59|0|0|-1", "", std::nullopt, 1},
   };
   for (const Case& c : cases) {
     ChestTexts chests{{c.chest}, {}};
@@ -123,6 +121,33 @@ TEST(ParseSavedWorld, ReadsTheFourthFieldEachFormNeeds) {
   const std::vector<SavedSlot> slots = {{"egg", 3, 54}, {"", 0, 0}, {"dirt", 5, 1}};
   EXPECT_EQ(world.records[6].slots, slots);
   EXPECT_EQ(chests.asked, (std::vector<size_t>{0, 1}));  // each chest its own text, in order
+}
+
+// A bed's facing is a scale: any finite one reads as its sign, 0 and -0 as right; only a facing
+// that is not finite (or not a number) is a damaged field.
+TEST(ParseSavedWorld, AnyFiniteBedFacingReadsAsItsSign) {
+  const struct {
+    const char* facing;
+    std::optional<float> reads;  // none: the record stops the reading
+  } cases[] = {
+      {"1", 1},     {"-1", -1},       {"0", 1},          {"-0", 1},
+      {"1E-06", 1}, {"-1E-06", -1},   {"0.5", 1},        {"20", 1},
+      {"-100", -1}, {"1E+07", 1},     {"-3.4E+38", -1},  {"1e-45", 1},
+      {"NaN", {}},  {"Infinity", {}}, {"-Infinity", {}}, {"1e39", {}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.facing);
+    ChestTexts chests;
+    const SavedWorld world =
+        ParseSavedWorld(std::string("0|0|0/59|1.6|1.6|") + k.facing + "/0|3.2|0", chests.Get());
+    if (!k.reads) {
+      EXPECT_EQ(world.stoppedAt, 1u);
+      continue;
+    }
+    ASSERT_FALSE(world.stoppedAt);
+    ASSERT_EQ(world.records.size(), 3u);
+    EXPECT_EQ(world.records[1].facing, *k.reads);
+  }
 }
 
 TEST(ParseSavedWorld, AsksForNoChestTextPastTheStop) {
@@ -289,6 +314,48 @@ TEST(SavedGameText, TheWorldTextIsEachRecordAsAppendRecordWritesIt) {
   EXPECT_EQ(WorldText(records), expected);
   EXPECT_EQ(WorldText({records[0]}), expected.substr(0, expected.find('/')));
   EXPECT_EQ(WorldText({}), "");
+}
+
+// A checksum's text is what every save on a player's disk holds: a writer and a reader that agree
+// with each other but not with what an earlier version wrote would set every old save aside.
+// Each form the game writes or reads is held to its exact text for fixed inputs (the FNV-1a ones
+// here also computed apart from the game).
+TEST(SaveChecksum, EachFormGivesItsExactTextForFixedTexts) {
+  using Texts = std::vector<std::pair<std::string_view, std::string_view>>;
+  using Checksum = std::string (*)(Texts);
+  const struct {
+    const char* form;
+    Checksum checksum;
+    Texts texts;
+    const char* text;
+  } cases[] = {
+      {"fnv1a64", SaveChecksum, {}, "fnv1a64:cbf29ce484222325"},  // FNV-1a's starting value
+      {"fnv1a64", SaveChecksum, {{"saveData", "0|0|0"}}, "fnv1a64:88ca015c7ac9e917"},
+      // Sorted by key whatever the order given.
+      {"fnv1a64",
+       SaveChecksum,
+       {{"savePlayer", "4.8|6.4"}, {"saveData", "0|0|0"}},
+       "fnv1a64:bcc09f02d957dbb8"},
+      {"fnv1a64",
+       SaveChecksum,
+       {{"saveData", "0|0|0"}, {"savePlayer", "4.8|6.4"}},
+       "fnv1a64:bcc09f02d957dbb8"},
+      {"fnv1a64", SaveChecksum, {{"saveData", ""}, {"savePlayer", ""}}, "fnv1a64:ae52c168fa7465be"},
+      // A leading zero digit is written.
+      {"fnv1a64",
+       SaveChecksum,
+       {{"saveData", "0|0|0"},
+        {"saveInventory",
+         "|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/"
+         "|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/"
+         "|0|0"},
+        {"savePlayer", "0|2"}},
+       "fnv1a64:092a217087b104aa"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.text);
+    EXPECT_EQ(k.checksum(k.texts), k.text) << k.form;
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "editing/touch_control.h"
 #include "inventory/chest.h"
 #include "platform/audio/audio.h"
+#include "support/rate_band.h"
 #include "support/real_level_fixture.h"
 #include "world/grow_item.h"
 #include "world/item_info.h"
@@ -188,8 +189,9 @@ TEST(BlockBreaking, CropsGiveOneUnripeAndTwoOrThreeRipe) {
   for (const ObjRef& d : drops) EXPECT_TRUE(Rising(d));
 }
 
-// Kinds that yield something by chance: about one in `odds` breaks drops `lucky` (falling, not
-// thrown); `always` is thrown out every time (-1: nothing).
+// Kinds that yield something by chance: one in `odds` breaks drops `lucky` (falling, not thrown);
+// `always` is thrown out every time (-1: nothing). Enough breaks that a sapling one in four
+// instead of three falls outside the band; the drops of the first breaks are watched as they fall.
 TEST(BlockBreaking, ChanceDropsComeAtTheirRateAndJustFall) {
   const struct {
     int block;
@@ -197,58 +199,71 @@ TEST(BlockBreaking, ChanceDropsComeAtTheirRateAndJustFall) {
     int odds;
     int32_t always;
   } cases[] = {{4, 36, 3, -1}, {29, 28, 5, 29}};
-  constexpr int kTrials = 300;
+  constexpr int kTrials = 3000;
+  constexpr int kWatched = 300;
   for (const auto& k : cases) {
     Breaking f;
     int luckyCount = 0;
     std::vector<ObjRef> lucky, always;
     for (int t = 0; t < kTrials; ++t) {
       Object* block = f.Place(k.block, 10 + 2.0f * static_cast<float>(t % 20),
-                              2.0f * static_cast<float>(t / 20));
+                              2.0f * static_cast<float>(t / 20 % 15));
       const Vec3 at = block->position();
       int luckyHere = 0, alwaysHere = 0;
       for (Object* d : f.Break(block)) {
         EXPECT_TRUE(SameSpot(d, at));
-        if (IndexOf(d) == k.lucky) {
+        const bool isLucky = IndexOf(d) == k.lucky;
+        if (isLucky) {
           ++luckyHere;
-          lucky.push_back(d);
         } else {
           EXPECT_EQ(IndexOf(d), k.always) << k.block;
           ++alwaysHere;
-          always.push_back(d);
+        }
+        if (t >= kWatched) {
+          f.engine->DestroyImmediate(d);
+        } else {
+          (isLucky ? lucky : always).push_back(d);
         }
       }
       EXPECT_LE(luckyHere, 1);
       EXPECT_EQ(alwaysHere, k.always < 0 ? 0 : 1);
       luckyCount += luckyHere;
+      if (t % kWatched == kWatched - 1) f.engine->Frame(0);  // the broken blocks go
     }
-    const double expected = double(kTrials) / k.odds;
-    EXPECT_GT(luckyCount, expected * 0.6) << k.block;
-    EXPECT_LT(luckyCount, expected * 1.4) << k.block;
+    EXPECT_TRUE(WithinRateBand(luckyCount, kTrials, 1.0 / k.odds)) << k.block;
     f.LetFall();
     for (const ObjRef& d : lucky) EXPECT_TRUE(FallingStraight(d)) << k.block;
     for (const ObjRef& d : always) EXPECT_TRUE(Rising(d)) << k.block;
   }
 }
 
+// One raw chicken, and a second one half the time: enough chickens that a second one a third of
+// the time falls outside the band. The drops of the first ones are watched as they fall.
 TEST(BlockBreaking, ChickenGivesOneOrTwoRawChickensThatJustFall) {
   Breaking f;
-  std::set<size_t> counts;
+  constexpr int kTrials = 1000;
+  constexpr int kWatched = 40;
+  int seconds = 0;
   std::vector<ObjRef> drops;
-  for (int t = 0; t < 40; ++t) {
-    Object* chicken = f.Chicken(10 + 2.5f * static_cast<float>(t % 10), 3.0f * (t / 10));
+  for (int t = 0; t < kTrials; ++t) {
+    Object* chicken = f.Chicken(10 + 2.5f * static_cast<float>(t % 10), 3.0f * (t / 10 % 4));
     const Vec3 at = chicken->position();
     const std::vector<Object*> got = f.Break(chicken);
     EXPECT_TRUE(got.size() == 1 || got.size() == 2) << got.size();
-    counts.insert(got.size());
+    seconds += got.size() == 2 ? 1 : 0;
     for (Object* d : got) {
       EXPECT_EQ(IndexOf(d), 51);
       EXPECT_TRUE(SameSpot(d, at));
-      drops.push_back(d);
+      if (t >= kWatched) {
+        f.engine->DestroyImmediate(d);
+      } else {
+        drops.push_back(d);
+      }
     }
     EXPECT_TRUE(chicken->destroyPending());
+    if (t % kWatched == kWatched - 1) f.engine->Frame(0);  // the broken chickens go
   }
-  EXPECT_EQ(counts, (std::set<size_t>{1, 2}));
+  EXPECT_TRUE(WithinRateBand(seconds, kTrials, 0.5));
   f.LetFall();
   for (const ObjRef& d : drops) EXPECT_TRUE(FallingStraight(d));
 }

@@ -1,13 +1,13 @@
 #pragma once
-// "Level" as the game builds it, with taps and keys sent through the real input path.
+// The scenes as the game builds them, with taps and keys sent through the real input path;
+// LevelButtons starts in an empty "Level".
 #include <string>
 
 #include "platform/objects/input.h"
 #include "platform/ui/ui.h"
 #include "support/real_level_fixture.h"
 
-struct LevelButtons : RealLevelFixture {
-  LevelButtons() { LoadEmptyLevel({0, 0}); }
+struct SceneTaps : RealLevelFixture {
   Input& in() { return engine->input(); }
   Vec2 CentreOf(const std::string& name) {
     Object* o = engine->ui().FindByName(name);
@@ -31,6 +31,10 @@ struct LevelButtons : RealLevelFixture {
     Frames(1);
   }
   bool Shown(const ObjRef& o) const { return o && o->activeInHierarchy(); }
+};
+
+struct LevelButtons : SceneTaps {
+  LevelButtons() { LoadEmptyLevel({0, 0}); }
   size_t Notes(const std::string& message) const {
     size_t n = 0;
     for (const auto& note : c->notifications()) n += note.message == message ? 1 : 0;

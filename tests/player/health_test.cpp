@@ -214,6 +214,7 @@ TEST(Eating, EachFoodRestoresItsValueAndUsesOneItem) {
     f.playerState().health = 50;
     f.eatButton().ButtonEat();
     EXPECT_FLOAT_EQ(f.playerState().health, 50 + k.gain) << k.name;
+    EXPECT_FLOAT_EQ(f.player()->child(3)->child(1)->localScale().x, (50 + k.gain) / 100) << k.name;
     EXPECT_EQ(f.inventory().invSize[2], 2) << k.name;
     EXPECT_EQ(f.ClipsOn(f.c->object().name), std::vector<std::string>{"eat"}) << k.name;
   }

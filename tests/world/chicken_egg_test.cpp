@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/kinds.h"
+#include "core/level_fixture.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/animator.h"
+#include "support/rate_band.h"
 #include "support/real_level_fixture.h"
 #include "world/chicken.h"
 #include "world/egg.h"
@@ -198,6 +201,35 @@ TEST(ChickenLaying, EggsComeAfterThirtySecondsAndLieWhole) {
     EXPECT_GT(egg->position().y, kCell / 2);  // on the grass (or on a chicken)
   }
   EXPECT_EQ(f.Chickens(), 20u);
+}
+
+// A chicken tries for an egg 30 to 49 s after its last try and lays one half the time, so within
+// its first minute only its first try can lay: half the chickens lay an egg by 50 s, a quarter by
+// 40 s, none before 30 s and none between 50 and 60 s. Many chickens, each with nothing but its
+// behaviour (no body, so nothing to simulate), enough that a chance of one in three or waits of 30
+// to 59 s fall outside the bands.
+TEST(ChickenLaying, EachTryComes30To49SecondsAfterTheLastAndLaysHalfTheTime) {
+  LevelFixture f;
+  f.controller->animalsFolder->child(0)->AddComponent<Chicken>();
+  constexpr int kChickens = 2000;
+  // In rows of 80 inside the world's bounds (a chicken outside them is removed).
+  for (int i = 0; i < kChickens; ++i)
+    f.PlaceChicken(kCell * static_cast<float>(i % 80 - 40), kCell * static_cast<float>(1 + i / 80));
+  const double start = f.engine.time();
+  const std::string egg = "item" + std::to_string(Index(Kind::Egg)) + "(Clone)";
+  // The eggs laid by `seconds` after the chickens came (halfway between two whole seconds: the
+  // waits are whole seconds).
+  auto eggsBy = [&](double seconds) {
+    while (f.engine.time() < start + seconds) f.engine.Frame(0.25);
+    int64_t n = 0;
+    for (const Object* o : f.engine.Roots()) n += o->name == egg ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(eggsBy(29.5), 0);
+  EXPECT_TRUE(WithinRateBand(eggsBy(39.5), kChickens, 0.25));
+  const int64_t firstTries = eggsBy(49.5);
+  EXPECT_TRUE(WithinRateBand(firstTries, kChickens, 0.5));
+  EXPECT_EQ(eggsBy(59.5), firstTries);
 }
 
 TEST(ChickenLaying, DropEggLaysAnUnthrownEggAtTheChicken) {

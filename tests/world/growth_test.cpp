@@ -4,19 +4,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/level_fixture.h"
 #include "editing/touch_control.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/sprite_renderer.h"
+#include "support/rate_band.h"
 #include "support/real_level_fixture.h"
 #include "world/grow_item.h"
 #include "world/item_info.h"
+#include "world/leaves.h"
 
 namespace {
 
@@ -361,6 +365,27 @@ TEST(Apples, OneLeavesBlockInEightTurnsIntoAnAppleWhereItWas) {
     EXPECT_GT(apples, leaves.size() / 16);
     EXPECT_LT(apples, leaves.size() / 4);
   }
+}
+
+// Many leaves, each with nothing but its behaviour (no collider, so nothing to simulate): one in
+// eight turns into an apple, 10 to 80 seconds after it came. Enough leaves that odds of one in six
+// fall outside the band.
+TEST(Apples, OneLeavesBlockInEightTurnsIntoAnAppleWithin10To80Seconds) {
+  LevelFixture f;
+  f.controller->blocksOri->child(Index(Kind::Leaves))->AddComponent<Leaves>();
+  constexpr int kLeaves = 6000;
+  for (int i = 0; i < kLeaves; ++i) f.Place(Index(Kind::Leaves), kCell * static_cast<float>(i), 0);
+  const std::string apple = "item" + std::to_string(Index(Kind::Apple)) + "(Clone)";
+  auto applesBy = [&](double seconds) {
+    while (f.engine.time() < seconds) f.engine.Frame(0.5);
+    int64_t n = 0;
+    for (const Object* o : f.engine.Roots()) n += o->name == apple ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(applesBy(9.5), 0);
+  const int64_t apples = applesBy(81);
+  EXPECT_TRUE(WithinRateBand(apples, kLeaves, 1.0 / 8));
+  EXPECT_EQ(f.world->childCount(), static_cast<size_t>(kLeaves - apples));  // each from its leaves
 }
 
 // ---------------------------------------------------------------- lifetime and determinism
