@@ -4,7 +4,9 @@
 //       same rows, byte for byte (those the save left in the store). Goal: (a) / (b) <= 3.
 //       The same save of a 100,000-block world (400 x 250), and the parts of it its background
 //       thread spends on the texts: the world text (every record's number text), the checksum
-//       of the save's texts, and reading the world text back as a load does.
+//       of the save's texts, and reading the world text back as a load does. The world text
+//       formats each coordinate once (a grid repeats them), so the number text of 200,000
+//       coordinates that do not repeat (as loose items and chickens have) is timed on its own.
 //   (c) a frame of a 50,000-block world (250 x 200) that autosaves (the autosave routine's work:
 //       the "GAME SAVED" banner and SaveGame), against (d) the same frame without it.
 //       Goal: (c) - (d) <= 2 ms. The save is written on another thread and its result taken in
@@ -33,6 +35,7 @@
 #include "median_collector.h"
 #include "platform/objects/component.h"
 #include "platform/objects/object.h"
+#include "platform/store/number_text.h"
 #include "platform/store/settings_store.h"
 #include "scratch_dir.h"
 
@@ -143,6 +146,23 @@ void BM_ParseWorldText100k(benchmark::State& state) {
   state.counters["records"] = static_cast<double>(records);
 }
 
+// The number text of 200,000 coordinates, none the same: those of 100,000 records off the grid.
+void BM_FloatText200k(benchmark::State& state) {
+  std::vector<float> values(200000);
+  for (size_t i = 0; i < values.size(); ++i)
+    values[i] = (static_cast<float>(i % 500) - 250.0f) * 1.6f + static_cast<float>(i) * 1e-4f;
+  std::string text;
+  for ([[maybe_unused]] auto _ : state) {
+    text.clear();
+    for (const float v : values) {
+      AppendFloat(text, v);
+      text += '|';
+    }
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.counters["bytes"] = static_cast<double>(text.size());
+}
+
 // The checksum of the 100,000-block save's texts, as the save writes it and the load checks it.
 void BM_SaveChecksum100k(benchmark::State& state) {
   std::vector<std::pair<std::string_view, std::string_view>> texts;
@@ -223,6 +243,7 @@ BENCHMARK(BM_SaveGame)
     ->UseRealTime()
     ->Repetitions(10);
 BENCHMARK(BM_WorldText100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
+BENCHMARK(BM_FloatText200k)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
 BENCHMARK(BM_ParseWorldText100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
 BENCHMARK(BM_SaveChecksum100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
 BENCHMARK(BM_BareSqliteSameRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
@@ -266,7 +287,8 @@ int main(int argc, char** argv) {
     std::printf("save of 100,000 blocks: wall %.3f ms, cpu %.3f ms\n",
                 ns["BM_SaveGame"][100000] / 1e6, cpu["BM_SaveGame"][100000] / 1e6);
   }
-  for (const char* part : {"BM_WorldText100k", "BM_ParseWorldText100k", "BM_SaveChecksum100k"}) {
+  for (const char* part :
+       {"BM_WorldText100k", "BM_FloatText200k", "BM_ParseWorldText100k", "BM_SaveChecksum100k"}) {
     if (ns[part].count(0)) std::printf("  %s: %.3f ms\n", part + 3, ns[part][0] / 1e6);
   }
   if (ns["BM_Frame50k"].count(0) && ns["BM_Frame50k"].count(1)) {

@@ -14,6 +14,34 @@
 
 namespace {
 
+// Each form's checksum of fixed texts, worked out apart from the game (FNV-1a by hand, XXH3_64bits
+// in one call over the fields one after another): a save written by any build checks in every
+// other. The fields go in sorted by key, each after its length.
+TEST(SaveChecksum, EachFormGivesItsKnownText) {
+  using Texts = std::vector<std::pair<std::string_view, std::string_view>>;
+  const Texts none;
+  const Texts texts = {{"savePlayer", "4.8|6.4"}, {"saveData", "0|0|0/9|-1.6|0"}};
+  const struct {
+    ChecksumForm form;
+    const Texts& texts;
+    const char* expected;
+  } cases[] = {
+      {ChecksumForm::Xxh3, none, "xxh3:2d06800538d394c2"},      // XXH3 of no bytes
+      {ChecksumForm::Fnv1a, none, "fnv1a64:cbf29ce484222325"},  // FNV-1a's offset basis
+      {ChecksumForm::Xxh3, texts, "xxh3:1b74fd5cac852e20"},
+      {ChecksumForm::Fnv1a, texts, "fnv1a64:265341def4f50ebd"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SaveChecksum(c.texts, c.form), c.expected);
+    // The same bytes cut another way are other texts.
+    const Texts recut = {{"saveData", "0|0|0/9|-1.6|04"}, {"savePlayer", ".8|6.4"}};
+    EXPECT_NE(SaveChecksum(recut, c.form), SaveChecksum(texts, c.form));
+  }
+  EXPECT_EQ(SaveChecksum(texts), SaveChecksum(texts, ChecksumForm::Xxh3));  // what saves write
+  EXPECT_EQ(SaveChecksumKey(ChecksumForm::Xxh3), "saveChecksumXxh3");
+  EXPECT_EQ(SaveChecksumKey(ChecksumForm::Fnv1a), "saveChecksum");  // where old saves keep it
+}
+
 std::string Repeat(std::string_view text, int times) {
   std::string out;
   for (int i = 0; i < times; ++i) out += text;
