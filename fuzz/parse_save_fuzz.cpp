@@ -5,7 +5,6 @@
 // The input is split at newlines like load_game_fuzz's (the corpus is shared): "saveData",
 // "chestInventory0", "chestInventory1", "saveInventory" and "savePlayer".
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +15,7 @@
 
 #include "core/saved_game.h"
 #include "platform/store/number_text.h"
+#include "platform/system/float_bits.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ float Written(float v) {
 }
 
 bool SameBits(float a, float b) {
-  return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+  return FloatBits(a) == FloatBits(b);
 }
 
 SlotArrays ArraysOf(const std::vector<SavedSlot>& slots, size_t count) {

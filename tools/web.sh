@@ -9,6 +9,8 @@
 # libpng, Box2D and SQLite are built from Debian's source packages. They are built
 # once into build-web/deps/ and also kept in ${XDG_CACHE_HOME:-~/.cache}/blockyard/, keyed by their
 # versions and the emcc version, so that a fresh clone (CI) reuses them; the game builds each time.
+# The header-only libraries (JSON, CLI11, {fmt}, fast_float, xxHash) are the host's own Debian
+# packages, copied into the same include folder: the native build uses the very same headers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -22,8 +24,9 @@ elif [ -n "${1:-}" ]; then
   exit 2
 fi
 
+headers=(nlohmann-json3-dev libcli11-dev libfmt-dev libfast-float-dev libxxhash-dev)
 tools/install_packages.sh emscripten node-acorn chromium tcl cmake ninja-build python3 dpkg-dev \
-  nlohmann-json3-dev libcli11-dev fonts-dejavu-core
+  fonts-dejavu-core "${headers[@]}"
 # Debian's emscripten runs its optimiser under node with acorn from Debian's node folder.
 export NODE_PATH=/usr/share/nodejs
 
@@ -35,8 +38,8 @@ out=$root/build-web
 deps=$out/deps
 mkdir -p "$deps"
 
-# The versions decide the cache key: the source packages apt would fetch, the compiler, and this
-# script's recipe for them.
+# The versions decide the cache key: the source packages apt would fetch, the header packages
+# installed, the compiler, and this script's recipe for them.
 sources=(libsdl2 freetype libsdl2-ttf zlib libpng1.6 box2d sqlite3)
 declare -A version
 versions=""
@@ -44,6 +47,9 @@ for s in "${sources[@]}"; do
   v=$(tools/source_version.sh "$s")
   version[$s]=$v
   versions+="$s=$v "
+done
+for h in "${headers[@]}"; do
+  versions+="$h=$(dpkg-query -W -f='${Version}' "$h") "
 done
 recipe=$(sed -n '/^# --- deps recipe ---$/,/^# --- end of deps recipe ---$/p' "$0")
 key=$(printf '%s\n%s\n%s\n' "$versions" "$(emcc --version | head -1)" "$recipe" | sha256sum | cut -c1-16)
@@ -133,10 +139,9 @@ build_deps() {
   wait $bx
   wait $sq
 
-  # Header-only libraries: their own folders only, not the system include folder (which would
-  # bring the host's C library headers).
-  cp -r /usr/include/nlohmann "$prefix/include/"
-  cp -r /usr/include/CLI "$prefix/include/"
+  # Header-only libraries: their own folders and files only, not the system include folder (which
+  # would bring the host's C library headers).
+  cp -r /usr/include/{nlohmann,CLI,fmt,fast_float} /usr/include/{xxhash,xxh3}.h "$prefix/include/"
   rm -rf "$b"
   cd "$root"
 }

@@ -134,7 +134,7 @@ void Controller::SaveGame(bool announce, bool settleNow) {
     b.SetString("savePlayer", playerText);
     b.TakeString("saveData", std::move(saveData));
     b.SetString("saveInventory", inventoryText);
-    b.SetString(kSaveChecksumKey, SaveChecksum(b.TextsSet()));
+    b.SetString(SaveChecksumKey(ChecksumForm::Xxh3), SaveChecksum(b.TextsSet()));
     return std::move(b);
   });
   // The player who pressed save hears whether it reached the disk in that same frame.
@@ -305,14 +305,23 @@ void Controller::KeepDamagedSave(const SettingsStore& store) {
 
 namespace {
 
+// Every checksum the save carries, of either form, must match; a save with none is from before
+// checksums.
 bool SaveMatchesChecksum(const SettingsStore& store) {
-  const auto checksum = store.Get(kSaveChecksumKey);
-  if (!checksum) return true;
-  const auto all = store.List();
+  std::vector<std::pair<std::string, StoreValue>> all;  // read once, when there is a checksum
   std::vector<std::pair<std::string_view, std::string_view>> texts;
-  for (const auto& [key, value] : all)
-    if (IsSaveText(key) && value.type == StoreType::Text) texts.emplace_back(key, value.text);
-  return checksum->type == StoreType::Text && checksum->text == SaveChecksum(std::move(texts));
+  for (const ChecksumForm form : {ChecksumForm::Xxh3, ChecksumForm::Fnv1a}) {
+    const auto checksum = store.Get(SaveChecksumKey(form));
+    if (!checksum) continue;
+    if (checksum->type != StoreType::Text) return false;
+    if (all.empty()) {
+      all = store.List();
+      for (const auto& [key, value] : all)
+        if (IsSaveText(key) && value.type == StoreType::Text) texts.emplace_back(key, value.text);
+    }
+    if (checksum->text != SaveChecksum(texts, form)) return false;
+  }
+  return true;
 }
 
 }  // namespace

@@ -8,6 +8,11 @@
 
 #include "core/load_limits.h"
 #include "platform/store/number_text.h"
+#include "platform/objects/float_bits.h"
+
+// xxHash as inline functions of this file alone: no library to link, in the browser build too.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 namespace {
 
@@ -202,8 +207,7 @@ class FloatTexts {
   // Writes the text of v at `at` and returns its end; nullptr, with nothing written, for a text
   // longer than kRoom (AppendFloat writes at most 13 characters: sign, 7 digits, point, "E+dd").
   char* Write(char* at, float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
+    const uint32_t bits = FloatBits(v);
     Entry& e = entries_[(bits * 0x9E3779B1u) >> (32 - kIndexBits)];
     if ((e.size == 0 || e.bits != bits) && !Fill(e, bits, v)) return nullptr;
     std::memcpy(at, e.text, kRoom);
@@ -384,25 +388,59 @@ bool IsSaveText(std::string_view key) {
                      [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string SaveChecksum(std::vector<std::pair<std::string_view, std::string_view>> texts) {
-  std::sort(texts.begin(), texts.end());
-  uint64_t h = 14695981039346656037ull;
-  auto byte = [&h](unsigned char b) {
-    h ^= b;
-    h *= 1099511628211ull;
-  };
+namespace {
+
+// FNV-1a, 64 bits, as the saves before XXH3 were checked.
+class Fnv1a {
+ public:
+  void Add(std::string_view bytes) {
+    for (const char c : bytes) {
+      h_ ^= static_cast<unsigned char>(c);
+      h_ *= 1099511628211ull;
+    }
+  }
+  uint64_t Digest() const { return h_; }
+
+ private:
+  uint64_t h_ = 14695981039346656037ull;
+};
+
+class Xxh3 {
+ public:
+  Xxh3() { XXH3_64bits_reset(&state_); }
+  void Add(std::string_view bytes) { XXH3_64bits_update(&state_, bytes.data(), bytes.size()); }
+  uint64_t Digest() const { return XXH3_64bits_digest(&state_); }
+
+ private:
+  XXH3_state_t state_;
+};
+
+template <typename Hash>
+uint64_t HashOfTexts(const std::vector<std::pair<std::string_view, std::string_view>>& texts) {
+  Hash hash;
   // Each field goes in after its length, so no two ways of cutting the same bytes agree.
-  auto mix = [&byte](std::string_view bytes) {
-    for (int shift = 0; shift < 64; shift += 8)
-      byte(static_cast<unsigned char>(bytes.size() >> shift));
-    for (const char c : bytes) byte(static_cast<unsigned char>(c));
+  auto field = [&hash](std::string_view bytes) {
+    char length[8];
+    for (int i = 0; i < 8; ++i) length[i] = static_cast<char>(uint64_t{bytes.size()} >> (8 * i));
+    hash.Add(std::string_view(length, sizeof length));
+    hash.Add(bytes);
   };
   for (const auto& [key, text] : texts) {
-    mix(key);
-    mix(text);
+    field(key);
+    field(text);
   }
+  return hash.Digest();
+}
+
+}  // namespace
+
+std::string SaveChecksum(std::vector<std::pair<std::string_view, std::string_view>> texts,
+                         ChecksumForm form) {
+  std::sort(texts.begin(), texts.end());
+  const uint64_t h =
+      form == ChecksumForm::Xxh3 ? HashOfTexts<Xxh3>(texts) : HashOfTexts<Fnv1a>(texts);
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out = "fnv1a64:";
+  std::string out = form == ChecksumForm::Xxh3 ? "xxh3:" : "fnv1a64:";
   for (int shift = 60; shift >= 0; shift -= 4) out.push_back(kDigits[(h >> shift) & 15]);
   return out;
 }

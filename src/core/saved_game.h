@@ -9,7 +9,8 @@
 // chestInventory: the N-th chest record's slots, each "name|size|index" followed by "/".
 // saveInventory:  the inventory's slots, "name|size|index" separated by "/".
 // savePlayer:     "x|y".
-// saveChecksum:   SaveChecksum of the texts above, written in the same batch.
+// saveChecksumXxh3: SaveChecksum of the texts above, written in the same batch (saves from before
+//                 it carry the FNV-1a form under "saveChecksum").
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -106,11 +107,20 @@ std::string PlayerText(float x, float y);
 // The store key of the n-th chest's text: "chestInventory<n>".
 std::string ChestKey(size_t chest);
 
-// The key of the checksum each save writes beside its texts.
-inline constexpr std::string_view kSaveChecksumKey = "saveChecksum";
 // Whether the key is one of the texts a save writes (and the checksum covers).
 bool IsSaveText(std::string_view key);
-// A checksum of the save's texts as (key, text) pairs in any order: "fnv1a64:" and 16 hex digits
-// of FNV-1a over each key and text, sorted by key. It catches the damage SQLite cannot see (a
-// changed byte in a page that still reads).
-std::string SaveChecksum(std::vector<std::pair<std::string_view, std::string_view>> texts);
+
+// A checksum of the save's texts as (key, text) pairs in any order: the form's prefix and 16 hex
+// digits of its hash over each key and text, sorted by key, each after its length (8 bytes, least
+// significant first). It catches the damage SQLite cannot see (a changed byte in a page that
+// still reads). Saves write the XXH3 form (XXH3_64bits, "xxh3:"); the FNV-1a form ("fnv1a64:",
+// a byte at a time, so a quarter of a large save's cost) is that of the saves before it, which
+// still load.
+enum class ChecksumForm { Xxh3, Fnv1a };
+std::string SaveChecksum(std::vector<std::pair<std::string_view, std::string_view>> texts,
+                         ChecksumForm form = ChecksumForm::Xxh3);
+// The key each form's checksum is kept under: a new key for the new form, so a game from before
+// it finds no checksum it knows in a newer save, and loads it as a save from before checksums.
+constexpr std::string_view SaveChecksumKey(ChecksumForm form) {
+  return form == ChecksumForm::Xxh3 ? "saveChecksumXxh3" : "saveChecksum";
+}

@@ -14,6 +14,7 @@
 
 #include "core/first_game_hints.h"
 #include "core/level_fixture.h"
+#include "core/saved_game.h"
 #include "platform/store/number_text.h"
 
 namespace {
@@ -296,11 +297,26 @@ TEST(LoadGame, AMissingOrZeroFacingFacesRightAndAMissingHealthIsFull) {
   }
 }
 
+// The checksum of the save texts in the store, in the given form.
+std::string ChecksumOf(const SettingsStore& s, ChecksumForm form) {
+  const auto all = s.List();
+  std::vector<std::pair<std::string_view, std::string_view>> texts;
+  for (const auto& [key, value] : all)
+    if (IsSaveText(key) && value.type == StoreType::Text) texts.emplace_back(key, value.text);
+  return SaveChecksum(texts, form);
+}
+
+// The save as a game from before XXH3 wrote it: FNV-1a under the old key.
+void AsAnOldSave(SettingsStore& s) {
+  s.DeleteKey("saveChecksumXxh3");
+  s.SetString("saveChecksum", ChecksumOf(s, ChecksumForm::Fnv1a));
+}
+
 // A store in memory has no folder to keep a damaged save in: the player is told so once the
 // loading cover has gone, and a load that runs to the end says nothing.
 // Each save writes a checksum of its texts: damage that still reads (a changed digit, a changed
 // chest slot) is caught at the next load, which keeps the save and restores none of its world;
-// a save from before checksums loads as it is.
+// a save from before checksums loads as it is, and one checked the old way (FNV-1a) is checked so.
 TEST(LoadGame, ASaveThatDoesNotMatchItsChecksumIsKeptAndNotRestored) {
   const struct {
     const char* what;
@@ -319,19 +335,44 @@ TEST(LoadGame, ASaveThatDoesNotMatchItsChecksumIsKeptAndNotRestored) {
        [](SettingsStore& s) { s.SetString("chestInventory0", "egg|9|54/"); }, 0},
       {"the inventory changed", [](SettingsStore& s) { s.SetString("saveInventory", ""); }, 0},
       {"the checksum changed",
-       [](SettingsStore& s) { s.SetString("saveChecksum", "fnv1a64:0000000000000000"); }, 0},
-      {"the checksum is a number", [](SettingsStore& s) { s.SetInt("saveChecksum", 3); }, 0},
+       [](SettingsStore& s) { s.SetString("saveChecksumXxh3", "xxh3:0000000000000000"); }, 0},
+      {"the checksum is a number", [](SettingsStore& s) { s.SetInt("saveChecksumXxh3", 3); }, 0},
       {"no checksum: a save from before them",
-       [](SettingsStore& s) { s.DeleteKey("saveChecksum"); }, -1},
+       [](SettingsStore& s) { s.DeleteKey("saveChecksumXxh3"); }, -1},
+      {"an old save", AsAnOldSave, -1},
+      {"an old save whose checksum changed",
+       [](SettingsStore& s) {
+         AsAnOldSave(s);
+         s.SetString("saveChecksum", "fnv1a64:0000000000000000");
+       },
+       0},
+      {"an old save whose world changed",
+       [](SettingsStore& s) {
+         AsAnOldSave(s);
+         s.SetString("chestInventory0", "egg|9|54/");
+       },
+       0},
+      {"the old form under the new key",
+       [](SettingsStore& s) {
+         s.SetString("saveChecksumXxh3", ChecksumOf(s, ChecksumForm::Fnv1a));
+       },
+       0},
+      {"both forms, the old one wrong",
+       [](SettingsStore& s) { s.SetString("saveChecksum", "fnv1a64:0000000000000000"); }, 0},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
     LevelFixture f;
     WriteHandSave(*f.store);
+    AsAnOldSave(*f.store);
     f.controller->LoadGame();
+    ASSERT_EQ(f.controller->lastLoadStoppedAt(), -1);  // the old form checks
     f.Frame();
     f.controller->SaveGame();
-    ASSERT_TRUE(f.store->GetString("saveChecksum").starts_with("fnv1a64:"));
+    // A save writes the new form alone.
+    ASSERT_EQ(f.store->GetString("saveChecksumXxh3"), ChecksumOf(*f.store, ChecksumForm::Xxh3));
+    ASSERT_TRUE(f.store->GetString("saveChecksumXxh3").starts_with("xxh3:"));
+    ASSERT_FALSE(f.store->HasKey("saveChecksum"));
     k.damage(*f.store);
     f.controller->LoadGame();
     f.Frame();
@@ -348,21 +389,24 @@ TEST(LoadGame, ASaveThatDoesNotMatchItsChecksumIsKeptAndNotRestored) {
 // of a fixed world with the exact text of each form the game reads loads whole, and one whose
 // text is cut short is refused.
 TEST(LoadGame, ASaveWithTheChecksumTextOfEachFormTheGameReadsLoadsWhole) {
+  // The XXH3 text computed apart from the game, by xxhsum -H3 over the same length-prefixed fields.
   const struct {
-    const char* form;
+    const char* key;
     const char* checksum;
     int stopsAt;
   } cases[] = {
-      {"fnv1a64", "fnv1a64:092a217087b104aa", -1},
-      {"fnv1a64 cut short", "fnv1a64:92a217087b104aa", 0},
+      {"saveChecksum", "fnv1a64:092a217087b104aa", -1},
+      {"saveChecksum", "fnv1a64:92a217087b104aa", 0},  // cut short
+      {"saveChecksumXxh3", "xxh3:868ea3d01a3a086f", -1},
+      {"saveChecksumXxh3", "xxh3:868ea3d01a3a086", 0},  // cut short
   };
   for (const auto& k : cases) {
-    SCOPED_TRACE(k.form);
+    SCOPED_TRACE(k.checksum);
     LevelFixture f;
     f.store->SetString("saveData", "0|0|0");
     f.store->SetString("saveInventory", EmptyInventory());
     f.store->SetString("savePlayer", "0|2");
-    f.store->SetString("saveChecksum", k.checksum);
+    f.store->SetString(k.key, k.checksum);
     f.controller->LoadGame();
     f.Frame();
     EXPECT_EQ(f.controller->lastLoadStoppedAt(), k.stopsAt);

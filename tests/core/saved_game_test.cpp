@@ -16,6 +16,55 @@
 
 namespace {
 
+// A checksum's text is what every save on a player's disk holds: a writer and a reader that agree
+// with each other but not with what an earlier version wrote would set every old save aside. Each
+// form's checksum of fixed texts, worked out apart from the game (FNV-1a by hand and in Python,
+// XXH3_64bits in one call over the fields one after another): a save written by any build checks
+// in every other. The fields go in sorted by key, each after its length.
+TEST(SaveChecksum, EachFormGivesItsKnownText) {
+  using Texts = std::vector<std::pair<std::string_view, std::string_view>>;
+  const Texts texts = {{"savePlayer", "4.8|6.4"}, {"saveData", "0|0|0/9|-1.6|0"}};
+  const struct {
+    ChecksumForm form;
+    Texts texts;
+    const char* expected;
+  } cases[] = {
+      {ChecksumForm::Xxh3, {}, "xxh3:2d06800538d394c2"},      // XXH3 of no bytes
+      {ChecksumForm::Fnv1a, {}, "fnv1a64:cbf29ce484222325"},  // FNV-1a's offset basis
+      {ChecksumForm::Xxh3, texts, "xxh3:1b74fd5cac852e20"},
+      {ChecksumForm::Fnv1a, texts, "fnv1a64:265341def4f50ebd"},
+      {ChecksumForm::Fnv1a, {{"saveData", "0|0|0"}}, "fnv1a64:88ca015c7ac9e917"},
+      // Sorted by key whatever the order given.
+      {ChecksumForm::Fnv1a,
+       {{"savePlayer", "4.8|6.4"}, {"saveData", "0|0|0"}},
+       "fnv1a64:bcc09f02d957dbb8"},
+      {ChecksumForm::Fnv1a,
+       {{"saveData", "0|0|0"}, {"savePlayer", "4.8|6.4"}},
+       "fnv1a64:bcc09f02d957dbb8"},
+      {ChecksumForm::Fnv1a, {{"saveData", ""}, {"savePlayer", ""}}, "fnv1a64:ae52c168fa7465be"},
+      // A leading zero digit is written: sixteen digits always.
+      {ChecksumForm::Fnv1a,
+       {{"saveData", "0|0|0"},
+        {"saveInventory",
+         "|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/"
+         "|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/"
+         "|0|0"},
+        {"savePlayer", "0|2"}},
+       "fnv1a64:092a217087b104aa"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(SaveChecksum(c.texts, c.form), c.expected);
+  }
+  // The same bytes cut another way are other texts.
+  const Texts recut = {{"saveData", "0|0|0/9|-1.6|04"}, {"savePlayer", ".8|6.4"}};
+  for (const ChecksumForm form : {ChecksumForm::Xxh3, ChecksumForm::Fnv1a})
+    EXPECT_NE(SaveChecksum(recut, form), SaveChecksum(texts, form));
+  EXPECT_EQ(SaveChecksum(texts), SaveChecksum(texts, ChecksumForm::Xxh3));  // what saves write
+  EXPECT_EQ(SaveChecksumKey(ChecksumForm::Xxh3), "saveChecksumXxh3");
+  EXPECT_EQ(SaveChecksumKey(ChecksumForm::Fnv1a), "saveChecksum");  // where old saves keep it
+}
+
 std::string Repeat(std::string_view text, int times) {
   std::string out;
   for (int i = 0; i < times; ++i) out += text;
@@ -314,48 +363,6 @@ TEST(SavedGameText, TheWorldTextIsEachRecordAsAppendRecordWritesIt) {
   EXPECT_EQ(WorldText(records), expected);
   EXPECT_EQ(WorldText({records[0]}), expected.substr(0, expected.find('/')));
   EXPECT_EQ(WorldText({}), "");
-}
-
-// A checksum's text is what every save on a player's disk holds: a writer and a reader that agree
-// with each other but not with what an earlier version wrote would set every old save aside.
-// Each form the game writes or reads is held to its exact text for fixed inputs (the FNV-1a ones
-// here also computed apart from the game).
-TEST(SaveChecksum, EachFormGivesItsExactTextForFixedTexts) {
-  using Texts = std::vector<std::pair<std::string_view, std::string_view>>;
-  using Checksum = std::string (*)(Texts);
-  const struct {
-    const char* form;
-    Checksum checksum;
-    Texts texts;
-    const char* text;
-  } cases[] = {
-      {"fnv1a64", SaveChecksum, {}, "fnv1a64:cbf29ce484222325"},  // FNV-1a's starting value
-      {"fnv1a64", SaveChecksum, {{"saveData", "0|0|0"}}, "fnv1a64:88ca015c7ac9e917"},
-      // Sorted by key whatever the order given.
-      {"fnv1a64",
-       SaveChecksum,
-       {{"savePlayer", "4.8|6.4"}, {"saveData", "0|0|0"}},
-       "fnv1a64:bcc09f02d957dbb8"},
-      {"fnv1a64",
-       SaveChecksum,
-       {{"saveData", "0|0|0"}, {"savePlayer", "4.8|6.4"}},
-       "fnv1a64:bcc09f02d957dbb8"},
-      {"fnv1a64", SaveChecksum, {{"saveData", ""}, {"savePlayer", ""}}, "fnv1a64:ae52c168fa7465be"},
-      // A leading zero digit is written.
-      {"fnv1a64",
-       SaveChecksum,
-       {{"saveData", "0|0|0"},
-        {"saveInventory",
-         "|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/"
-         "|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/|0|0/"
-         "|0|0"},
-        {"savePlayer", "0|2"}},
-       "fnv1a64:092a217087b104aa"},
-  };
-  for (const auto& k : cases) {
-    SCOPED_TRACE(k.text);
-    EXPECT_EQ(k.checksum(k.texts), k.text) << k.form;
-  }
 }
 
 }  // namespace

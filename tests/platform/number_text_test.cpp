@@ -7,26 +7,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/objects/float_bits.h"
+
 namespace {
-
-uint32_t Bits(float f) {
-  uint32_t b;
-  std::memcpy(&b, &f, sizeof b);
-  return b;
-}
-
-float FromBits(uint32_t b) {
-  float f;
-  std::memcpy(&f, &b, sizeof f);
-  return f;
-}
 
 TEST(NumberTextTest, FormatInt) {
   const std::pair<int32_t, const char*> cases[] = {
@@ -90,14 +79,14 @@ TEST(NumberTextTest, FormatFloatAgreesWithPrintfEverywhere) {
   uint32_t x = 12345;
   for (int i = 0; i < 500000; ++i) {
     x = x * 1664525u + 1013904223u;
-    const float v = FromBits(x);
+    const float v = FloatFromBits(x);
     if (std::isfinite(v)) values.push_back(v);
   }
   size_t wrong = 0;
   for (const float v : std::vector<float>(values)) {
     for (const float s : {v, -v}) {
       if (FormatFloat(s) != printf7(s) && ++wrong <= 10) {
-        ADD_FAILURE() << "bits " << Bits(s) << ": " << FormatFloat(s) << " vs " << printf7(s);
+        ADD_FAILURE() << "bits " << FloatBits(s) << ": " << FormatFloat(s) << " vs " << printf7(s);
       }
     }
   }
@@ -180,7 +169,7 @@ TEST(NumberTextTest, ParseFloat) {
     const std::optional<float> got = ParseFloat(text);
     ASSERT_EQ(got.has_value(), expected.has_value()) << '"' << text << '"';
     if (got) {
-      EXPECT_EQ(Bits(*got), Bits(*expected)) << '"' << text << "\" gave " << *got;
+      EXPECT_EQ(FloatBits(*got), FloatBits(*expected)) << '"' << text << "\" gave " << *got;
     }
   }
   for (const char* nan : {"NaN", "nan", "-NAN"}) {
@@ -194,7 +183,7 @@ TEST(NumberTextTest, FloatsSurviveFormatAndParse) {
   // Bit patterns spread over every exponent and both signs, plus the ends of the float range.
   int checked = 0;
   for (uint64_t b = 0; b <= 0xffffffffu; b += 65521) {
-    const float x = FromBits(static_cast<uint32_t>(b));
+    const float x = FloatFromBits(static_cast<uint32_t>(b));
     if (!std::isfinite(x)) continue;
     const std::string text = FormatFloat(x);
     const std::optional<float> y = ParseFloat(text);

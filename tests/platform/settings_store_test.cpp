@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,7 +18,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "platform/objects/float_bits.h"
 
 namespace fs = std::filesystem;
 
@@ -41,12 +44,6 @@ using ::testing::HasSubstr;
 namespace {
 
 using Entries = std::vector<std::pair<std::string, StoreValue>>;
-
-float FloatFromBits(uint32_t bits) {
-  float f;
-  std::memcpy(&f, &bits, sizeof f);
-  return f;
-}
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -409,6 +406,25 @@ TEST_F(SettingsStoreTest, ABackgroundCommitLandsBeforeAnythingAfterItAndReportsO
   auto again = OpenClean(path_);
   EXPECT_EQ(again->GetInt("a"), 3);
   EXPECT_EQ(again->GetString("big").size(), size_t{400} * 1024);
+}
+
+// The bytes the recording keeps as the session's starting store: taken while a save still
+// commits, they must hold it, as a read would.
+TEST_F(SettingsStoreTest, ASnapshotWaitsForTheBackgroundCommit) {
+  auto store = OpenClean(path_);
+  ASSERT_TRUE(store->SetInt("a", 1));
+  store->CommitInBackground([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // still running at Snapshot
+    SettingsStore::Batch b;
+    b.SetInt("a", 2);
+    return b;
+  });
+  const std::string bytes = store->Snapshot();
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(store->TakeBackgroundResult(/*wait=*/false), true);  // ended before the snapshot
+  const std::string copy = (dir_ / "snapshot.db").string();
+  WriteFile(copy, bytes);
+  EXPECT_EQ(OpenClean(copy)->GetInt("a"), 2);
 }
 
 TEST_F(SettingsStoreTest, AFailedBackgroundCommitLeavesFileAndCacheUnchanged) {

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/objects/float_bits.h"
+
 namespace {
 
 constexpr uint16_t kFormatPcm = 1;
@@ -171,9 +173,7 @@ std::shared_ptr<const AudioClip> DecodeWav(std::string name, const uint8_t* data
       if (format == kFormatFloat && bits == 32) {
         std::vector<float> samples(chunkSize / 4);
         for (size_t i = 0; i < samples.size(); ++i) {
-          const uint32_t u = GetU32(p + 4 * i);
-          float f;
-          std::memcpy(&f, &u, sizeof f);
+          const float f = FloatFromBits(GetU32(p + 4 * i));
           samples[i] = std::isfinite(f) ? f : 0.0f;
         }
         return std::make_shared<const AudioClip>(std::move(name), std::move(samples));

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <numbers>
 
 #include "platform/objects/engine.h"
+#include "platform/objects/float_bits.h"
 
 namespace {
 Vec2 Rotate(Vec2 p, float degrees) {
@@ -18,12 +18,6 @@ Vec2 Rotate(Vec2 p, float degrees) {
 }
 float SafeDiv(float a, float b) {
   return b == 0 ? 0 : a / b;
-}
-// A float's bits (the browser's library has no std::bit_cast).
-uint32_t Bits(float f) {
-  uint32_t bits;
-  std::memcpy(&bits, &f, sizeof bits);
-  return bits;
 }
 }  // namespace
 
@@ -214,14 +208,14 @@ void Object::SetLocalRotation(float degrees) {
 }
 
 void Object::StoreScale(Vec3 s) {
-  const uint32_t one = Bits(1.0f);
-  if (extras_ || Bits(s.x) != one || Bits(s.y) != one || Bits(s.z) != one) {
+  const uint32_t one = FloatBits(1.0f);
+  if (extras_ || FloatBits(s.x) != one || FloatBits(s.y) != one || FloatBits(s.z) != one) {
     extras().localScale = s;
   }
 }
 
 void Object::StoreRotation(float degrees) {
-  if (extras_ || Bits(degrees) != 0) extras().localRotation = degrees;
+  if (extras_ || FloatBits(degrees) != 0) extras().localRotation = degrees;
 }
 
 Vec2 Object::TransformPoint(Vec2 p) const {

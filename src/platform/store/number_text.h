@@ -1,9 +1,9 @@
 #pragma once
 
 // Number text for saved records and displays. Always uses '.' as the decimal separator, whatever
-// the C locale says: these functions go through std::to_chars / std::from_chars only (in
-// WebAssembly, whose C locale is fixed, through the C library's conversions; see
-// number_text_paths.h).
+// the C locale says: floats are written with {fmt} and read with fast_float, which know no locale.
+// The browser build does the same (its C++ library has no floating-point std::to_chars), so both
+// write and read the same texts.
 
 #include <cstdint>
 #include <optional>
@@ -43,7 +43,7 @@ std::optional<float> ParseFloat(std::string_view s);
 std::optional<double> ParseDouble(std::string_view s);
 
 // A text that ParseDouble (ParseFloat) reads back to exactly the value: the shortest, as
-// std::to_chars writes it (in WebAssembly, printf's "%.*g" with the fewest digits that read back).
+// std::to_chars writes it ("0.1", "1e-05", "1e+20", "16777216").
 // Non-finite values come out as "nan", "inf" and "-inf", which ParseDouble does not read.
 std::string FormatExact(double v);
 std::string FormatExact(float v);

@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <cmath>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +13,7 @@
 
 #include "platform/store/file_write.h"
 #include "platform/store/number_text.h"
+#include "platform/objects/float_bits.h"
 #include "platform/system/web_page.h"
 
 namespace {
@@ -30,18 +30,6 @@ constexpr int32_t kSchemaVersion = 1;
 constexpr const char* kCreateTable =
     "CREATE TABLE settings (key TEXT NOT NULL PRIMARY KEY, type TEXT NOT NULL CHECK (type IN "
     "('int', 'float', 'text')), value NOT NULL)";
-
-uint32_t FloatBits(float f) {
-  uint32_t bits;
-  std::memcpy(&bits, &f, sizeof bits);
-  return bits;
-}
-
-float BitsFloat(uint32_t bits) {
-  float f;
-  std::memcpy(&f, &bits, sizeof f);
-  return f;
-}
 
 std::optional<StoreType> TypeFromName(std::string_view name) {
   if (name == "int") return StoreType::Int;
@@ -225,6 +213,7 @@ SettingsStore::~SettingsStore() {
 }
 
 std::string SettingsStore::Snapshot() const {
+  Settle();  // the bytes of the store with the background commit in it, as every read sees it
   sqlite3_int64 size = 0;
   unsigned char* bytes = sqlite3_serialize(db_, "main", &size, 0);
   if (!bytes) return {};
@@ -297,7 +286,7 @@ bool SettingsStore::LoadCache(std::string* error, bool* damaged) {
         // The bit pattern, which is how NaN is written.
         const sqlite3_int64 v = sqlite3_column_int64(stmt, 2);
         ok = v >= 0 && v <= UINT32_MAX;
-        value = StoreValue::Float(BitsFloat(static_cast<uint32_t>(v)));
+        value = StoreValue::Float(FloatFromBits(static_cast<uint32_t>(v)));
       } else {
         ok = false;
       }
