@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/saved_game.h"
+#include "platform/objects/float_bits.h"
 #include "platform/store/number_text.h"
-#include "platform/system/float_bits.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "core/load_limits.h"
-#include "platform/store/number_text.h"
 #include "platform/objects/float_bits.h"
+#include "platform/store/number_text.h"
 
 // xxHash as inline functions of this file alone: no library to link, in the browser build too.
 #define XXH_INLINE_ALL

@@ -18,8 +18,8 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/store/number_text.h"
 #include "platform/objects/float_bits.h"
+#include "platform/store/number_text.h"
 
 namespace {
 

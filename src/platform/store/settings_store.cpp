@@ -11,9 +11,9 @@
 #include <set>
 #include <system_error>
 
+#include "platform/objects/float_bits.h"
 #include "platform/store/file_write.h"
 #include "platform/store/number_text.h"
-#include "platform/objects/float_bits.h"
 #include "platform/system/web_page.h"
 
 namespace {
