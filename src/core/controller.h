@@ -123,7 +123,8 @@ class Controller : public Behaviour {
   // Saves the world as it is in this frame. The texts are built and written in the background
   // and the next frame (or lastSaveOk) takes the result: a save that failed shows "GAME NOT
   // SAVED". With announce (the save button) it is waited for at once, and one that succeeded
-  // shows "GAME SAVED".
+  // shows "GAME SAVED". In a browser the result comes in the first frame after the browser's
+  // database has the save (or refused it), and the autosave announces it too.
   void SaveGame(bool announce = false);
   // Waits for a save still being written and takes its result.
   void SettleSave();
@@ -159,7 +160,8 @@ class Controller : public Behaviour {
   int lastLoadStoppedAt() const {
     return loadStoppedAt_;
   }
-  // Whether the last save reached the disk; waits for one still being written.
+  // Whether the last save reached the disk; waits for one still being written (in a browser,
+  // one whose write to the browser's database has not ended yet counts as the last one's).
   bool lastSaveOk() {
     SettleSave();
     return lastSaveOk_;
