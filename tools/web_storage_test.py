@@ -31,7 +31,9 @@ from web_test import Failure, Game, Page  # noqa: E402
 FAULTS = r"""
 (() => {
   const fault = window.blockyardFault =
-      Object.assign({put: false, open: "", openDelayMs: 0, noIndexedDB: false, persistCalls: 0}, %s);
+      Object.assign({put: false, open: "", openDelayMs: 0, noIndexedDB: false, noLocks: false,
+                     persistCalls: 0}, %s);
+  if (fault.noLocks) Object.defineProperty(navigator, "locks", {value: undefined});
   if (fault.noIndexedDB) {
     delete window.indexedDB;
     if (typeof indexedDB !== "undefined") Object.defineProperty(window, "indexedDB", {value: undefined});
@@ -335,9 +337,24 @@ def cases(tab, browser_port, url, shots):
     print("  the next session loaded the save from before")
 
     case("two tabs: the second says the game is open in the first and waits; it never writes")
-    web_test.break_block_under_figure(tab.game)
-    kept = tab.save(SAVED)
-    second = Tab(browser_port, tab.page.call("Target.createTarget", url=url)["targetId"], url)
+    second = two_tabs(tab, browser_port, url, shots)
+
+    case("two tabs without Web Locks (http on a local network): the tabs ask each other")
+    second.restart(noLocks=True)
+    second.load()
+    two_tabs(second, browser_port, url, "", noLocks=True)
+
+    timings.append(("end", time.monotonic()))
+    return [(title, end - start) for (title, start), (_, end) in zip(timings, timings[1:])]
+
+
+def two_tabs(first, browser_port, url, shots, **faults):
+    """A second tab opens the page while the first plays; the first saves on and closes; the
+    second then starts and loads that save. Returns the second."""
+    target = first.page.call("Target.createTarget", url="about:blank")["targetId"]
+    second = Tab(browser_port, target, url)
+    second.faults(**faults)
+    second.page.call("Page.navigate", url=url)
     second.page.wait_for("document.getElementById('message').style.display === 'flex'",
                          "the second tab's message", 10)
     time.sleep(2)  # time for it to have started, were it going to
@@ -346,17 +363,19 @@ def cases(tab, browser_port, url, shots):
     if second.page.evaluate("typeof Module.blockyardDump") != "undefined" or \
             second.storage("asked") != 0:
         raise Failure("the second tab started the game or wrote the store")
-    tab.page.wait_for("document.getElementById('notice').textContent.includes('another tab')",
-                      "the first tab's notice of the second", 5)
-    second.page.screenshot(shots + "/storage-second-tab.png")
-    tab.page.screenshot(shots + "/storage-first-tab.png")
-    print(f"  second tab: {second.message()!r}; first tab: {tab.notice()!r}")
+    first.page.wait_for("document.getElementById('notice').textContent.includes('another tab')",
+                        "the first tab's notice of the second", 5)
+    if shots:
+        second.page.screenshot(shots + "/storage-second-tab.png")
+        first.page.screenshot(shots + "/storage-first-tab.png")
+    print(f"  second tab: {second.message()!r}; first tab: {first.notice()!r}")
     # The player goes back to the first tab, which plays and saves on.
-    tab.page.call("Target.activateTarget", targetId=tab.target_id)
-    tab.page.wait_for("document.visibilityState === 'visible'", "the first tab in front", 5)
-    tab.save(SAVED)
-    tab.fault(put=True)  # nothing it writes while closing may stand in for the save
-    tab.page.call("Target.closeTarget", targetId=tab.target_id)
+    first.page.call("Target.activateTarget", targetId=first.target_id)
+    first.page.wait_for("document.visibilityState === 'visible'", "the first tab in front", 5)
+    web_test.break_block_under_figure(first.game)
+    kept = first.save(SAVED)
+    first.fault(put=True)  # nothing it writes while closing may stand in for the save
+    first.page.call("Target.closeTarget", targetId=first.target_id)
     web_test.first_frame(second.page)
     second.game.wait_shown("LoadButton")
     if second.message():
@@ -364,10 +383,8 @@ def cases(tab, browser_port, url, shots):
     time.sleep(1.5)
     loaded = second.load()
     web_test.check_same_world(loaded, kept, "the first tab closed")
-    print("  once the first tab closed, the second started and loaded its save")
-
-    timings.append(("end", time.monotonic()))
-    return [(title, end - start) for (title, start), (_, end) in zip(timings, timings[1:])]
+    print("  once the first tab closed, the second started and loaded its last save")
+    return second
 
 
 def main():

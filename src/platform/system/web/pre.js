@@ -13,7 +13,7 @@
   var folder = "/home/web_user/.local/share/blockyard";
   var FILES = "FILE_DATA";
   var VERSION = 21;
-  var TIMEOUT_MS = 10000;  // a database that has not answered by then has failed
+  var READ_TIMEOUT_MS = 20000, WRITE_TIMEOUT_MS = 10000;  // unanswered by then: failed
   var RETRY_FIRST_MS = 1000, RETRY_LAST_MS = 60000;
 
   // The state of the browser's storage, also for a test: the counts of writes that reached the
@@ -78,24 +78,23 @@
       go();  // nothing to ask: this browser cannot tell tabs apart
       return;
     }
+    // The holder answers every "who"; a tab asks every second and starts once nobody answers.
+    // (Two tabs opening in the same moment may both start, and a tab the browser has frozen
+    // does not answer: Web Locks have neither gap.)
+    var answered = false;
     channel.addEventListener("message", function (event) {
       if (event.data === "who" && holding) channel.postMessage("mine");
-      else if (event.data === "mine" && !holding) wait();
-      else if (event.data === "gone" && waiting) ask();
+      else if (event.data === "mine" && !holding) answered = true;
     });
-    window.addEventListener("pagehide", function () {
-      if (holding) channel.postMessage("gone");
-    });
-    var asking = null;
-    function ask() {
-      waiting = false;
-      clearTimeout(asking);
+    (function ask() {
+      answered = false;
       channel.postMessage("who");
-      asking = setTimeout(function () {
-        if (!waiting) go();
+      setTimeout(function () {
+        if (!answered) return go();
+        wait();
+        setTimeout(ask, 1000);
       }, 500);
-    }
-    ask();
+    })();
   }
 
   // ---------------------------------------------------------------- the database
@@ -175,7 +174,7 @@
     }
     var timer = setTimeout(function () {
       finish("the browser's storage did not answer");
-    }, TIMEOUT_MS);
+    }, READ_TIMEOUT_MS);
     var available = null;
     try {
       available = typeof indexedDB !== "undefined" ? indexedDB : null;
@@ -248,10 +247,12 @@
   function write() {
     storage.busy = true;
     again = false;
-    var finished = false, covering = 0, readAt = 0, tx = null, thrown = null;
+    // The writes asked for that this one answers: those before it, and once it has read the
+    // folder, those before that.
+    var finished = false, covering = storage.asked, readAt = 0, tx = null, thrown = null;
     var timer = setTimeout(function () {
       finish(new Error("the browser's storage did not answer"));
-    }, TIMEOUT_MS);
+    }, WRITE_TIMEOUT_MS);
     function finish(error) {
       if (finished) return;
       finished = true;
@@ -263,7 +264,7 @@
           } catch (e) {}
         }
         ++storage.failures;
-        storage.failed = storage.asked;
+        storage.failed = Math.max(storage.failed, covering);
         storage.error = describe(error);
         console.error("blockyard: the browser storage was not written: " + storage.error);
         forgetDatabase();  // the next try opens it afresh
