@@ -7,13 +7,13 @@ with another tab, and checks what the player is told and that the saved world su
 One Chromium with one profile, so that each case finds the saves the one before it left, driven
 as tools/web_test.py drives it. Faults are put into the page before its scripts run
 (Page.addScriptToEvaluateOnNewDocument) and switched from the test: IndexedDB's put throwing
-QuotaExceededError, indexedDB.open refused (thrown, or failed as a request), window.indexedDB
-deleted; the site's IndexedDB is cleared mid-game with Storage.clearDataForOrigin; a second tab
-opens the same page. What the player sees comes from the game's notifications
-(Module.blockyardDump()) and from the page's own messages. Whether a save survived is seen by
-reloading and pressing LOAD, with put failing during the reload, so that the save the game makes
-when the page is hidden cannot land in place of the one under test. Screenshots go to
-BUILD_WEB_DIR/artefacts/storage-*.png.
+QuotaExceededError or aborting its transaction, indexedDB.open refused (thrown, or failed as a
+request) or slow, window.indexedDB deleted, navigator.locks deleted; the site's IndexedDB is
+cleared mid-game with Storage.clearDataForOrigin; a second tab opens the same page. What the
+player sees comes from the game's notifications (Module.blockyardDump()) and from the page's own
+messages. Whether a save survived is seen by reloading and pressing LOAD, with put failing during
+the reload, so that the save the game makes when the page is hidden cannot land in place of the
+one under test. Prints each case's seconds; screenshots go to BUILD_WEB_DIR/artefacts/storage-*.
 """
 import json
 import os
@@ -36,18 +36,28 @@ FAULTS = r"""
   if (fault.noLocks) Object.defineProperty(navigator, "locks", {value: undefined});
   if (fault.noIndexedDB) {
     delete window.indexedDB;
-    if (typeof indexedDB !== "undefined") Object.defineProperty(window, "indexedDB", {value: undefined});
+    if (typeof indexedDB !== "undefined") {
+      Object.defineProperty(window, "indexedDB", {value: undefined});
+    }
   }
   const put = IDBObjectStore.prototype.put;
   IDBObjectStore.prototype.put = function () {
+    if (fault.put === "abort") {  // the put is taken, and its transaction then fails
+      const request = put.apply(this, arguments);
+      this.transaction.abort();
+      return request;
+    }
     if (fault.put) throw new DOMException("the quota is exceeded (injected)", "QuotaExceededError");
     return put.apply(this, arguments);
   };
   const open = IDBFactory.prototype.open;
   IDBFactory.prototype.open = function () {
-    if (fault.open === "throw") throw new DOMException("storage is blocked (injected)", "SecurityError");
+    if (fault.open === "throw") {
+      throw new DOMException("storage is blocked (injected)", "SecurityError");
+    }
     if (fault.open === "error") {  // a request that fails, as a damaged or full disk makes it
-      const request = {error: new DOMException("the database cannot be opened (injected)", "UnknownError")};
+      const request =
+          {error: new DOMException("the database cannot be opened (injected)", "UnknownError")};
       setTimeout(() => request.onerror && request.onerror({preventDefault() {}}), 0);
       return request;
     }
@@ -55,8 +65,10 @@ FAULTS = r"""
     if (fault.openDelayMs) {  // a slow disk: the database answers late
       const delay = fault.openDelayMs;
       let handler = null;
-      Object.defineProperty(request, "onsuccess", {get: () => handler, set: (h) => { handler = h; }});
-      request.addEventListener("success", (e) => setTimeout(() => handler && handler.call(request, e), delay));
+      Object.defineProperty(request, "onsuccess",
+                            {get: () => handler, set: (h) => { handler = h; }});
+      request.addEventListener(
+          "success", (e) => setTimeout(() => handler && handler.call(request, e), delay));
     }
     return request;
   };
@@ -207,7 +219,8 @@ def check_off(tab, what, shots):
     tab.fault(open="")
     tab.save(NOT_SAVED)
     if tab.storage("writes") != 0:
-        raise Failure(f"{what}: {tab.storage('writes')} writes reached a database it could not read")
+        raise Failure(f"{what}: {tab.storage('writes')} writes reached a database it could "
+                      "not read")
     print(f"  the page says {tab.notice()!r}; the game shows {OFF!r}, and GAME NOT SAVED at each "
           f"save ({off})")
 
@@ -262,7 +275,8 @@ def cases(tab, browser_port, url, shots):
     print(f"  GAME SAVED after the write; persistent storage asked once "
           f"(granted: {tab.storage('persistent')})")
 
-    case("put throws QuotaExceededError: GAME NOT SAVED, never GAME SAVED; the last save stays")
+    case("put throws QuotaExceededError, or its transaction aborts: GAME NOT SAVED, never GAME "
+         "SAVED; the last save stays")
     tab.fault(put=True)
     web_test.break_block_under_figure(tab.game)
     tab.save(NOT_SAVED)
@@ -270,6 +284,8 @@ def cases(tab, browser_port, url, shots):
     tab.wait_note(NOT_SAVED, since + 1)
     if SAVED in tab.notes_since(since):
         raise Failure("the save when hidden showed GAME SAVED while put failed")
+    tab.fault(put="abort")  # where a full disk shows in most browsers: the transaction aborts
+    tab.save(NOT_SAVED)
     failures = tab.storage("failures")
     tab.page.screenshot(shots + "/storage-put-fails.png")
     loaded = tab.reload_and_load()

@@ -47,7 +47,8 @@
     function wait() {
       if (waiting) return;
       waiting = true;
-      tell("pageMessage", "Blockyard is open in another tab.\nIt starts here when that tab is closed.");
+      tell("pageMessage",
+           "Blockyard is open in another tab.\nIt starts here when that tab is closed.");
       if (channel) channel.postMessage("waiting");
     }
     function go() {
@@ -59,7 +60,8 @@
     if (channel) {
       channel.addEventListener("message", function (event) {
         if (event.data === "waiting" && holding) {
-          tell("pageNotice", "Blockyard was opened in another tab too: it waits there until this tab is closed.", 10);
+          tell("pageNotice", "Blockyard was opened in another tab too: it waits there until " +
+                             "this tab is closed.", 10);
         }
       });
     }
@@ -182,7 +184,9 @@
     if (!available) return finish("this browser gives the page no storage (no IndexedDB)");
     useDatabase(function (error, opened) {
       if (finished) return;
-      if (error) return finish("the browser's storage could not be opened (" + describe(error) + ")");
+      if (error) {
+        return finish("the browser's storage could not be opened (" + describe(error) + ")");
+      }
       var entries = [], tx;
       try {
         tx = opened.transaction([FILES], "readonly");
