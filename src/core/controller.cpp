@@ -18,6 +18,7 @@
 #include "platform/render/sprite_renderer.h"
 #include "platform/store/number_text.h"
 #include "platform/store/settings_store.h"
+#include "platform/system/web_page.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_text.h"
@@ -124,6 +125,10 @@ void Controller::Awake() {
     s.time = 12;
     autoSaving_ = s.globalAutoSave;
     if (autoSaving_) StartRoutine(AutoSave());
+    // A browser that keeps nothing of the page: the game plays, and says that it is not saved
+    // once the loading cover has gone (a damaged save's notice, set by the load, comes first).
+    if (!BrowserStorageProblem().empty())
+      loadNotice_ = "SAVING IS OFF - THIS BROWSER KEEPS NO SAVES";
   }
   s.dayCount = 1;
   StartRoutine(ClockTick());

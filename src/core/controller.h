@@ -124,7 +124,9 @@ class Controller : public Behaviour {
   // and the next frame (or lastSaveOk) takes the result: a save that failed shows "GAME NOT
   // SAVED". With announce, one that succeeded shows "GAME SAVED" once it has committed: at once
   // with settleNow (the save button waits for it), else when the result is taken (an autosave).
-  // While saving is off (savingOff) nothing is written, and an announced save says so.
+  // In a browser the result comes in the first frame after the browser's database has the save
+  // (or refused it). While saving is off (savingOff) nothing is written, and an announced save
+  // says so.
   void SaveGame(bool announce = false, bool settleNow = true);
   // Waits for a save still being written and takes its result.
   void SettleSave();
@@ -160,7 +162,8 @@ class Controller : public Behaviour {
   int lastLoadStoppedAt() const {
     return loadStoppedAt_;
   }
-  // Whether the last save reached the disk; waits for one still being written.
+  // Whether the last save reached the disk; waits for one still being written (in a browser,
+  // one whose write to the browser's database has not ended yet counts as the last one's).
   bool lastSaveOk() {
     SettleSave();
     return lastSaveOk_;

@@ -23,6 +23,7 @@
 #include "platform/render/sprite_renderer.h"
 #include "platform/store/number_text.h"
 #include "platform/store/settings_store.h"
+#include "platform/system/web_page.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_text.h"
 
@@ -56,6 +57,7 @@ void Controller::SaveGame(bool announce, bool settleNow) {
     if (announce) PushNotification("GAME NOT SAVED - SAVING IS OFF", 28);
     return;
   }
+  KeepBrowserStorage();  // a browser may otherwise clear the saves when its space runs short
   announceSave_ = announce;
   // The whole save is one atomic batch: a crash midway leaves the previous save and settings.
   SettingsStore::Batch b;

@@ -780,6 +780,7 @@ void SettingsStore::CommitInBackground(std::function<Batch()> build) {
   auto run = [this, build = std::move(build)]() {
     std::string error;
     bool ok = false;
+    browserWrite_ = 0;
     try {
       Batch batch = build();
       Staged staged;
@@ -790,6 +791,7 @@ void SettingsStore::CommitInBackground(std::function<Batch()> build) {
     }
     backgroundOk_ = ok;
     backgroundError_ = std::move(error);
+    backgroundWrite_ = browserWrite_;
     backgroundDone_ = true;
   };
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
@@ -802,6 +804,20 @@ void SettingsStore::CommitInBackground(std::function<Batch()> build) {
 std::optional<bool> SettingsStore::TakeBackgroundResult(bool wait, std::string* error) {
   if (backgroundReported_ || (!wait && !backgroundDone_)) return std::nullopt;
   Settle();
+  // In a browser the commit is kept once the browser's database has it, some frames later.
+  if (backgroundOk_ && backgroundWrite_ != 0) {
+    std::string why;
+    switch (BrowserStorageWritten(backgroundWrite_, &why)) {
+      case BrowserWrite::Pending:
+        return std::nullopt;
+      case BrowserWrite::Failed:
+        backgroundOk_ = false;
+        backgroundError_ = std::move(why);
+        break;
+      case BrowserWrite::Written:
+        break;
+    }
+  }
   backgroundReported_ = true;
   if (error) *error = backgroundError_;
   return backgroundOk_;
@@ -856,7 +872,7 @@ bool SettingsStore::Apply(Staged& staged, std::string* error) {
   }
   if (!Exec(s.commit)) return failed();
   // In a browser the committed file goes on into its persistent storage.
-  if (!path_.empty()) PersistBrowserStorage();
+  if (!path_.empty()) browserWrite_ = PersistBrowserStorage();
   ApplyToCache(staged);
   return true;
 }

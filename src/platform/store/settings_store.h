@@ -162,7 +162,9 @@ class SettingsStore {
   void CommitInBackground(std::function<Batch()> build);
   // The result of the last background commit once it has ended, as Commit would have answered,
   // and nullopt while it still runs or when there is none to report (each result is reported
-  // once). With wait, waits for it to end first.
+  // once). With wait, waits for it to end first. In a browser a commit has ended once the
+  // browser's database has it too (or that write failed, which answers false): until then this
+  // is nullopt even with wait, as the page cannot wait for the browser's answer.
   std::optional<bool> TakeBackgroundResult(bool wait, std::string* error = nullptr);
 
   // JSON backup: an array of {"key": "...", "type": "int"|"float"|"text", "value": ...}, sorted by
@@ -229,4 +231,7 @@ class SettingsStore {
   bool backgroundReported_ = true;
   bool backgroundOk_ = true;
   std::string backgroundError_;
+  // The browser's write of the last commit, and of the background one (web_page.h); 0 natively.
+  int browserWrite_ = 0;
+  int backgroundWrite_ = 0;
 };

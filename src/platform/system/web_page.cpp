@@ -3,6 +3,8 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
+#include <cstdlib>
+
 namespace {
 
 std::function<void(bool)>& VisibilityHandler() {
@@ -73,29 +75,23 @@ EM_JS(void, ExposeQuery, (), {
   };
 });
 
-EM_JS(void, SyncStorage, (), {
-  const state = Module["blockyardStorage"] || (Module["blockyardStorage"] = {busy: false, again: false, writes: 0, failures: 0});
-  if (state.busy) {
-    state.again = true;
-    return;
-  }
-  state.busy = true;
-  const write = () => FS.syncfs(false, (error) => {
-    if (error) {
-      ++state.failures;
-      console.error("blockyard: the browser storage was not written: " + error);
-    } else {
-      ++state.writes;
-    }
-    if (state.again) {
-      state.again = false;
-      write();
-    } else {
-      state.busy = false;
-    }
-  });
-  write();
+// The storage's own code is in pre.js (Module.blockyardStorage), which runs before main().
+EM_JS(int, RequestStorageWrite, (), { return Module["blockyardStorage"].request(); });
+
+EM_JS(int, StorageWriteResult, (int number), { return Module["blockyardStorage"].result(number); });
+
+// A text the caller frees, or null when there is none.
+EM_JS(char*, StorageText, (int error), {
+  const storage = Module["blockyardStorage"];
+  const text = error ? storage.error : storage.off;
+  if (!text) return 0;
+  const size = lengthBytesUTF8(text) + 1;
+  const copy = _malloc(size);
+  stringToUTF8(text, copy, size);
+  return copy;
 });
+
+EM_JS(void, KeepStorage, (), { Module["blockyardStorage"].keep(); });
 // clang-format on
 
 void SetPageVisibilityHandler(const std::function<void(bool hidden)>& handler) {
@@ -114,8 +110,41 @@ void SetPageQuery(const std::function<std::string(const std::string&)>& answer) 
   ExposeQuery();
 }
 
-void PersistBrowserStorage() {
-  SyncStorage();
+int PersistBrowserStorage() {
+  return RequestStorageWrite();
+}
+
+namespace {
+
+std::string TakeStorageText(bool error) {
+  char* text = StorageText(error ? 1 : 0);
+  if (!text) return {};
+  std::string copy(text);
+  std::free(text);  // StorageText's _malloc
+  return copy;
+}
+
+}  // namespace
+
+BrowserWrite BrowserStorageWritten(int number, std::string* error) {
+  if (number == 0) return BrowserWrite::Written;
+  switch (StorageWriteResult(number)) {
+    case 1:
+      return BrowserWrite::Written;
+    case 0:
+      return BrowserWrite::Pending;
+    default:
+      if (error) *error = "the browser's storage was not written: " + TakeStorageText(true);
+      return BrowserWrite::Failed;
+  }
+}
+
+std::string BrowserStorageProblem() {
+  return TakeStorageText(false);
+}
+
+void KeepBrowserStorage() {
+  KeepStorage();
 }
 
 #else
@@ -123,6 +152,15 @@ void PersistBrowserStorage() {
 void SetPageVisibilityHandler(const std::function<void(bool hidden)>& /*handler*/) {}
 void SetPageStateDump(const std::function<std::string()>& /*dump*/) {}
 void SetPageQuery(const std::function<std::string(const std::string&)>& /*answer*/) {}
-void PersistBrowserStorage() {}
+int PersistBrowserStorage() {
+  return 0;
+}
+BrowserWrite BrowserStorageWritten(int /*number*/, std::string* /*error*/) {
+  return BrowserWrite::Written;
+}
+std::string BrowserStorageProblem() {
+  return {};
+}
+void KeepBrowserStorage() {}
 
 #endif

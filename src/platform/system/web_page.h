@@ -14,8 +14,26 @@ void SetPageStateDump(const std::function<std::string()>& dump);
 // Makes the page's Module.blockyardQuery(text) return answer(text) (for a test: where things are).
 void SetPageQuery(const std::function<std::string(const std::string&)>& answer);
 
-// Writes the files of the browser's persistent storage (IndexedDB, mounted over the data
-// folder) from memory into the browser's database, in the background. Each write is one
-// database transaction, so the stored files are those of one moment; a write asked for while one
-// runs is done after it.
-void PersistBrowserStorage();
+// Writes the files of the browser's persistent storage (IndexedDB, kept from the data folder in
+// memory; platform/system/web/pre.js) into the browser's database, in the background. Each write
+// is one database transaction, so the stored files are those of one moment; a write asked for
+// while one runs is done after it, and a write that failed is tried again later (after 1 s, then
+// twice as long each time, up to a minute), with the database opened afresh. Returns the
+// write's number for BrowserStorageWritten; natively 0.
+int PersistBrowserStorage();
+
+enum class BrowserWrite { Pending, Written, Failed };
+// Whether the folder as it was when write `number` was asked for has reached the browser's
+// database: Pending until a write that read the folder after it has ended, then Written, or
+// Failed with the reason in *error (it is still tried again). Natively, and for number 0,
+// Written.
+BrowserWrite BrowserStorageWritten(int number, std::string* error);
+
+// Why the browser keeps nothing of this page (it has no IndexedDB, or its database could not be
+// read when the page opened, and a save left there must not be written over); empty when it
+// does, and natively. The page says so too, and every save then fails.
+std::string BrowserStorageProblem();
+
+// Asks the browser, once, to keep the page's storage for good rather than clear it when space
+// runs short (navigator.storage.persist()). Natively nothing.
+void KeepBrowserStorage();
