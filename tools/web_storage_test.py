@@ -17,8 +17,6 @@ one under test. Prints each case's seconds; screenshots go to BUILD_WEB_DIR/arte
 """
 import json
 import os
-import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -420,14 +418,7 @@ def main():
         process, port = web_test.start_chromium(profile)
         timings = run(port, url, shots)
     finally:
-        if process:
-            process.terminate()
-            try:
-                process.wait(10)
-            except subprocess.TimeoutExpired:
-                process.kill()
-        server.shutdown()
-        shutil.rmtree(profile, ignore_errors=True)
+        web_test.stop(process, server, profile)
     print("\n| case | seconds |\n|---|---|")
     for title, seconds in timings:
         print(f"| {title} | {seconds:.0f} |")

@@ -504,6 +504,18 @@ def print_console(page):
         print("  page: " + line[:500], file=sys.stderr)
 
 
+
+def stop(process, server, profile):
+    """Ends Chromium, the server and the scratch profile of a run."""
+    if process:
+        process.terminate()
+        try:
+            process.wait(10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+    server.shutdown()
+    shutil.rmtree(profile, ignore_errors=True)
+
 def main():
     folder = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build-web"))
     for name in ("index.html", "blockyard.js", "blockyard.wasm", "blockyard.data"):
@@ -535,14 +547,7 @@ def main():
             raise Failure("the page threw: " +
                           json.dumps(errors[0]["params"]["exceptionDetails"])[:1000])
     finally:
-        if process:
-            process.terminate()
-            try:
-                process.wait(10)
-            except subprocess.TimeoutExpired:
-                process.kill()
-        server.shutdown()
-        shutil.rmtree(profile, ignore_errors=True)
+        stop(process, server, profile)
     size = download_size(folder)
     print(f"web_test: passed in {time.monotonic() - started:.0f} s; download {size / 1e6:.2f} MB "
           f"compressed (gzip -9 of wasm, js, data, page); first frame after {ms:.0f} ms")

@@ -34,22 +34,13 @@
 #include "player/player.h"
 #include "scenes/content.h"
 #include "scenes/scenes.h"
+#include "support/real_content.h"
 #include "support/real_level_fixture.h"
 #include "world/item_info.h"
 
 namespace {
 
 using SceneFixture = RealLevelFixture;
-
-const Content& RealContent() {
-  static const Content content = [] {
-    std::string error;
-    auto loaded = LoadContent(BLOCKYARD_CONTENT_DIR, &error);
-    EXPECT_TRUE(loaded) << error;
-    return loaded ? *loaded : Content{};
-  }();
-  return content;
-}
 
 TEST(LevelScene, TemplatesLieHiddenAtTheirIndexesWithTheirRecords) {
   SceneFixture f;

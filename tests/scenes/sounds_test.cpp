@@ -19,22 +19,13 @@
 #include "platform/objects/engine.h"
 #include "scenes/content.h"
 #include "support/content_copy.h"
+#include "support/real_content.h"
 #include "support/real_level_fixture.h"
 #include "support/sound_measures.h"
 
 namespace {
 
 using namespace sound_measures;
-
-const Content& RealContent() {
-  static const Content content = [] {
-    std::string error;
-    auto loaded = LoadContent(BLOCKYARD_CONTENT_DIR, &error);
-    EXPECT_TRUE(loaded) << error;
-    return loaded ? *loaded : Content{};
-  }();
-  return content;
-}
 
 // FNV-1a over the bits of every sample, low byte first.
 uint64_t SampleHash(const std::vector<float>& samples) {
