@@ -1,5 +1,6 @@
 // Saving and loading the world: Controller::SaveGame, LoadGame and DeleteSaved. The texts
 // themselves are written and read in core/saved_game.h; here they meet the engine.
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -372,15 +373,25 @@ void Controller::LoadGame() {
   if (!SaveMatchesChecksum(*store)) return stop(0);
   // A solid block: its template's collider stops the figure, and a passable record does not
   // make it a trigger.
+  // Whether each template is solid is asked once per kind, not once per record.
   Object* templates = blocksOri.get();
-  auto solid = [templates](const SavedRecord& record) {
-    if (record.code < 0 || !templates) return false;
-    const Object* templ = templates->child(static_cast<size_t>(record.code));
+  auto solidKind = [templates](int32_t code) {
+    const Object* templ = templates->child(static_cast<size_t>(code));
     const Collider* c = templ ? templ->GetComponent<Collider>() : nullptr;
-    const bool passable = FormOfCode(record.code) == RecordForm::Passable && record.flag == 1;
-    return c && !c->isTrigger() && !passable && templ->tag == "block";
+    return c && !c->isTrigger() && templ->tag == "block";
   };
-  WorldCensus census;
+  std::array<signed char, 256> solidTemplate;
+  solidTemplate.fill(-1);
+  auto solid = [&](const SavedRecord& record) {
+    if (record.code < 0 || !templates) return false;
+    const bool passable = FormOfCode(record.code) == RecordForm::Passable && record.flag == 1;
+    if (passable) return false;
+    if (static_cast<size_t>(record.code) >= solidTemplate.size()) return solidKind(record.code);
+    signed char& known = solidTemplate[static_cast<size_t>(record.code)];
+    if (known < 0) known = solidKind(record.code) ? 1 : 0;
+    return known == 1;
+  };
+  WorldCensus census(saved.records.size());
   for (size_t r = 0; r < saved.records.size(); ++r) {
     const SavedRecord& record = saved.records[r];
     // A chicken outside the world is gone, as one that fell into the kill zone.

@@ -10,7 +10,7 @@
 // holds more than three records a cell, plus its chickens.
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 inline constexpr size_t kWorldCells = size_t{187} * 187;
 // A chicken lays an egg every 80 seconds on average and one egg in four that the player throws
@@ -29,19 +29,25 @@ inline constexpr int kMostChickensInCell = 8;
 // below -40 (the kill zone under the lowest row takes what falls; below it nothing would).
 bool CreatureInWorld(float x, float y);
 
-// Counts the records of one load as they are made, by the cell each lies in.
+// Counts the records of one load as they are made, by the cell each lies in. The cells sit in one
+// open-addressed table sized for the load at the start: a load asks for no memory per record.
 class WorldCensus {
  public:
+  // Room for the cells of this many records.
+  explicit WorldCensus(size_t records);
   // Whether one more record of this code at (x, y) stays within the limits; `solid` tells whether
   // it would be a solid block. Records that the loader skips are not counted.
   bool Admit(int32_t code, float x, float y, bool solid);
 
  private:
   struct Cell {
+    int64_t key = 0;
+    bool used = false;
     int solid = 0;
     int records = 0;
     int chickens = 0;
   };
-  std::unordered_map<int64_t, Cell> cells_;
+  Cell& At(int64_t key);
+  std::vector<Cell> cells_;  // a power of two, at least twice the records
   size_t chickens_ = 0;
 };
