@@ -20,6 +20,7 @@ namespace {
 
 constexpr float kStickThreshold = 0.4f;
 constexpr float kAnimSpeed = 1.5f;  // vertical speed that counts as rising or falling
+constexpr float kGlide = 1.1f;      // the glide's speed divides by this every 1/60 s
 
 bool AtRest(Vec2 j) {
   return j.x > -kStickThreshold && j.x < kStickThreshold && j.y > -kStickThreshold &&
@@ -125,17 +126,20 @@ void Player::Update() {
                      std::clamp(p.y, -kWorldBound, kWorldBound), 0};
   if (bounded.x != p.x || bounded.y != p.y || bounded.z != p.z) object().SetPosition(bounded);
 
-  // 5. Horizontal velocity; the vertical one is left to gravity, jumps and ladders.
+  // 5. Horizontal velocity; the vertical one is left to gravity, jumps and ladders. While thrown,
+  // the figure glides as if it did not walk, so the throw carries it away.
   Rigidbody* b = body();
   const Vec2 v = b ? b->velocity() : Vec2{};
-  if (b && move) {
+  if (b && move && !Thrown()) {
     if (right) {
       b->SetVelocity({kWalkSpeed, v.y});
     } else if (left) {
       b->SetVelocity({-kWalkSpeed, v.y});
     }
   } else if (b && v.x != 0) {
-    b->SetVelocity({minusJump ? v.x / 1.1f : 0, v.y});
+    // The glide loses a tenth of its speed each sixtieth of a second, whatever the frame rate
+    // (exactly v.x / 1.1 for a frame of 1/60 s).
+    b->SetVelocity({minusJump ? v.x / std::pow(kGlide, engine().deltaTime() * 60) : 0, v.y});
   }
 
   // 6. Animation: one trigger per change of state.

@@ -38,10 +38,12 @@ struct LivingWorldRun : HeadlessRun {
   }
   static std::string Coord(float v) { return nlohmann::json(std::round(v * 100) / 100).dump(); }
   // Runs the saved game with the script; false when the program failed.
-  bool Play(const std::string& script, const std::string& dump = "end.json") {
+  bool Play(const std::string& script, const std::string& dump = "end.json",
+            const std::string& options = "") {
     Write("play.txt", script);
-    const auto r = RunGame("--headless --store " + Path("s.db") + " --seed 7 --scene Level --load" +
-                           " --script " + Path("play.txt") + " --dump-state " + Path(dump));
+    const auto r =
+        RunGame("--headless --store " + Path("s.db") + " --seed 7 --scene Level --load" +
+                " --script " + Path("play.txt") + " --dump-state " + Path(dump) + options);
     EXPECT_EQ(r.status, 0) << r.output;
     return r.status == 0;
   }
@@ -135,6 +137,41 @@ TEST_F(LivingWorldRun, ATntBlastAndASaveJustAfterItLoadedWithoutASecondBlast) {
   EXPECT_TRUE(Named(loaded, "tnt(Clone)").empty());
   EXPECT_FLOAT_EQ(loaded["game"]["player"]["health"].get<float>(),
                   end["game"]["player"]["health"].get<float>());
+}
+
+// The walk key held for 0.8 s into lava, the figure starting at x 0 and reaching it after about
+// half a second: one touch, one burn of 18 to 21 and one cry, and the throw wins over the walk and
+// leaves the figure on its own side, at 60 frames a second and at a window's 240. Before, the walk
+// held the figure in the lava wall (burnt every 2-3 frames, two cries a frame for the two cells,
+// dead in 7 frames) and carried it across the lava cell of the floor; at 240 frames a second the
+// glide after the throw was a quarter as long and left the figure on the lava's edge.
+TEST_F(LivingWorldRun, OneStepIntoLavaWithTheWalkKeyHeldBurnsOnceAndThrowsTheFigureBack) {
+  constexpr const char* kWall = "39|-4.8|1.6/39|-4.8|3.2";
+  constexpr const char* kFloor = "39|-6.4|0/0|-8|0/0|-9.6|0/0|-11.2|0";
+  const struct {
+    const char* name;
+    int ground;           // grass from -ground to ground
+    const char* records;  // the lava, and the ground beyond it
+    float edge;           // the lava's side towards the figure
+    const char* options;
+  } cases[] = {{"a lava wall two cells high", 12, kWall, -4.0f, ""},
+               {"a lava cell in the floor", 3, kFloor, -5.6f, ""},
+               {"a lava wall at 240 frames a second", 12, kWall, -4.0f, " --frame-dt 0.004166667"},
+               {"a lava cell in the floor at 240 frames a second", 3, kFloor, -5.6f,
+                " --frame-dt 0.004166667"}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ImportSave(k.ground, k.records, 0, 2.4f);
+    ASSERT_TRUE(
+        Play("wait 1.2\nkey down left\nwait 0.8\nkey up left\nwait 1.5\n", "end.json", k.options));
+    const auto end = ReadJson("end.json");
+    EXPECT_EQ(Played(end, "hurt1") + Played(end, "hurt2"), 1);
+    const float health = end["game"]["player"]["health"].get<float>();
+    EXPECT_GE(health, 100 - 21);
+    EXPECT_LE(health, 100 - 18);
+    EXPECT_EQ(end["game"]["globalFinish"], false);
+    EXPECT_GT(end["game"]["player"]["x"].get<float>(), k.edge);
+  }
 }
 
 TEST_F(LivingWorldRun, TwoTntWithinReachMakeOneBlast) {

@@ -477,18 +477,50 @@ TEST(PlayerLava, OneBrushHurtsOnceWhicheverPartsOfTheFigureMeetIt) {
   }
 }
 
+// Each touch begins after the last has ended and its throw is over.
 TEST(PlayerLava, EachTouchTakesAWholeNumberFrom18To21) {
   Contacts f;
   Object* lava = f.Place(39, 3, 0);
   Player& p = f.playerState();
+  const Collision touch{lava->GetComponent<Collider>(), f.player()->GetComponent<Collider>()};
   std::set<float> losses;
   for (int i = 0; i < 200; ++i) {
     p.health = 100;
-    p.OnCollisionEnter(
-        Collision{lava->GetComponent<Collider>(), f.player()->GetComponent<Collider>()});
+    p.OnCollisionEnter(touch);
     losses.insert(100 - p.health);
+    p.OnCollisionExit(touch);
+    f.SetPlayer({0, 0});
+    f.Frames(31);
   }
   EXPECT_EQ(losses, (std::set<float>{18, 19, 20, 21}));
+}
+
+// A touch is one burn however the figure moves: a second lava cell met while the first still
+// touches, or the same cell met again while the figure is still being thrown, burns nothing; a
+// touch after the throw is over burns again.
+TEST(PlayerLava, ATouchIsOneBurnUntilTheFigureIsClearOfLavaAndItsThrowIsOver) {
+  Contacts f;
+  Object* a = f.Place(39, 3, 0);
+  Object* b = f.Place(39, 3, 1.6f);
+  Player& p = f.playerState();
+  Collider* own = f.player()->GetComponent<Collider>();
+  const Collision touchA{a->GetComponent<Collider>(), own},
+      touchB{b->GetComponent<Collider>(), own};
+  p.OnCollisionEnter(touchA);
+  const float afterFirst = p.health;
+  EXPECT_LT(afterFirst, 100);
+  p.OnCollisionEnter(touchB);  // the second cell while the first touches
+  p.OnCollisionExit(touchA);
+  p.OnCollisionExit(touchB);
+  p.OnCollisionEnter(touchA);  // clear of lava, but the throw goes on
+  p.OnCollisionExit(touchA);
+  EXPECT_EQ(p.health, afterFirst);
+  EXPECT_EQ(f.ClipsOn("MAN1").size(), 1u);
+  f.SetPlayer({0, 0});
+  f.Frames(31);  // the throw is over
+  p.OnCollisionEnter(touchA);
+  EXPECT_LT(p.health, afterFirst);
+  EXPECT_EQ(f.ClipsOn("MAN1").size(), 2u);
 }
 
 }  // namespace
