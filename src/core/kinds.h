@@ -120,6 +120,9 @@ inline constexpr int32_t kSkippedCode = -10;
 // The physics layer of loose items (copies of the item templates). It does not collide with
 // itself: items lying in a heap each touch the ground only, not every other item.
 inline constexpr int kItemLayer = 8;
+// The physics layer of creatures. Loose items pass through them: a laid egg falls to the ground
+// under its chicken, and what lies under a chicken stays where the figure can reach it.
+inline constexpr int kCreatureLayer = 9;
 
 }  // namespace kinds
 

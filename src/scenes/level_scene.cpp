@@ -237,6 +237,8 @@ void BuildLevel(Engine& e, GameState& state, const Content& content, const Level
   }
   e.physics().IgnoreLayerCollision(kinds::kItemLayer, kinds::kItemLayer);
   c->animalsFolder = BuildContainer(e, "animalsFolder", content.animals, content);
+  for (Object* creature : c->animalsFolder->children()) creature->layer = kinds::kCreatureLayer;
+  e.physics().IgnoreLayerCollision(kinds::kItemLayer, kinds::kCreatureLayer);
   c->blocksCreated = e.CreateObject("blocksCreated");
   c->wheatSprite = Looks(e, "wheat0", "wheat1");
   c->carrotSprite = Looks(e, "carrot0", "carrot1");

@@ -174,6 +174,24 @@ TEST_F(LivingWorldRun, OneStepIntoLavaWithTheWalkKeyHeldBurnsOnceAndThrowsTheFig
   }
 }
 
+// A chicken in a pen three cells wide, for 200 s: the eggs it lays fall through it and lie on the
+// ground (grass tops at 0.79, an egg is 0.6 high), none on its back. Before, each egg was made
+// inside the chicken's collider and pushed on top of it: two eggs rode it at y 2.12.
+TEST_F(LivingWorldRun, LaidEggsFallThroughTheChickenAndLieOnTheGround) {
+  ImportSave(12, "6|-3.2|1.6/6|-3.2|3.2/6|3.2|1.6/6|3.2|3.2/-1|0|1.6", -8, 2.4f);
+  ASSERT_TRUE(Play("wait 200\n"));
+  const auto end = ReadJson("end.json");
+  ASSERT_EQ(Named(end, "chicken(Clone)").size(), 1u);
+  const auto& items = end["game"]["looseItems"];
+  EXPECT_EQ(items.size(), 2u);
+  for (const auto& egg : items) {
+    EXPECT_EQ(egg["itemName"], "egg");
+    EXPECT_NEAR(egg["y"].get<float>(), 0.79f + 0.3f, 0.02f);
+    EXPECT_GT(egg["x"].get<float>(), -2.4f);  // inside the pen
+    EXPECT_LT(egg["x"].get<float>(), 2.4f);
+  }
+}
+
 TEST_F(LivingWorldRun, TwoTntWithinReachMakeOneBlast) {
   ImportSave(8, "35|0|1.6/35|3.2|1.6", -8, 2.4f);
   ASSERT_TRUE(Play("wait 4\n"));
