@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/controller.h"
+#include "core/kinds.h"
 #include "core/layout.h"
 #include "inventory/inventory.h"
 #include "platform/audio/audio_source.h"
@@ -75,8 +76,10 @@ void Player::StopGo(const std::string& side) {
 void Player::Jump() {
   const Vec3 p = object().position();
   bool canJump = false;
+  // The figure passes through creatures: one under its feet is nothing to jump off.
+  constexpr int kGround = Physics::kDefaultMask & ~(1 << kinds::kCreatureLayer);
   for (const Collider* c :
-       engine().physics().BoxCast({p.x, p.y - 1.65f}, {0.5f, 0.1f}, 0, {0, 0})) {
+       engine().physics().BoxCast({p.x, p.y - 1.65f}, {0.5f, 0.1f}, 0, {0, 0}, 0, kGround)) {
     if (c->gameObject()->tag == "block" && !c->isTrigger()) {
       canJump = true;
       break;

@@ -192,6 +192,23 @@ TEST_F(LivingWorldRun, LaidEggsFallThroughTheChickenAndLieOnTheGround) {
   }
 }
 
+// The figure dropped onto a row of seven chickens falls through them and stands on the ground
+// (its centre 2.3 above the grass row), as it does after walking along the row. Before, it
+// stood on their backs at y 3.3.
+TEST_F(LivingWorldRun, TheFigureIsNeverCarriedByARowOfChickens) {
+  std::string row;
+  for (int i = -3; i <= 3; ++i) row += "-1|" + Coord(static_cast<float>(i) * 1.6f) + "|1.6/";
+  ImportSave(12, row, -3.2f, 5);
+  ASSERT_TRUE(Play("wait 1.5\ndump " + Path("landed.json") +
+                   "\nkey down right\nwait 0.5\nkey up right\nwait 0.2\n"));
+  const auto landed = ReadJson("landed.json")["game"];
+  const auto end = ReadJson("end.json")["game"];
+  EXPECT_EQ(Named(ReadJson("end.json"), "chicken(Clone)").size(), 7u);
+  EXPECT_NEAR(landed["player"]["y"].get<float>(), 2.3f, 0.05f);
+  EXPECT_NEAR(end["player"]["y"].get<float>(), 2.3f, 0.05f);
+  EXPECT_GT(end["player"]["x"].get<float>(), 0);
+}
+
 TEST_F(LivingWorldRun, TwoTntWithinReachMakeOneBlast) {
   ImportSave(8, "35|0|1.6/35|3.2|1.6", -8, 2.4f);
   ASSERT_TRUE(Play("wait 4\n"));

@@ -13,6 +13,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "support/real_level_fixture.h"
+#include "world/chicken.h"
 #include "world/item_info.h"
 
 namespace {
@@ -430,6 +431,44 @@ TEST(PlayerPickUp, AnItemStandingForAStackGivesWhatFitsAndLeavesTheRest) {
   EXPECT_EQ(inv.invSize[4], INT32_MAX);
   EXPECT_EQ(f.Notes(kFull), 2u);
   EXPECT_EQ(f.ClipsOn("MAN1").size(), 2u);
+}
+
+// Chickens are neither platforms nor shields: the figure passes through them. It falls through a
+// chicken onto the ground, is not grounded by one, and walking into a chicken pressed against a
+// wall it reaches the item lying under it. Before, it stood on the chicken (y 3.3), and the
+// chicken held it off the item.
+TEST(PlayerChickens, TheFigurePassesThroughAChickenToTheGroundAndTheItemUnderIt) {
+  Contacts f;
+  for (int i = -4; i <= 3; ++i) f.Place(0, 1.6f * static_cast<float>(i), 0);
+  f.Place(6, 3.2f, 1.6f);  // a stone wall
+  f.Place(6, 3.2f, 3.2f);
+  Object* chicken = f.engine->Instantiate(*f.c->animalsFolder->child(kinds::kChickenTemplate),
+                                          Vec3{1.9f, 1.45f, 0}, f.c->blocksCreated.get());
+  chicken->SetActive(true);
+  const ObjRef chickenRef(chicken);
+  f.Frames(1);
+  chicken->GetComponent<Chicken>()->StopAllRoutines();  // it stands where it was put
+  Object* item = f.LooseItem(6, {1.9f, 1.1f});
+  item->GetComponent<Rigidbody>()->SetGravityScale(1);
+  const ObjRef itemRef(item);
+  // Dropped onto the chicken.
+  f.SetPlayer({1.9f, 4.5f});
+  f.body().SetGravityScale(1);
+  f.Frames(60);
+  EXPECT_TRUE(!itemRef);  // fell onto it through the chicken
+  EXPECT_NEAR(f.player()->position().y, 2.3f, 0.05f);
+  // Walked into it from the left.
+  Object* second = f.LooseItem(6, {2.1f, 1.1f});  // at the chicken's far side, by the wall
+  second->GetComponent<Rigidbody>()->SetGravityScale(1);
+  const ObjRef secondRef(second);
+  f.SetPlayer({-3.2f, 2.3f});
+  f.body().SetGravityScale(1);
+  f.engine->input().SetKey(Key::Right, true);
+  f.Frames(60);
+  EXPECT_TRUE(!secondRef);
+  ASSERT_TRUE(chickenRef);
+  EXPECT_NEAR(chicken->position().x, 1.9f, 0.01f);
+  EXPECT_NEAR(f.player()->position().y, 2.3f, 0.05f);
 }
 
 TEST(PlayerLava, WalkingIntoLavaHurtsAndThrowsTheFigureBack) {
