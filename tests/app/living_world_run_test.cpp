@@ -149,6 +149,33 @@ TEST_F(LivingWorldRun, TheFigureIsNeverCarriedByARowOfChickens) {
   EXPECT_GT(end["player"]["x"].get<float>(), 0);
 }
 
+// A TNT in the middle of an 11 x 11 square of stone: the blast takes what its circle of radius 4
+// touches, the 5 x 5 square around it (24 stones). The four stones 4.8 straight out have their
+// near edge 4.01 away and stay. Before, Box2D's collision skin of 0.01 took those too: 28.
+TEST_F(LivingWorldRun, ABlastTakesTheTwentyFourStonesItsCircleTouches) {
+  std::string square;
+  for (int i = -5; i <= 5; ++i) {
+    for (int j = 1; j <= 11; ++j) {
+      const std::string at =
+          Coord(1.6f * static_cast<float>(i)) + "|" + Coord(1.6f * static_cast<float>(j));
+      square += (i == 0 && j == 6 ? "35|" : "6|") + at + "/";
+    }
+  }
+  ImportSave(16, square, -20, 2.4f);
+  ASSERT_TRUE(Play("wait 3\ndump " + Path("before.json") + "\nwait 1\n"));
+  const auto before = ReadJson("before.json");
+  const auto end = ReadJson("end.json");
+  ASSERT_EQ(Named(before, "stone(Clone)").size(), 120u);
+  EXPECT_EQ(Played(end, "explosion"), 1);
+  EXPECT_EQ(Named(end, "stone(Clone)").size(), 120u - 24u);
+  for (int i = -2; i <= 2; ++i) {
+    for (int j = 4; j <= 8; ++j)
+      EXPECT_FALSE(
+          Has(end, "stone(Clone)", 1.6f * static_cast<float>(i), 1.6f * static_cast<float>(j)))
+          << i << "," << j;
+  }
+}
+
 TEST_F(LivingWorldRun, TwoTntWithinReachMakeOneBlast) {
   ImportSave(8, "35|0|1.6/35|3.2|1.6", -8, 2.4f);
   ASSERT_TRUE(Play("wait 4\n"));
