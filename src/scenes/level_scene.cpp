@@ -238,7 +238,11 @@ void BuildLevel(Engine& e, GameState& state, const Content& content, const Level
   }
   e.physics().IgnoreLayerCollision(kinds::kItemLayer, kinds::kItemLayer);
   c->animalsFolder = BuildContainer(e, "animalsFolder", content.animals, content);
-  for (Object* creature : c->animalsFolder->children()) creature->layer = kinds::kCreatureLayer;
+  for (Object* creature : c->animalsFolder->children()) {
+    creature->layer = kinds::kCreatureLayer;
+    // Frictionless, so the floor takes nothing off its walk in a physics step; it stops itself.
+    for (Collider* collider : creature->GetComponents<Collider>()) collider->SetFriction(0);
+  }
   for (int passing : {kinds::kItemLayer, kinds::kFigureLayer, kinds::kFeetLayer})
     e.physics().IgnoreLayerCollision(passing, kinds::kCreatureLayer);
   c->blocksCreated = e.CreateObject("blocksCreated");

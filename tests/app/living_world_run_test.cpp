@@ -176,6 +176,64 @@ TEST_F(LivingWorldRun, ABlastTakesTheTwentyFourStonesItsCircleTouches) {
   }
 }
 
+// A chicken on a long flat floor, its place dumped every 0.1 s for 10 s. Its place is the last
+// physics step's (every 0.02 s), so with one step a frame each tenth of a walk covers 0.3 units,
+// and at 60 or 240 frames a second a whole walk comes to 3 units a second within one step's
+// travel (0.06). Before, the floor's friction took speed off in every physics step: 2.84 at 60
+// frames a second, 2.76 at 240.
+TEST_F(LivingWorldRun, AChickenWalksAtThreeUnitsASecond) {
+  const struct {
+    const char* name;
+    const char* options;
+    bool everyTenth;  // each tenth of a second measured on its own
+  } cases[] = {{"a physics step a frame", " --frame-dt 0.02", true},
+               {"60 frames a second", "", false},
+               {"240 frames a second", " --frame-dt 0.004166667", false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ImportSave(40, "-1|0|1.6", -30, 2.4f);
+    std::string script;
+    constexpr int kDumps = 100;
+    for (int i = 0; i < kDumps; ++i)
+      script += "wait 0.1\ndump " + Path("c" + std::to_string(i) + ".json") + "\n";
+    ASSERT_TRUE(Play(script, "end.json", k.options));
+    struct Sample {
+      double t;
+      float x;
+      int dir;  // 0 standing
+    };
+    std::vector<Sample> samples;
+    for (int i = 0; i < kDumps; ++i) {
+      const auto d = ReadJson("c" + std::to_string(i) + ".json");
+      const auto chickens = Named(d, "chicken(Clone)");
+      ASSERT_EQ(chickens.size(), 1u);
+      samples.push_back({d["gameTime"].get<double>(), chickens[0]["x"].get<float>(),
+                         chickens[0]["go"].get<bool>() ? chickens[0]["dir"].get<int>() : 0});
+    }
+    // Each walk, without its first and last samples (it may have begun or ended between them).
+    int measured = 0;
+    for (size_t i = 0; i < samples.size();) {
+      size_t j = i;
+      while (j + 1 < samples.size() && samples[j + 1].dir == samples[i].dir) ++j;
+      if (samples[i].dir != 0 && j >= i + 3) {
+        const Sample &a = samples[i + 1], &b = samples[j - 1];
+        const float want = 3.0f * static_cast<float>(a.dir);
+        if (k.everyTenth) {
+          for (size_t n = i + 1; n < j - 1; ++n, ++measured)
+            EXPECT_NEAR((samples[n + 1].x - samples[n].x) / (samples[n + 1].t - samples[n].t), want,
+                        0.001)
+                << samples[n].t;
+        } else if (b.t - a.t >= 0.6) {
+          ++measured;
+          EXPECT_NEAR((b.x - a.x) / (b.t - a.t), want, 0.061 / (b.t - a.t)) << a.t;
+        }
+      }
+      i = j + 1;
+    }
+    EXPECT_GE(measured, 2);
+  }
+}
+
 TEST_F(LivingWorldRun, TwoTntWithinReachMakeOneBlast) {
   ImportSave(8, "35|0|1.6/35|3.2|1.6", -8, 2.4f);
   ASSERT_TRUE(Play("wait 4\n"));
