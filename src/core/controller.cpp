@@ -262,6 +262,11 @@ void Controller::PushNotification(const std::string& message, int32_t fontSize) 
   if (auto* anim = banner->GetComponent<Animator>()) anim->SetTrigger("fade");
 }
 
+bool Controller::Paused() const {
+  const Object* panel = pauseUI.get();
+  return panel && panel->activeSelf();
+}
+
 void Controller::GameEnd() {
   if (state().globalFinish) return;
   PlaySound(Source::GameEnd, Sound::Hurt2);  // plays whatever the sound setting

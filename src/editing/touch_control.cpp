@@ -89,6 +89,8 @@ void TouchControl::Update() {
 void TouchControl::Press(Vec2 screen, const Pointer& pointer) {
   Controller* c = controller();
   if (!REQUIRE(c)) return;
+  // The pause panel takes every press: none reaches the world or a slot under it.
+  if (c->Paused()) return;
   const Vec2 w = engine().ScreenToWorld(screen);
   const std::vector<Collider*> hits = engine().physics().PointQuery(w);
   const float reach = Distance(ReachCentre(), w);

@@ -32,6 +32,5 @@ void PauseButton::Resume(Engine& engine) {
 
 bool PauseButton::Paused(Engine& engine) {
   const Controller* c = Controller::Of(engine);
-  const Object* panel = c ? c->pauseUI.get() : nullptr;
-  return panel && panel->activeSelf();
+  return c && c->Paused();
 }

@@ -94,11 +94,15 @@ void Player::Update() {
   Controller* c = controller();
   const Input& in = engine().input();
 
+  // While paused, presses and pushes do nothing and are not kept for later; letting go still
+  // counts, so nothing walks on by itself after the pause.
+  const bool paused = c && c->Paused();
+
   // 1. The joystick starts walking while the long inventory page is closed; only a mostly
   // horizontal push counts.
   const Vec2 j = in.joystick();
   const bool pageShown = c && c->longInventory && c->longInventory->activeInHierarchy();
-  if (!pageShown && std::fabs(j.x) > std::fabs(j.y)) {
+  if (!paused && !pageShown && std::fabs(j.x) > std::fabs(j.y)) {
     if (j.x > kStickThreshold) {
       GoRight();
     } else if (j.x < -kStickThreshold) {
@@ -112,13 +116,14 @@ void Player::Update() {
 
   // 3. Keys, while the game goes on.
   if (!(c && c->state().globalFinish)) {
-    if (in.GetKeyDown(Key::Left)) GoLeft();
+    const bool live = !paused;
+    if (live && in.GetKeyDown(Key::Left)) GoLeft();
     if (in.GetKeyUp(Key::Left)) StopGo("left");
-    if (in.GetKeyDown(Key::Right)) GoRight();
+    if (live && in.GetKeyDown(Key::Right)) GoRight();
     if (in.GetKeyUp(Key::Right)) StopGo("right");
-    if (in.GetKeyDown(Key::Up) || in.GetKeyDown(Key::Space)) Jump();  // Space jumps like Up
-    if (in.gamepadSouthDown()) Jump();  // a gamepad's south button jumps like the up key
-    if (in.GetKeyDown(Key::D)) {
+    if (live && (in.GetKeyDown(Key::Up) || in.GetKeyDown(Key::Space))) Jump();  // Space as Up
+    if (live && in.gamepadSouthDown()) Jump();  // a gamepad's south button jumps like the up key
+    if (live && in.GetKeyDown(Key::D)) {
       if (auto* inv = object().GetComponent<Inventory>()) inv->DropItem();
     }
   }
@@ -168,10 +173,10 @@ void Player::Update() {
     canMoveAnim = canStayAnim = true;
   }
 
-  // 7. Footsteps while walking on blocks.
+  // 7. Footsteps while walking on blocks; none while paused.
   AudioSource* steps = object().GetComponentAt<AudioSource>(Index(FigureSource::Footsteps));
   if (!REQUIRE(steps)) return;
-  if (move && c && c->state().globalSound) {
+  if (move && !paused && c && c->state().globalSound) {
     if (!steps->isPlaying() && grounded) {
       steps->Play();
       return;
