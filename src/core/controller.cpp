@@ -8,6 +8,7 @@
 #include "core/figure.h"
 #include "core/layout.h"
 #include "core/player_items.h"
+#include "platform/ads/ads_sdk.h"
 #include "platform/audio/audio_source.h"
 #include "platform/objects/engine.h"
 #include "platform/objects/input.h"
@@ -264,7 +265,7 @@ void Controller::PushNotification(const std::string& message, int32_t fontSize) 
 
 bool Controller::Paused() const {
   const Object* panel = pauseUI.get();
-  return panel && panel->activeSelf();
+  return (panel && panel->activeSelf()) || engine().ads().CoversScreen();
 }
 
 void Controller::GameEnd() {

@@ -117,8 +117,8 @@ class Controller : public Behaviour {
   void OnApplicationPause(bool paused) override;
 
   void PushNotification(const std::string& message, int32_t fontSize);
-  // The pause panel is up: the game stands still and game input (walking, jumping, dropping,
-  // climbing, edits) does nothing, nor is it kept for later.
+  // The pause panel is up or a full-screen ad covers the game: the game stands still and game
+  // input (walking, jumping, dropping, climbing, edits) does nothing, nor is it kept for later.
   bool Paused() const;
   void GameEnd();
   Object* FindClearPosition();

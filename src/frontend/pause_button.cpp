@@ -32,5 +32,6 @@ void PauseButton::Resume(Engine& engine) {
 
 bool PauseButton::Paused(Engine& engine) {
   const Controller* c = Controller::Of(engine);
-  return c && c->Paused();
+  const Object* panel = c ? c->pauseUI.get() : nullptr;
+  return panel && panel->activeSelf();
 }

@@ -69,3 +69,37 @@ TEST_F(PauseRun, WhilePausedGameInputDoesNothingAndIsNotKeptForLater) {
 }
 
 }  // namespace
+
+// An interstitial over the game, shown by the more button 1.5 s in, watched to its end (5 s): the
+// game stands still under it, as a phone app does. Game time, the clock, the health drain and the
+// chickens wait for the 5 s it covers the screen, and go on afterwards. Before, game time and
+// the clock went on (12.0 to 12.18) while the input was taken.
+TEST_F(PauseRun, TheGameStandsStillWhileAnAdCoversIt) {
+  ImportSave(12, "-1|4.8|1.6/-1|-4.8|1.6", 0, 2.4f);
+  ASSERT_TRUE(Play("wait 1.5\ndump " + Path("a.json") + "\npress MoreItemButton\nwait 0.1\ndump " +
+                       Path("up.json") + "\nwait 2\ndump " + Path("b.json") + "\nwait 3.5\ndump " +
+                       Path("c.json") + "\nwait 11\ndump " + Path("d.json") + "\nwait 3\n",
+                   "end.json", " --platform android --ads simulated"));
+  const auto a = ReadJson("a.json"), up = ReadJson("up.json"), b = ReadJson("b.json"),
+             c = ReadJson("c.json"), d = ReadJson("d.json"), end = ReadJson("end.json");
+  // The ad's countdown shows while it covers the screen.
+  ASSERT_EQ(b["ads"]["shown"].size(), 1u);
+  ASSERT_TRUE(b["texts"].contains("AdCountdown"));
+  ASSERT_FALSE(c["texts"].contains("AdCountdown"));
+  // The frames the game stood still: the ad's 5 s, to a frame.
+  const auto stood = [&a](const nlohmann::json& d) {
+    return (d["realTime"].get<double>() - a["realTime"].get<double>()) -
+           (d["gameTime"].get<double>() - a["gameTime"].get<double>());
+  };
+  // From the frame after the press (the ad comes at its release), 2 s under the ad.
+  EXPECT_NEAR(up["gameTime"].get<double>(), a["gameTime"].get<double>(), 2.5 / 60);
+  EXPECT_EQ(b["gameTime"], up["gameTime"]);
+  EXPECT_EQ(b["game"]["time"], up["game"]["time"]);
+  EXPECT_EQ(b["game"]["world"], up["game"]["world"]);  // the chickens stand still too
+  EXPECT_NEAR(stood(c), 5, 1.5 / 60);
+  EXPECT_GT(c["game"]["time"].get<double>(), a["game"]["time"].get<double>());
+  // The drain, due 15 s of play in, comes 5 s late: not yet 18 s in, by 21 s.
+  EXPECT_EQ(d["game"]["player"]["health"], 100);
+  EXPECT_EQ(end["game"]["player"]["health"], 99);
+  EXPECT_NEAR(stood(end), 5, 1.5 / 60);
+}
