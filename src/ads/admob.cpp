@@ -277,15 +277,16 @@ void Admob::HandleUserEarnedReward(AdUnit&, const AdReward&) {
     p->health = 100;
     p->CalculateHealth();
   }
+  // The spot is found while the figure is still gone: where it stood is room for it.
+  if (const Object* block = c->FindClearPosition(c->deathSpot())) {
+    const Vec3 p = block->position();
+    figure->SetPosition({p.x, p.y + 2, 0});
+  }
   figure->SetActive(true);
   if (auto* body = figure->GetComponent<Rigidbody>()) body->SetVelocity({0, 0});
   if (Object* screen = c->gameEndUI.get()) {
     screen->SetActive(false);
     if (Object* revive = screen->child(layout::game_end::kReviveButton)) revive->SetActive(false);
-  }
-  if (const Object* block = c->FindClearPosition()) {
-    const Vec3 p = block->position();
-    figure->SetPosition({p.x, p.y + 2, 0});
   }
   c->SaveGame();
   LoadNewAdRewarded();

@@ -11,6 +11,16 @@ namespace {
 
 struct GameEndRun : SavedGameRun {
   GameEndRun() { prefix_ = "game-end-run-"; }
+  static constexpr const char* kPhoneAds = " --platform android --ads simulated";
+  // Health 1 on a row of grass from -19.2 to 19.2, the figure standing at (x, 2.4): it dies at
+  // the drain 15 s in, the screen with REVIVE (a rewarded ad has loaded by then) comes at 15.7 s,
+  // and the ad pressed at 16.5 s is watched to its end (5 s).
+  bool DieAndWatchTheRevivingAd(float x, const std::string& after) {
+    ImportSave(12, "", x, 2.4f, "|0|0", 1);
+    return Play(
+        "wait 16.5\npress WatchAdButton\nwait 5.2\ndump " + Path("revived.json") + "\n" + after,
+        "end.json", kPhoneAds);
+  }
 };
 
 // Health 1 runs out at the drain 15 s in; the game-end screen shows 0.7 s later, at 15.7 s. A
@@ -33,3 +43,16 @@ TEST_F(GameEndRun, TheGameEndScreenIgnoresPressesForItsFirstHalfSecond) {
 }
 
 }  // namespace
+
+// Revived by a watched rewarded ad, the figure stands above the clear block nearest to where it
+// died (the grass under it at x 8), and the game is saved there. Before, it was set down above
+// the first clear block of the world's list, at its far left edge (-19.2).
+TEST_F(GameEndRun, TheReviveSetsTheFigureDownAboveTheClearBlockNearestToWhereItDied) {
+  ASSERT_TRUE(DieAndWatchTheRevivingAd(8, ""));
+  const auto revived = ReadJson("revived.json")["game"];
+  ASSERT_EQ(revived["globalFinish"], false);
+  ASSERT_EQ(revived["player"]["active"], true);
+  EXPECT_NEAR(revived["player"]["x"].get<float>(), 8, 0.01f);
+  EXPECT_NEAR(revived["player"]["y"].get<float>(), 2.3f, 0.05f);  // set down at 2, landed
+  EXPECT_EQ(Store()["savePlayer"], "8|2");
+}
