@@ -51,6 +51,12 @@ Routine Player::HealthDrain() {
   }
 }
 
+void Player::Revive() {
+  health = 100;
+  CalculateHealth();
+  StartRoutine(HealthDrain());
+}
+
 void Player::MinusHealth(float minus) {
   health -= minus;
   CalculateHealth();

@@ -69,6 +69,9 @@ class Player : public Behaviour, public Figure {
   float Health() const override { return health; }
   void SetHealth(float h) override { health = h; }
   void AddHealth(float plus);
+  // Back from the game's end (shown again): full health, and the health drain starts again (hiding
+  // the figure had ended it).
+  void Revive();
   // Loses health; at 0 or below the game ends.
   void MinusHealth(float minus);
   // Loses health, cries out and is thrown away from `from` (sideways with jumpVelocity, upwards

@@ -56,3 +56,15 @@ TEST_F(GameEndRun, TheReviveSetsTheFigureDownAboveTheClearBlockNearestToWhereItD
   EXPECT_NEAR(revived["player"]["y"].get<float>(), 2.3f, 0.05f);  // set down at 2, landed
   EXPECT_EQ(Store()["savePlayer"], "8|2");
 }
+
+// The health drain starts again with the revived figure: one point 15 s of play after the revive
+// (the ad's own 5 s do not count, the game stands still under it). Before, hiding the figure at
+// the game's end had ended the drain for good, and a revived player never had to eat again.
+TEST_F(GameEndRun, AfterAReviveTheHealthDrainGoesOn) {
+  ASSERT_TRUE(DieAndWatchTheRevivingAd(0, "wait 14.2\ndump " + Path("a.json") + "\nwait 1\n"));
+  const auto revived = ReadJson("revived.json")["game"];
+  ASSERT_EQ(revived["globalFinish"], false);
+  EXPECT_EQ(revived["player"]["health"], 100);
+  EXPECT_EQ(ReadJson("a.json")["game"]["player"]["health"], 100);   // 14.4 s after the revive
+  EXPECT_EQ(ReadJson("end.json")["game"]["player"]["health"], 99);  // 15.4 s after
+}
