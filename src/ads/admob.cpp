@@ -231,6 +231,10 @@ void Admob::ShowRewarded() {
   if (!next || !rewarded || !rewarded->IsLoaded()) return;
   rewarded->Show();
   Shown(Kind::Rewarded);
+  // Shown, the ad is spent: REVIVE goes until the next one has loaded, whether this one is
+  // watched to its end or closed early.
+  rewardedLoaded = false;
+  ShowReviveButton(false);
   StartRoutine(LoadRewardedEnum());
 }
 
@@ -251,11 +255,11 @@ Routine Admob::TimerTrue(uint64_t generation) {
 
 // ---------------------------------------------------------------- events
 
-void Admob::ShowReviveButton() {
+void Admob::ShowReviveButton(bool shown) {
   Controller* c = Controller::Of(engine());
   Object* screen = c ? c->gameEndUI.get() : nullptr;
   if (Object* revive = screen ? screen->child(layout::game_end::kReviveButton) : nullptr)
-    revive->SetActive(true);
+    revive->SetActive(shown);
 }
 
 void Admob::HandleRewardedAdLoaded(AdUnit&, const AdEventArgs&) {

@@ -68,3 +68,27 @@ TEST_F(GameEndRun, AfterAReviveTheHealthDrainGoesOn) {
   EXPECT_EQ(ReadJson("a.json")["game"]["player"]["health"], 100);   // 14.4 s after the revive
   EXPECT_EQ(ReadJson("end.json")["game"]["player"]["health"], 99);  // 15.4 s after
 }
+
+// A rewarded ad closed early gives nothing, and REVIVE goes with it: it shows only while an ad is
+// ready, so again once the next ad has loaded (asked for 2 s of play after the show, ready a
+// second later). Before, it stayed on screen doing nothing for those 3 s.
+TEST_F(GameEndRun, ReviveShowsOnlyWhileARewardedAdIsReady) {
+  ImportSave(12, "", 0, 2.4f, "|0|0", 1);
+  ASSERT_TRUE(Play("wait 16.5\ndump " + Path("ready.json") +
+                       "\npress WatchAdButton\nwait 1\npress AdCloseButton\nwait 0.1\ndump " +
+                       Path("closed.json") + "\nwait 2.5\ndump " + Path("loading.json") +
+                       "\nwait 1\n",
+                   "end.json", kPhoneAds));
+  const auto ready = ReadJson("ready.json")["game"], closed = ReadJson("closed.json"),
+             loading = ReadJson("loading.json"), end = ReadJson("end.json");
+  EXPECT_EQ(ready["panels"]["reviveButton"], true);
+  EXPECT_TRUE(closed["ads"]["rewards"].empty());
+  for (const auto* d : {&closed, &loading}) {
+    EXPECT_EQ((*d)["game"]["globalFinish"], true);
+    EXPECT_EQ((*d)["game"]["panels"]["gameEndUI"], true);
+    EXPECT_EQ((*d)["game"]["panels"]["reviveButton"], false);
+    EXPECT_EQ((*d)["ads"]["rewardedLoaded"], false);
+  }
+  EXPECT_EQ(end["game"]["panels"]["reviveButton"], true);
+  EXPECT_EQ(end["ads"]["rewardedLoaded"], true);
+}
