@@ -194,6 +194,8 @@ class Controller : public Behaviour {
   bool RestoreRecord(const struct SavedRecord& record);
   // Restores a fence post and its connectors; false when it cannot be made.
   bool RestoreFencePost(Kind post, float x, float y);
+  // A loose item of the save, at rest where it lay; false when its kind has no item template.
+  bool RestoreItem(const struct SavedItem& item);
   // The slots read and their buttons; the selection is drawn only when every slot was read.
   void RestoreInventory(PlayerItems& inv, const struct SavedInventory& saved);
   // The player and the camera that follows it.

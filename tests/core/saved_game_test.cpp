@@ -158,6 +158,45 @@ TEST(ParseInventory, ReadsUpToTheFirstMissingOrBadSlot) {
   EXPECT_EQ(ParseInventory("apple|4|58/|0|0/stone|7|6", 3).slots, slots);
 }
 
+TEST(ParseSavedItems, StopsAtTheFirstItemItCannotRead) {
+  const struct {
+    const char* text;
+    size_t items;
+    std::optional<size_t> stoppedAt;
+  } cases[] = {
+      {"", 0, {}},  // no loose items
+      {"54|1|3.2|1.105/9|7|-1.6|1.105", 2, {}},
+      {"54|1|3.2|1.105|junk", 1, {}},     // fields past the fourth are ignored
+      {"54|1|3.2|1.105/54|1|3.2", 1, 1},  // too few fields
+      {"54|1|x|1.105/9|7|0|0", 0, 0},     // a coordinate not a number
+      {"54|1|0|1e30", 0, 0},              // nor far beyond the world
+      {"54|1|0|NaN", 0, 0},               // nor not finite
+      {"9|0|0|0", 0, 0},                  // a count below one
+      {"9|-3|0|0", 0, 0},
+      {"y|1|0|0", 0, 0},          // an index not a number
+      {"54|1|3.2|1.105/", 1, 1},  // an empty last record
+  };
+  for (const auto& c : cases) {
+    const SavedItems read = ParseSavedItems(c.text);
+    EXPECT_EQ(read.items.size(), c.items) << c.text;
+    EXPECT_EQ(read.stoppedAt, c.stoppedAt) << c.text;
+  }
+  const std::vector<SavedItem> items = {{54, 1, 3.2f, 1.105f}, {9, 7, -1.6f, 1.105f}};
+  EXPECT_EQ(ParseSavedItems("54|1|3.2|1.105/9|7|-1.6|1.105").items, items);
+}
+
+// The items' text is each item as "index|count|x|y", and it reads back as the same items.
+TEST(SavedGameText, TheItemsTextReadsBackAsTheSameItems) {
+  const std::vector<SavedItem> items = {
+      {54, 1, 3.2f, 1.105f}, {9, 2147483647, -0.4950001f, 13.905f}, {6, 3, 1e-7f, -9999.5f}};
+  const std::string text = ItemsText(items);
+  EXPECT_EQ(text.substr(0, 25), "54|1|3.2|1.105/9|21474836");
+  EXPECT_EQ(ItemsText({}), "");
+  const SavedItems back = ParseSavedItems(text);
+  EXPECT_FALSE(back.stoppedAt);
+  EXPECT_EQ(back.items, items);
+}
+
 TEST(ParsePlayerPosition, NeedsTwoNumbers) {
   struct Case {
     const char* text;
