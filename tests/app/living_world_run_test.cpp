@@ -1,6 +1,8 @@
 // The living world from outside, in headless scripted runs of the program: water and lava making
-// stone, a TNT blast and a save just after it, forty thrown eggs, the figure walking off the edge
-// of the world, and the same seed and script giving the same chickens.
+// stone, one step into lava, a TNT blast and a save just after it, the cells a blast takes, laid
+// and thrown eggs, chickens that neither carry the figure nor walk slower than 3 units a second,
+// the figure walking off the edge of the world, and the same seed and script giving the same
+// chickens.
 #include <gtest/gtest.h>
 
 #include <cmath>
