@@ -15,13 +15,13 @@ struct PauseRun : SavedGameRun {
   static int TriggersSince(const nlohmann::json& dump, const std::string& name, int frame) {
     int n = 0;
     for (const auto& t : dump["game"]["player"]["animationTriggers"])
-      n += t["name"] == name && t["frame"].get<int>() >= frame ? 1 : 0;
+      n += t.at("trigger") == name && t.at("frame").get<int>() >= frame ? 1 : 0;
     return n;
   }
   static int SoundsSince(const nlohmann::json& dump, const std::string& clip, int frame) {
     int n = 0;
     for (const auto& s : dump["sounds"])
-      n += s["clip"] == clip && s["frame"].get<int>() >= frame ? 1 : 0;
+      n += s.at("clip") == clip && s.at("frame").get<int>() >= frame ? 1 : 0;
     return n;
   }
 };
