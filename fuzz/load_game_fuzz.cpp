@@ -1,6 +1,6 @@
 // libFuzzer target: loading any saved texts must never crash, hang or read out of bounds.
 // The input is split at newlines into "saveData", "chestInventory0", "chestInventory1",
-// "saveInventory" and "savePlayer".
+// "saveInventory", "savePlayer" and "saveItems".
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static LevelFixture* level = nullptr;
   if (!level) level = new LevelFixture();  // one scene for the whole run; the world is reset below
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const char* keys[] = {"saveData", "chestInventory0", "chestInventory1", "saveInventory",
-                        "savePlayer"};
+  const char* keys[] = {"saveData",      "chestInventory0", "chestInventory1",
+                        "saveInventory", "savePlayer",      "saveItems"};
   size_t start = 0;
   for (const char* key : keys) {
     const size_t end = std::min(input.find('\n', start), input.size());
@@ -24,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   level->controller->LoadGame();
   level->Frame();  // removes the previous world and runs the restored objects once
   for (Object* child : level->world->children()) level->engine.Destroy(child);
+  for (Object* o : level->engine.FindObjectsWithTag("item"))
+    if (!o->parent()) level->engine.Destroy(o);  // restored loose items
   level->Frame();
   return 0;
 }

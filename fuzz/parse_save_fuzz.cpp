@@ -3,7 +3,7 @@
 // with the save's own functions and reading the result again gives the same records, each number
 // exactly as its written text reads.
 // The input is split at newlines like load_game_fuzz's (the corpus is shared): "saveData",
-// "chestInventory0", "chestInventory1", "saveInventory" and "savePlayer".
+// "chestInventory0", "chestInventory1", "saveInventory", "savePlayer" and "saveItems".
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -111,11 +111,33 @@ void CheckPlayer(std::string_view savePlayer) {
         "a written position reads back different");
 }
 
+void CheckItems(std::string_view saveItems) {
+  const SavedItems read = ParseSavedItems(saveItems);
+  const size_t itemCount =
+      saveItems.empty()
+          ? 0
+          : static_cast<size_t>(std::count(saveItems.begin(), saveItems.end(), '/')) + 1;
+  Check(!read.stoppedAt || *read.stoppedAt < itemCount, "the stop lies past the last item");
+  Check(read.items.size() == read.stoppedAt.value_or(itemCount),
+        "the items read are not exactly those before the stop");
+  for (const SavedItem& i : read.items) Check(i.count >= 1, "an item standing for none");
+  const SavedItems again = ParseSavedItems(ItemsText(read.items));
+  Check(!again.stoppedAt, "written items do not read back");
+  Check(again.items.size() == read.items.size(), "written items read back as another count");
+  for (size_t k = 0; k < read.items.size(); ++k) {
+    const SavedItem& a = read.items[k];
+    const SavedItem& b = again.items[k];
+    Check(a.index == b.index && a.count == b.count, "a written item reads back different");
+    Check(SameBits(Written(a.x), b.x) && SameBits(Written(a.y), b.y),
+          "a written item's place reads back different");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  std::string_view texts[5];
+  std::string_view texts[6];
   size_t start = 0;
   for (std::string_view& text : texts) {
     if (start > input.size()) break;
@@ -126,5 +148,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckWorld(texts[0], {std::string(texts[1]), std::string(texts[2])});
   CheckInventory(texts[3]);
   CheckPlayer(texts[4]);
+  CheckItems(texts[5]);
   return 0;
 }

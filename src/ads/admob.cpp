@@ -231,6 +231,10 @@ void Admob::ShowRewarded() {
   if (!next || !rewarded || !rewarded->IsLoaded()) return;
   rewarded->Show();
   Shown(Kind::Rewarded);
+  // Shown, the ad is spent: REVIVE goes until the next one has loaded, whether this one is
+  // watched to its end or closed early.
+  rewardedLoaded = false;
+  ShowReviveButton(false);
   StartRoutine(LoadRewardedEnum());
 }
 
@@ -251,11 +255,11 @@ Routine Admob::TimerTrue(uint64_t generation) {
 
 // ---------------------------------------------------------------- events
 
-void Admob::ShowReviveButton() {
+void Admob::ShowReviveButton(bool shown) {
   Controller* c = Controller::Of(engine());
   Object* screen = c ? c->gameEndUI.get() : nullptr;
   if (Object* revive = screen ? screen->child(layout::game_end::kReviveButton) : nullptr)
-    revive->SetActive(true);
+    revive->SetActive(shown);
 }
 
 void Admob::HandleRewardedAdLoaded(AdUnit&, const AdEventArgs&) {
@@ -273,19 +277,17 @@ void Admob::HandleUserEarnedReward(AdUnit&, const AdReward&) {
   rewards_.push_back({engine().frameCount(), true});
   rewardedLoaded = false;
   c->state().globalFinish = false;
-  if (Player* p = Player::Of(*c)) {
-    p->health = 100;
-    p->CalculateHealth();
+  // The spot is found while the figure is still gone: where it stood is room for it.
+  if (const Object* block = c->FindClearPosition(c->deathSpot())) {
+    const Vec3 p = block->position();
+    figure->SetPosition({p.x, p.y + 2, 0});
   }
   figure->SetActive(true);
+  if (Player* p = Player::Of(*c)) p->Revive();
   if (auto* body = figure->GetComponent<Rigidbody>()) body->SetVelocity({0, 0});
   if (Object* screen = c->gameEndUI.get()) {
     screen->SetActive(false);
     if (Object* revive = screen->child(layout::game_end::kReviveButton)) revive->SetActive(false);
-  }
-  if (const Object* block = c->FindClearPosition()) {
-    const Vec3 p = block->position();
-    figure->SetPosition({p.x, p.y + 2, 0});
   }
   c->SaveGame();
   LoadNewAdRewarded();

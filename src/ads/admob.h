@@ -109,8 +109,8 @@ class Admob : public Behaviour {
   bool IsTheRunsOwn() const;
   void Subscribe(AdUnit& u, Kind k);
   void FitBannerToScene();
-  // Shows the game-end screen's revive button (hidden or not, the screen keeps it).
-  void ShowReviveButton();
+  // Shows or hides the game-end screen's revive button (hidden or not, the screen keeps it).
+  void ShowReviveButton(bool shown = true);
 
   Routine LoadInterstitialEnum();
   Routine LoadRewardedEnum();

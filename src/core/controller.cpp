@@ -8,6 +8,7 @@
 #include "core/figure.h"
 #include "core/layout.h"
 #include "core/player_items.h"
+#include "platform/ads/ads_sdk.h"
 #include "platform/audio/audio_source.h"
 #include "platform/objects/engine.h"
 #include "platform/objects/input.h"
@@ -274,6 +275,11 @@ void Controller::PushNotification(const std::string& message, int32_t fontSize) 
   if (auto* anim = banner->GetComponent<Animator>()) anim->SetTrigger("fade");
 }
 
+bool Controller::Paused() const {
+  const Object* panel = pauseUI.get();
+  return (panel && panel->activeSelf()) || engine().ads().CoversScreen();
+}
+
 void Controller::GameEnd() {
   if (state().globalFinish) return;
   PlaySound(Source::GameEnd, Sound::Hurt2);  // plays whatever the sound setting
@@ -281,23 +287,35 @@ void Controller::GameEnd() {
   // Hiding the figure ends its contacts silently: forget them, or a revived figure would still
   // "touch" the stations it died beside.
   if (Figure* f = figure()) f->ForgetContacts();
-  if (Object* p = player.get()) p->SetActive(false);
+  if (Object* p = player.get()) {
+    deathSpot_ = {p->position().x, p->position().y};
+    p->SetActive(false);
+  }
   DeleteSaved();
   StartRoutine(CallShowGameEnd());
 }
 
-Object* Controller::FindClearPosition() {
+Object* Controller::FindClearPosition(Vec2 near) {
   Physics& physics = engine().physics();
+  Object* nearest = nullptr;
+  float nearestDistance = 0;
   for (Object* block : engine().FindObjectsWithTag("block")) {
     const Collider* own = block->GetComponent<Collider>();
     if (own && own->isTrigger()) continue;
+    // Set down on lava the figure burns at once; it passes through a chicken.
+    if (IsCopyOf(block->name, Kind::Lava) || block->layer == kinds::kCreatureLayer) continue;
     const Vec3 p = block->position();
     const Collider* above = physics.OverlapBoxFirst({p.x, p.y + 1.6f}, {0.3f, 0.3f});
     const Collider* twoAbove = physics.OverlapBoxFirst({p.x, p.y + 3.2f}, {0.3f, 0.3f});
-    if (!above && !twoAbove) return block;
     const Collider* only = above ? (twoAbove ? nullptr : above) : twoAbove;
-    if (only && !only->isTrigger()) return block;
+    if ((above || twoAbove) && !(only && !only->isTrigger())) continue;
+    const float distance = Distance({p.x, p.y}, near);
+    if (!nearest || distance < nearestDistance) {
+      nearest = block;
+      nearestDistance = distance;
+    }
   }
+  if (nearest) return nearest;
   Object* templates = blocksOri.get();
   Object* grass = templates ? templates->child(Index(Kind::Grass)) : nullptr;
   if (!REQUIRE(grass)) return nullptr;

@@ -117,8 +117,19 @@ class Controller : public Behaviour {
   void OnApplicationPause(bool paused) override;
 
   void PushNotification(const std::string& message, int32_t fontSize);
+  // The pause panel is up or a full-screen ad covers the game: the game stands still and game
+  // input (walking, jumping, dropping, climbing, edits) does nothing, nor is it kept for later.
+  bool Paused() const;
   void GameEnd();
-  Object* FindClearPosition();
+  // Where the figure was when the game last ended.
+  Vec2 deathSpot() const {
+    return deathSpot_;
+  }
+  // The block a revived figure is set down above: of the solid blocks with room above them (both
+  // cells above free, or one holding a solid block), the nearest to `near` (the first in the
+  // world's order among equals); lava and creatures are no ground. Without one, a new grass block
+  // at the origin.
+  Object* FindClearPosition(Vec2 near);
   void ColorizeStick();
   // Saves the world as it is in this frame. The texts are built and written in the background
   // and the next frame (or lastSaveOk) takes the result: a save that failed shows "GAME NOT
@@ -192,6 +203,8 @@ class Controller : public Behaviour {
   bool RestoreRecord(const struct SavedRecord& record);
   // Restores a fence post and its connectors; false when it cannot be made.
   bool RestoreFencePost(Kind post, float x, float y);
+  // A loose item of the save, at rest where it lay; false when its kind has no item template.
+  bool RestoreItem(const struct SavedItem& item);
   // The slots read and their buttons; the selection is drawn only when every slot was read.
   void RestoreInventory(PlayerItems& inv, const struct SavedInventory& saved);
   // The player and the camera that follows it.
@@ -205,6 +218,7 @@ class Controller : public Behaviour {
   std::string loadNotice_;  // shown once the loading cover has gone
   std::string keptDamagedSave_;
   int loadStoppedAt_ = -1;
+  Vec2 deathSpot_;
   bool lastSaveOk_ = true;
   bool savePending_ = false;   // a save is being written in the background
   uint64_t saveFrame_ = 0;     // the frame it was taken in

@@ -14,6 +14,7 @@
 #include "core/first_game_hints.h"
 #include "core/layout.h"
 #include "core/load_limits.h"
+#include "core/loose_item.h"
 #include "core/player_items.h"
 #include "core/ripeness.h"
 #include "core/saved_game.h"
@@ -124,6 +125,16 @@ void Controller::SaveGame(bool announce, bool settleNow) {
     }
   }
   records.resize(recordCount);
+  // The loose items lying in the world (top-level objects tagged "item"; the templates sit under
+  // their container), as they are now.
+  std::vector<SavedItem> items;
+  for (const Object* o : engine().FindObjectsWithTag("item")) {
+    if (o->parent() || o->destroyPending()) continue;
+    const LooseItem* item = o->GetComponent<LooseItem>();
+    if (!item || item->taken()) continue;
+    const Vec2 pos = o->positionXY();
+    items.push_back({item->itemKind(), item->itemStack(), pos.x, pos.y});
+  }
   const PlayerItems* inv = playerItems();
   const Vec3 pp = p ? p->position() : Vec3{};
   std::string playerText = PlayerText(pp.x, pp.y);
@@ -131,11 +142,13 @@ void Controller::SaveGame(bool announce, bool settleNow) {
   savePending_ = true;
   saveFrame_ = engine().frameCount();
   store->CommitInBackground([b = std::move(b), records = std::move(records),
-                             playerText = std::move(playerText),
+                             items = std::move(items), playerText = std::move(playerText),
                              inventoryText = std::move(inventoryText)]() mutable {
     std::string saveData = WorldText(records);
     b.SetString("savePlayer", playerText);
     b.TakeString("saveData", std::move(saveData));
+    // A save without loose items writes no key for them, as every save before they were kept.
+    if (!items.empty()) b.TakeString(kSaveItemsKey, ItemsText(items));
     b.SetString("saveInventory", inventoryText);
     b.SetString(SaveChecksumKey(ChecksumForm::Xxh3), SaveChecksum(b.TextsSet()));
     return std::move(b);
@@ -262,6 +275,20 @@ bool Controller::RestoreRecord(const SavedRecord& record) {
   return true;
 }
 
+bool Controller::RestoreItem(const SavedItem& item) {
+  Object* templates = itemsOri.get();
+  Object* templ =
+      templates && item.index >= 0 ? templates->child(static_cast<size_t>(item.index)) : nullptr;
+  LooseItem* info = templ ? templ->GetComponent<LooseItem>() : nullptr;
+  if (!info) return false;
+  // At rest where it lay: no push, not thrown (an egg in flight lies down as a laid one).
+  Object* copy = engine().Instantiate(*templ, Vec3{item.x, item.y, 0});
+  copy->SetLocalRotation(0);
+  if (auto* restored = copy->GetComponent<LooseItem>()) restored->RestoreStack(item.count);
+  copy->SetActive(true);
+  return true;
+}
+
 void Controller::RestoreInventory(PlayerItems& inv, const SavedInventory& saved) {
   Object* items = itemsOri.get();
   for (size_t j = 0; j < saved.slots.size() && j < inv.size(); ++j) {
@@ -364,6 +391,9 @@ void Controller::LoadGame() {
   if (world) {
     for (Object* child : world->children()) engine().Destroy(child);
   }
+  for (Object* o : engine().FindObjectsWithTag("item")) {
+    if (!o->parent()) engine().Destroy(o);  // loose items, not the templates
+  }
   auto stop = [this, store](size_t record) {
     loadStoppedAt_ = static_cast<int>(record);
     KeepDamagedSave(*store);
@@ -401,8 +431,15 @@ void Controller::LoadGame() {
   }
   if (saved.stoppedAt) return stop(*saved.stoppedAt);
 
-  // A stop after the world names the first record past it.
-  const size_t stopAt = saved.records.size();
+  // The loose items, numbered on from the world's records, as a stop names them.
+  const SavedItems items = ParseSavedItems(store->GetString(kSaveItemsKey, ""));
+  for (size_t k = 0; k < items.items.size(); ++k) {
+    if (!RestoreItem(items.items[k])) return stop(saved.records.size() + k);
+  }
+  if (items.stoppedAt) return stop(saved.records.size() + *items.stoppedAt);
+
+  // A stop after the world and its items names the first record past them.
+  const size_t stopAt = saved.records.size() + items.items.size();
   if (PlayerItems* inv = playerItems()) {
     const SavedInventory slots = ParseInventory(store->GetString("saveInventory", ""), inv->size());
     RestoreInventory(*inv, slots);

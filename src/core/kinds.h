@@ -120,6 +120,13 @@ inline constexpr int32_t kSkippedCode = -10;
 // The physics layer of loose items (copies of the item templates). It does not collide with
 // itself: items lying in a heap each touch the ground only, not every other item.
 inline constexpr int kItemLayer = 8;
+// The physics layer of creatures. Loose items and the figure pass through them: a laid egg falls
+// to the ground under its chicken, the figure never stands on a chicken, and what lies under one
+// stays within its reach.
+inline constexpr int kCreatureLayer = 9;
+// The figure's layers: its body, and its feet (which the default query mask leaves out).
+inline constexpr int kFigureLayer = 10;
+inline constexpr int kFeetLayer = 2;
 
 }  // namespace kinds
 

@@ -19,6 +19,9 @@ inline constexpr size_t kWorldCells = size_t{187} * 187;
 inline constexpr size_t kMostSavedChickens = 500;
 // 105,407 records.
 inline constexpr size_t kMostSavedRecords = 3 * kWorldCells + kMostSavedChickens;
+// Loose items lying in a saved world: a broken chest throws out up to 22, a felled tree a few; the
+// benchmarks drop 20,000 at once, twice what a player's world holds after hours of play.
+inline constexpr size_t kMostSavedItems = 20'000;
 // In one cell: one solid block, at most this many records in all (a block, or what grows,
 // flows or stands in its place; the fence's skipped records aside), and at most this many
 // chickens, which push each other apart as they walk.

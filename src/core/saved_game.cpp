@@ -173,6 +173,29 @@ SavedWorld ParseSavedWorld(std::string_view saveData,
   }
 }
 
+SavedItems ParseSavedItems(std::string_view saveItems) {
+  SavedItems out;
+  if (saveItems.empty()) return out;
+  const auto entries = Split(saveItems, '/');
+  for (size_t k = 0; k < entries.size(); ++k) {
+    if (k == kMostSavedItems) {  // past what a world holds: a crafted save
+      out.stoppedAt = k;
+      return out;
+    }
+    const auto f = SplitLeading<4>(entries[k], '|');
+    const auto index = f.size() >= 4 ? ParseInt(f[0]) : std::nullopt;
+    const auto count = f.size() >= 4 ? ParseInt(f[1]) : std::nullopt;
+    const auto x = f.size() >= 4 ? ReadCoordinate(f[2]) : std::nullopt;
+    const auto y = f.size() >= 4 ? ReadCoordinate(f[3]) : std::nullopt;
+    if (!index || !count || *count < 1 || !x || !y) {
+      out.stoppedAt = k;
+      return out;
+    }
+    out.items.push_back({*index, *count, *x, *y});
+  }
+  return out;
+}
+
 SavedInventory ParseInventory(std::string_view saveInventory, size_t slotCount) {
   SavedInventory inventory;
   const auto entries = Split(saveInventory, '/');
@@ -340,6 +363,22 @@ std::string WorldText(const std::vector<RecordValues>& records) {
   return out;
 }
 
+std::string ItemsText(const std::vector<SavedItem>& items) {
+  std::string out;
+  for (size_t k = 0; k < items.size(); ++k) {
+    if (k > 0) out += '/';
+    const SavedItem& i = items[k];
+    AppendInt(out, i.index);
+    out += '|';
+    AppendInt(out, i.count);
+    out += '|';
+    AppendFloat(out, i.x);
+    out += '|';
+    AppendFloat(out, i.y);
+  }
+  return out;
+}
+
 void AppendSlot(std::string& out, std::string_view name, int32_t size, int32_t index) {
   out += name;
   out += '|';
@@ -381,7 +420,8 @@ std::string ChestKey(size_t chest) {
 }
 
 bool IsSaveText(std::string_view key) {
-  if (key == "saveData" || key == "saveInventory" || key == "savePlayer") return true;
+  if (key == "saveData" || key == kSaveItemsKey || key == "saveInventory" || key == "savePlayer")
+    return true;
   constexpr std::string_view kChest = "chestInventory";
   if (!key.starts_with(kChest) || key.size() == kChest.size()) return false;
   return std::all_of(key.begin() + static_cast<std::ptrdiff_t>(kChest.size()), key.end(),

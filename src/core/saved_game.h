@@ -1,12 +1,15 @@
 #pragma once
 // The texts of a saved game and what they hold, without the engine: the world ("saveData"), each
-// chest's slots ("chestInventory<N>"), the inventory ("saveInventory") and the player's position
-// ("savePlayer"). SaveGame writes the texts with the functions below and LoadGame reads them with
-// the parse functions, so the two share one format.
+// chest's slots ("chestInventory<N>"), the loose items ("saveItems"), the inventory
+// ("saveInventory") and the player's position ("savePlayer"). SaveGame writes the texts with the
+// functions below and LoadGame reads them with the parse functions, so the two share one format.
 //
 // saveData:       records separated by "/", each "code|x|y" plus the fourth field of its form
 //                 ("|flag" for passable wood and crops, "|scale" for a bed); codes as in kinds.h.
 // chestInventory: the N-th chest record's slots, each "name|size|index" followed by "/".
+// saveItems:      the loose items lying in the world, records "index|count|x|y" separated by "/":
+//                 the item's kind (its code), how many it stands for, where it lies. A save
+//                 without loose items (and every save from before they were kept) has no such key.
 // saveInventory:  the inventory's slots, "name|size|index" separated by "/".
 // savePlayer:     "x|y".
 // saveChecksumXxh3: SaveChecksum of the texts above, written in the same batch (saves from before
@@ -66,6 +69,25 @@ struct SavedWorld {
 SavedWorld ParseSavedWorld(std::string_view saveData,
                            const std::function<std::string(size_t chest)>& chestText);
 
+// One loose item of the saved game.
+struct SavedItem {
+  int32_t index = 0;  // the kind's code: the item template's place
+  int32_t count = 1;
+  float x = 0;
+  float y = 0;
+  bool operator==(const SavedItem&) const = default;
+};
+
+// The loose items of a save, read up to the first one that cannot be read: one with fewer than
+// four fields, an index or count that is not a number (a count below 1), or an x or y that is not
+// a coordinate (as a world record's). An empty text holds no item. The world decides the rest (an
+// index without an item template).
+struct SavedItems {
+  std::vector<SavedItem> items;     // in text order
+  std::optional<size_t> stoppedAt;  // the item that stopped the reading; none when all were read
+};
+SavedItems ParseSavedItems(std::string_view saveItems);
+
 // The inventory's slots, read into `slotCount` slots up to the first entry that is missing or not
 // a slot; entries past `slotCount` are ignored.
 struct SavedInventory {
@@ -96,6 +118,8 @@ void AppendRecord(std::string& out, const RecordValues& record);
 void AppendRecord(std::string& out, const SavedRecord& record);
 // The world text ("saveData") of these records: each as AppendRecord writes it, separated by "/".
 std::string WorldText(const std::vector<RecordValues>& records);
+// The loose items' text ("saveItems"): each "index|count|x|y", separated by "/".
+std::string ItemsText(const std::vector<SavedItem>& items);
 // Appends "name|size|index".
 void AppendSlot(std::string& out, std::string_view name, int32_t size, int32_t index);
 // A chest's text: every slot but the last, each followed by "/".
@@ -107,6 +131,8 @@ std::string PlayerText(float x, float y);
 // The store key of the n-th chest's text: "chestInventory<n>".
 std::string ChestKey(size_t chest);
 
+// The key of the loose items' text, written only when some lie in the world.
+inline constexpr std::string_view kSaveItemsKey = "saveItems";
 // Whether the key is one of the texts a save writes (and the checksum covers).
 bool IsSaveText(std::string_view key);
 

@@ -89,6 +89,8 @@ void TouchControl::Update() {
 void TouchControl::Press(Vec2 screen, const Pointer& pointer) {
   Controller* c = controller();
   if (!REQUIRE(c)) return;
+  // The pause panel takes every press: none reaches the world or a slot under it.
+  if (c->Paused()) return;
   const Vec2 w = engine().ScreenToWorld(screen);
   const std::vector<Collider*> hits = engine().physics().PointQuery(w);
   const float reach = Distance(ReachCentre(), w);
@@ -128,10 +130,22 @@ void TouchControl::Press(Vec2 screen, const Pointer& pointer) {
       break;
     }
     if (o->tag == "block" && editing && reach < kActionReach) {
-      DestroyBlock(w, o);
+      DestroyBlock(w, WorldTarget(hits, *o));
       break;
     }
   }
+}
+
+// A block keeps to its cell, a creature does not: one standing across a cell's edge reaches with
+// its collider over the block in the next cell, which the cursor marks. The block under the
+// pointer goes first; a creature only where nothing else is under the pointer.
+Object* TouchControl::WorldTarget(const std::vector<Collider*>& hits, Object& first) {
+  if (first.layer != kinds::kCreatureLayer) return &first;
+  for (const Collider* hit : hits) {
+    Object* o = hit->gameObject();
+    if (o->tag == "block" && o->layer != kinds::kCreatureLayer) return o;
+  }
+  return &first;
 }
 
 void TouchControl::Release(Vec2 screen) {

@@ -10,6 +10,7 @@
 //   slot_drag.cpp       PickItemFromButton, DropItemOnButton, SelectSlot, ClearMover
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/kinds.h"
 #include "platform/objects/component.h"
@@ -19,6 +20,7 @@
 class Controller;
 class Inventory;
 class Chest;
+class Collider;
 class InventoryMover;
 class Object;
 struct SlotArrays;
@@ -82,6 +84,9 @@ class TouchControl : public Behaviour {
   // Keeps the drag record in step with its source slot; once the source is gone, stops carrying
   // and hides the drag icon.
   void FollowDragSource();
+  // What a press on the world breaks, of the colliders under the pointer (`first` is the first
+  // world object among them).
+  static Object* WorldTarget(const std::vector<Collider*>& hits, Object& first);
   // The first collider containing a world point, as the placement rules probe a cell.
   const class Collider* Probe(Vec2 p) const;
   // Drops a copy of the kind's item template at `at`, pushed up with a random sideways force or

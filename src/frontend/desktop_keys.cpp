@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "core/controller.h"
 #include "editing/touch_control.h"
 #include "frontend/more_button.h"
 #include "frontend/pause_button.h"
@@ -30,8 +31,22 @@ Object* DesktopKeys::Reachable(const char* name) const {
   return nullptr;
 }
 
+bool DesktopKeys::CloseMenuPanel() const {
+  Controller* c = Controller::Of(engine());
+  if (!c) return false;
+  for (const ObjRef* panel : {&c->settingsUI, &c->skinUI}) {
+    if (Object* shown = panel->get(); shown && shown->activeSelf()) {
+      shown->SetActive(false);  // as its exit button does
+      return true;
+    }
+  }
+  return false;
+}
+
 void DesktopKeys::Update() {
   const Input& in = engine().input();
+  // In the menu, Escape closes the settings or the skin panel.
+  if (in.GetKeyDown(Key::Escape) && CloseMenuPanel()) return;
   if (in.GetKeyDown(Key::Escape) || in.gamepadStartDown()) {
     if (PauseButton::Paused(engine())) {
       PauseButton::Resume(engine());

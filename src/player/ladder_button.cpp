@@ -18,6 +18,7 @@ void LadderButton::Update() {
   // The up key held climbs like the button held.
   if (!canGo && !engine().input().GetKey(Key::Up)) return;
   Controller* c = Controller::Of(engine());
+  if (c && c->Paused()) return;
   Object* p = c ? c->player.get() : nullptr;
   auto* player = p ? p->GetComponent<Player>() : nullptr;
   auto* body = p ? p->GetComponent<Rigidbody>() : nullptr;

@@ -51,6 +51,12 @@ Routine Player::HealthDrain() {
   }
 }
 
+void Player::Revive() {
+  health = 100;
+  CalculateHealth();
+  StartRoutine(HealthDrain());
+}
+
 void Player::MinusHealth(float minus) {
   health -= minus;
   CalculateHealth();
@@ -71,6 +77,15 @@ void Player::MinusHealthWithJump(float minus, float jumpVelocity, const Object& 
   const Vec3 delta = from.position() - object().position();
   const float distance = std::sqrt(delta.x * delta.x + delta.y * delta.y + delta.z * delta.z);
   const Vec2 d = distance > 0.00001f ? Vec2{delta.x / distance, delta.y / distance} : Vec2{};
-  if (Rigidbody* b = body())
+  if (Rigidbody* b = body()) {
+    // The throw wins over the walk: sideways it starts from a standstill, and the walk waits
+    // until it is over.
+    if (move) b->SetVelocity({0, b->velocity().y});
     b->AddForce({-d.x * jumpVelocity, -0.75f * d.y * jumpVelocity}, ForceMode::Force);
+  }
+  thrownUntil_ = engine().time() + kThrowTime;
+}
+
+bool Player::Thrown() const {
+  return engine().time() < thrownUntil_;
 }

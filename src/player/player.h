@@ -9,6 +9,7 @@
 //   player_contacts.cpp  the contact handlers
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/figure.h"
 #include "platform/objects/component.h"
@@ -44,6 +45,9 @@ class Player : public Behaviour, public Figure {
   static constexpr float kWalkSpeed = 8.5f;
   static constexpr float kJumpSpeed = 18.3f;
   static constexpr float kWorldBound = 150;
+  // How long a throw (lava, a blast) wins over the walk, in game time: long enough to leave the
+  // lava. A touch of lava within it is part of the same burn.
+  static constexpr double kThrowTime = 0.5;
 
   // --- lifecycle ---
   void Awake() override;  // starts the health drain
@@ -66,10 +70,13 @@ class Player : public Behaviour, public Figure {
   void SetHealth(float h) override { health = h; }
   // Gains health (a bite), up to 100, and redraws the bar.
   void AddHealth(float plus);
+  // Back from the game's end (shown again): full health, and the health drain starts again (hiding
+  // the figure had ended it).
+  void Revive();
   // Loses health; at 0 or below the game ends.
   void MinusHealth(float minus);
   // Loses health, cries out and is thrown away from `from` (sideways with jumpVelocity, upwards
-  // with three quarters of it).
+  // with three quarters of it); for kThrowTime the walk does not drive the figure.
   void MinusHealthWithJump(float minus, float jumpVelocity, const Object& from) override;
 
   // --- contacts ---
@@ -77,6 +84,7 @@ class Player : public Behaviour, public Figure {
   void OnTriggerStay(Collider& other) override;
   void OnTriggerExit(Collider& other) override;
   void OnCollisionEnter(const Collision& collision) override;
+  void OnCollisionExit(const Collision& collision) override;
   // Forgets every station, the ladder and the standing state, hides the sleep button and closes
   // the station panels, as if every contact had ended (the game end hides the figure, which ends
   // its contacts without telling it).
@@ -88,5 +96,12 @@ class Player : public Behaviour, public Figure {
   Rigidbody* body() const;
   void SetTrigger(const char* name);  // an animation trigger of the figure
   Routine HealthDrain();
-  Vec2 previousJoystick_;  // to tell when the joystick comes back to rest
+  // One touch of lava is one burn: it begins with a lava contact while no other lasts and the
+  // throw of the last burn is over.
+  void TouchLava(Object& lava);
+  bool Thrown() const;
+  Vec2 previousJoystick_;            // to tell when the joystick comes back to rest
+  std::vector<ObjRef> lavaTouched_;  // the lava blocks in contact now
+  double thrownUntil_ = -1;          // game time the last throw ends
+  double burntUntil_ = -1;           // game time the last lava burn's throw ends
 };

@@ -119,6 +119,7 @@ void Player::OnTriggerExit(Collider& other) {
 
 void Player::ForgetContacts() {
   chestCol = craftingCol = furnaceCol = bedCol = ladderCol = nullptr;
+  lavaTouched_.clear();
   grounded = false;
   groundedCounter = 0;
   Controller* c = controller();
@@ -160,8 +161,26 @@ void Player::OnCollisionEnter(const Collision& collision) {
     }
   }
 
-  // One brush is one contact, however many of the figure's colliders meet the lava.
-  if (IsCopyOf(o->name, Kind::Lava)) {
-    MinusHealthWithJump(static_cast<float>(engine().random().Range(18, 22)), kLavaThrow, *o);
-  }
+  if (IsCopyOf(o->name, Kind::Lava)) TouchLava(*o);
+}
+
+void Player::OnCollisionExit(const Collision& collision) {
+  if (const Object* o = collision.gameObject(); o && IsCopyOf(o->name, Kind::Lava))
+    std::erase(lavaTouched_, ObjRef(o));
+}
+
+// A brush is one contact, however many of the figure's colliders meet the lava; a touch is every
+// lava contact from the first until the figure is clear of lava and its throw is over, however
+// many cells it meets and however often a contact ends and begins again meanwhile.
+void Player::TouchLava(Object& lava) {
+  // A contact whose end went unheard (a block hidden) no longer counts.
+  std::erase_if(lavaTouched_, [](const ObjRef& r) {
+    const Object* o = r.get();
+    return !o || !o->activeInHierarchy();
+  });
+  const bool touching = !lavaTouched_.empty();
+  lavaTouched_.emplace_back(&lava);
+  if (touching || engine().time() < burntUntil_) return;
+  MinusHealthWithJump(static_cast<float>(engine().random().Range(18, 22)), kLavaThrow, lava);
+  burntUntil_ = engine().time() + kThrowTime;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/controller.h"
+#include "core/kinds.h"
 #include "core/layout.h"
 #include "inventory/inventory.h"
 #include "platform/audio/audio_source.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr float kStickThreshold = 0.4f;
 constexpr float kAnimSpeed = 1.5f;  // vertical speed that counts as rising or falling
+constexpr float kGlide = 1.1f;      // the glide's speed divides by this every 1/60 s
 
 bool AtRest(Vec2 j) {
   return j.x > -kStickThreshold && j.x < kStickThreshold && j.y > -kStickThreshold &&
@@ -74,8 +76,10 @@ void Player::StopGo(const std::string& side) {
 void Player::Jump() {
   const Vec3 p = object().position();
   bool canJump = false;
+  // The figure passes through creatures: one under its feet is nothing to jump off.
+  constexpr int kGround = Physics::kDefaultMask & ~(1 << kinds::kCreatureLayer);
   for (const Collider* c :
-       engine().physics().BoxCast({p.x, p.y - 1.65f}, {0.5f, 0.1f}, 0, {0, 0})) {
+       engine().physics().BoxCast({p.x, p.y - 1.65f}, {0.5f, 0.1f}, 0, {0, 0}, 0, kGround)) {
     if (c->gameObject()->tag == "block" && !c->isTrigger()) {
       canJump = true;
       break;
@@ -90,11 +94,15 @@ void Player::Update() {
   Controller* c = controller();
   const Input& in = engine().input();
 
+  // While paused, presses and pushes do nothing and are not kept for later; letting go still
+  // counts, so nothing walks on by itself after the pause.
+  const bool paused = c && c->Paused();
+
   // 1. The joystick starts walking while the long inventory page is closed; only a mostly
   // horizontal push counts.
   const Vec2 j = in.joystick();
   const bool pageShown = c && c->longInventory && c->longInventory->activeInHierarchy();
-  if (!pageShown && std::fabs(j.x) > std::fabs(j.y)) {
+  if (!paused && !pageShown && std::fabs(j.x) > std::fabs(j.y)) {
     if (j.x > kStickThreshold) {
       GoRight();
     } else if (j.x < -kStickThreshold) {
@@ -108,13 +116,14 @@ void Player::Update() {
 
   // 3. Keys, while the game goes on.
   if (!(c && c->state().globalFinish)) {
-    if (in.GetKeyDown(Key::Left)) GoLeft();
+    const bool live = !paused;
+    if (live && in.GetKeyDown(Key::Left)) GoLeft();
     if (in.GetKeyUp(Key::Left)) StopGo("left");
-    if (in.GetKeyDown(Key::Right)) GoRight();
+    if (live && in.GetKeyDown(Key::Right)) GoRight();
     if (in.GetKeyUp(Key::Right)) StopGo("right");
-    if (in.GetKeyDown(Key::Up) || in.GetKeyDown(Key::Space)) Jump();  // Space jumps like Up
-    if (in.gamepadSouthDown()) Jump();  // a gamepad's south button jumps like the up key
-    if (in.GetKeyDown(Key::D)) {
+    if (live && (in.GetKeyDown(Key::Up) || in.GetKeyDown(Key::Space))) Jump();  // Space as Up
+    if (live && in.gamepadSouthDown()) Jump();  // a gamepad's south button jumps like the up key
+    if (live && in.GetKeyDown(Key::D)) {
       if (auto* inv = object().GetComponent<Inventory>()) inv->DropItem();
     }
   }
@@ -125,17 +134,20 @@ void Player::Update() {
                      std::clamp(p.y, -kWorldBound, kWorldBound), 0};
   if (bounded.x != p.x || bounded.y != p.y || bounded.z != p.z) object().SetPosition(bounded);
 
-  // 5. Horizontal velocity; the vertical one is left to gravity, jumps and ladders.
+  // 5. Horizontal velocity; the vertical one is left to gravity, jumps and ladders. While thrown,
+  // the figure glides as if it did not walk, so the throw carries it away.
   Rigidbody* b = body();
   const Vec2 v = b ? b->velocity() : Vec2{};
-  if (b && move) {
+  if (b && move && !Thrown()) {
     if (right) {
       b->SetVelocity({kWalkSpeed, v.y});
     } else if (left) {
       b->SetVelocity({-kWalkSpeed, v.y});
     }
   } else if (b && v.x != 0) {
-    b->SetVelocity({minusJump ? v.x / 1.1f : 0, v.y});
+    // The glide loses a tenth of its speed each sixtieth of a second, whatever the frame rate
+    // (exactly v.x / 1.1 for a frame of 1/60 s).
+    b->SetVelocity({minusJump ? v.x / std::pow(kGlide, engine().deltaTime() * 60) : 0, v.y});
   }
 
   // 6. Animation: one trigger per change of state.
@@ -161,10 +173,10 @@ void Player::Update() {
     canMoveAnim = canStayAnim = true;
   }
 
-  // 7. Footsteps while walking on blocks.
+  // 7. Footsteps while walking on blocks; none while paused.
   AudioSource* steps = object().GetComponentAt<AudioSource>(Index(FigureSource::Footsteps));
   if (!REQUIRE(steps)) return;
-  if (move && c && c->state().globalSound) {
+  if (move && !paused && c && c->state().globalSound) {
     if (!steps->isPlaying() && grounded) {
       steps->Play();
       return;

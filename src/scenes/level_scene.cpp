@@ -105,6 +105,7 @@ Object* BuildCamera(Engine& e, Vec2 at) {
 // 2 that the kill zone recognises and that no query or blast finds.
 Object* BuildPlayer(Engine& e, Vec2 at, const Content& content) {
   Object* man = e.CreateObject("MAN1");
+  man->layer = kinds::kFigureLayer;
   man->SetPosition({at.x, at.y, 0});
   auto* body = man->AddComponent<Rigidbody>();
   body->SetFixedRotation(true);
@@ -173,7 +174,7 @@ Object* BuildPlayer(Engine& e, Vec2 at, const Content& content) {
   gain->SetActive(false);
 
   Object* stick = Placed(e.CreateObject("Stick", man), part::kStick);
-  stick->layer = 2;
+  stick->layer = kinds::kFeetLayer;
   stick->SetLocalPosition({0, -1.35f, 0});
   // A round foot, as wide as the body: it slides over the seams between ground blocks and off the
   // corner of a ledge, where the flat bottom of a box would rest on a sliver of it. The body box
@@ -237,6 +238,13 @@ void BuildLevel(Engine& e, GameState& state, const Content& content, const Level
   }
   e.physics().IgnoreLayerCollision(kinds::kItemLayer, kinds::kItemLayer);
   c->animalsFolder = BuildContainer(e, "animalsFolder", content.animals, content);
+  for (Object* creature : c->animalsFolder->children()) {
+    creature->layer = kinds::kCreatureLayer;
+    // Frictionless, so the floor takes nothing off its walk in a physics step; it stops itself.
+    for (Collider* collider : creature->GetComponents<Collider>()) collider->SetFriction(0);
+  }
+  for (int passing : {kinds::kItemLayer, kinds::kFigureLayer, kinds::kFeetLayer})
+    e.physics().IgnoreLayerCollision(passing, kinds::kCreatureLayer);
   c->blocksCreated = e.CreateObject("blocksCreated");
   c->wheatSprite = Looks(e, "wheat0", "wheat1");
   c->carrotSprite = Looks(e, "carrot0", "carrot1");

@@ -305,8 +305,8 @@ void BuildGameEnd(Engine& e, Controller& c, Object* canvas, const UiLayout& ui) 
   screen->AddComponent<BoxCollider>();  // takes the taps meant for the world behind it
   MakePanel(e, screen, "GameEndPanel", ui[L::GameEndPanel]);
   MakeText(e, screen, "GameOverText", "GAME OVER", ui[L::GameOverText]);
-  Bind(MakeButton(e, screen, "NextButton", "NEXT", Sprite{}, ui[L::NextButton]),
-       &NextButton::ButtonNext);
+  Object* next = MakeButton(e, screen, "NextButton", "NEXT", Sprite{}, ui[L::NextButton]);
+  Bind(next, &NextButton::ButtonNext);
   Object* shadow = Placed(MakeText(e, screen, "ScoreShadow", "SCORE: 0", ui[L::ScoreShadow]),
                           layout::game_end::kScoreShadow);
   auto* shadowText = shadow->GetComponent<UiText>();
@@ -319,6 +319,9 @@ void BuildGameEnd(Engine& e, Controller& c, Object* canvas, const UiLayout& ui) 
       Placed(MakeButton(e, screen, "WatchAdButton", "REVIVE", Sprite{}, ui[L::WatchAdButton]),
              layout::game_end::kReviveButton);
   Bind(revive, &WatchAdButton::WatchAd);
+  // The screen comes while the player may still be tapping the world: its buttons ignore the
+  // presses of their first half second.
+  for (Object* button : {next, revive}) button->GetComponent<UiButton>()->pressDelay = 0.5;
   revive->SetActive(false);
   screen->SetActive(false);
   c.gameEndUI = screen;

@@ -7,6 +7,7 @@
 #include "core/follow_camera.h"
 #include "core/layout.h"
 #include "core/sounds.h"
+#include "frontend/desktop_keys.h"
 #include "frontend/menu_button.h"
 #include "frontend/skin_arrow.h"
 #include "platform/audio/audio.h"
@@ -146,6 +147,7 @@ void BuildMenu(Engine& e, GameState& state, const Content& content) {
   }
   auto* c = cam->AddComponent<Controller>(state);
   cam->AddComponent<FollowCamera>()->sky = MakeClouds(e);
+  cam->AddComponent<DesktopKeys>();  // Escape closes the panels
   MakeSunAndMoon(e);
   c->stickColors = StickColors();
   c->onOff = {Art(e, "on"), Art(e, "off")};

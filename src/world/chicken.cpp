@@ -25,11 +25,12 @@ void Chicken::Update() {
     if (!object().destroyPending()) engine().Destroy(&object());
     return;
   }
-  // Standing, the body is left alone: friction brings it to rest.
-  if (!go) return;
-  if (Rigidbody* body = rb.get()) {
-    body->SetVelocity({kWalkSpeed * static_cast<float>(dir), body->velocity().y});
-  }
+  // Walking at its speed; standing, at rest sideways. The chicken is frictionless (a floor's
+  // friction would take speed off its walk in every physics step), so it holds its own speed.
+  Rigidbody* body = rb.get();
+  if (!body) return;
+  const float vx = go ? kWalkSpeed * static_cast<float>(dir) : 0.0f;
+  if (body->velocity().x != vx) body->SetVelocity({vx, body->velocity().y});
 }
 
 // One routine for the chicken's life: each phase's wait, then the change, then (a frame later)

@@ -327,7 +327,7 @@ TEST(Admob, ThePlayLoadPauseAndNextButtonsOfferAnInterstitialAndLeaveTheTimer) {
     }
     if (k.dead) {
       f.c->GameEnd();
-      f.Frames(60);
+      f.Frames(90);  // the screen comes after 0.7 s and takes presses half a second later
     }
     FakeAdsSdk::Unit& ad = f.unit("interstitial");
     FakeAdsSdk::Loads(ad);

@@ -955,9 +955,10 @@ TEST_F(HeadlessRun, AWatchedRewardedAdRevivesAndSavesAndOneClosedEarlyGivesNothi
       EXPECT_EQ(d["ads"]["rewardedLoaded"], false);
       // The revive button's press armed the block cursor; its release, under the ad, disarmed it.
       EXPECT_EQ(g["cursor"]["follow"], false);
-      // Set down 2 units above the first clear block (the grass at -4.8, 0), and saved there.
+      // Set down 2 units above the clear block nearest to where it died (the grass under it at
+      // 0, 0), and saved there.
       EXPECT_EQ(savedPlayer.status, 0);
-      EXPECT_EQ(savedPlayer.output, "-4.8|2\n");
+      EXPECT_EQ(savedPlayer.output, "0|2\n");
       EXPECT_EQ(RunGame("store" + store + " get playerHealth").output, "100\n");
       EXPECT_EQ(RunGame("store" + store + " get saveData").status, 0);
     } else {

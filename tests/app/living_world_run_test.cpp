@@ -1,6 +1,8 @@
 // The living world from outside, in headless scripted runs of the program: water and lava making
-// stone, a TNT blast and a save just after it, forty thrown eggs, the figure walking off the edge
-// of the world, and the same seed and script giving the same chickens.
+// stone, one step into lava, a TNT blast and a save just after it, the cells a blast takes, laid
+// and thrown eggs, chickens that neither carry the figure nor walk slower than 3 units a second,
+// the figure walking off the edge of the world, and the same seed and script giving the same
+// chickens.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,70 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "support/headless_run.h"
+#include "support/saved_game_run.h"
 
 namespace {
 
-struct LivingWorldRun : HeadlessRun {
+struct LivingWorldRun : SavedGameRun {
   LivingWorldRun() { prefix_ = "creatures-run-"; }
-
-  // A saved game: a row of grass from column -n to n under the given records, the figure at
-  // (x, y) facing right, full health, and the inventory's first slot.
-  void ImportSave(int n, const std::string& records, float x, float y,
-                  const std::string& firstSlot = "|0|0") {
-    std::string world;
-    for (int i = -n; i <= n; ++i) world += "0|" + Coord(static_cast<float>(i) * 1.6f) + "|0/";
-    world += records;
-    if (world.back() == '/') world.pop_back();
-    std::string inventory = firstSlot;
-    for (int k = 1; k < 29; ++k) inventory += "/|0|0";
-    const nlohmann::json keys = {
-        {{"key", "saveData"}, {"type", "text"}, {"value", world}},
-        {{"key", "saveInventory"}, {"type", "text"}, {"value", inventory}},
-        {{"key", "savePlayer"}, {"type", "text"}, {"value", Coord(x) + "|" + Coord(y)}},
-        {{"key", "playerHealth"}, {"type", "float"}, {"value", 100}},
-        {{"key", "playerSide"}, {"type", "float"}, {"value", 1}},
-        {{"key", "time"}, {"type", "float"}, {"value", 12}}};
-    Write("save.json", keys.dump());
-    ASSERT_EQ(RunGame("store --store " + Path("s.db") + " import " + Path("save.json")).status, 0);
-  }
-  static std::string Coord(float v) { return nlohmann::json(std::round(v * 100) / 100).dump(); }
-  // Runs the saved game with the script; false when the program failed.
-  bool Play(const std::string& script, const std::string& dump = "end.json") {
-    Write("play.txt", script);
-    const auto r = RunGame("--headless --store " + Path("s.db") + " --seed 7 --scene Level --load" +
-                           " --script " + Path("play.txt") + " --dump-state " + Path(dump));
-    EXPECT_EQ(r.status, 0) << r.output;
-    return r.status == 0;
-  }
-  // The saved store's keys and values.
-  std::map<std::string, nlohmann::json> Store() {
-    std::map<std::string, nlohmann::json> out;
-    if (RunGame("store --store " + Path("s.db") + " export " + Path("out.json")).status != 0)
-      return out;
-    for (const auto& k : ReadJson("out.json")) out[k["key"]] = k["value"];
-    return out;
-  }
-  // The world records of a dump whose name is `name`.
-  static std::vector<nlohmann::json> Named(const nlohmann::json& dump, const std::string& name) {
-    std::vector<nlohmann::json> out;
-    for (const auto& rec : dump["game"]["world"])
-      if (rec["name"] == name) out.push_back(rec);
-    return out;
-  }
-  static bool Has(const nlohmann::json& dump, const std::string& name, float x, float y) {
-    for (const auto& rec : Named(dump, name)) {
-      if (std::fabs(rec["x"].get<float>() - x) < 0.01f &&
-          std::fabs(rec["y"].get<float>() - y) < 0.01f)
-        return true;
-    }
-    return false;
-  }
-  static int Played(const nlohmann::json& dump, const std::string& clip) {
-    int n = 0;
-    for (const auto& s : dump["sounds"]) n += s["clip"] == clip ? 1 : 0;
-    return n;
-  }
 };
 
 // Water at x 0 and lava at x 3.2 with a free cell between; beyond them water touching lava. The
@@ -135,6 +79,161 @@ TEST_F(LivingWorldRun, ATntBlastAndASaveJustAfterItLoadedWithoutASecondBlast) {
   EXPECT_TRUE(Named(loaded, "tnt(Clone)").empty());
   EXPECT_FLOAT_EQ(loaded["game"]["player"]["health"].get<float>(),
                   end["game"]["player"]["health"].get<float>());
+}
+
+// The walk key held for 0.8 s into lava, the figure starting at x 0 and reaching it after about
+// half a second: one touch, one burn of 18 to 21 and one cry, and the throw wins over the walk and
+// leaves the figure on its own side, at 60 frames a second and at a window's 240. Before, the walk
+// held the figure in the lava wall (burnt every 2-3 frames, two cries a frame for the two cells,
+// dead in 7 frames) and carried it across the lava cell of the floor; at 240 frames a second the
+// glide after the throw was a quarter as long and left the figure on the lava's edge.
+TEST_F(LivingWorldRun, OneStepIntoLavaWithTheWalkKeyHeldBurnsOnceAndThrowsTheFigureBack) {
+  constexpr const char* kWall = "39|-4.8|1.6/39|-4.8|3.2";
+  constexpr const char* kFloor = "39|-6.4|0/0|-8|0/0|-9.6|0/0|-11.2|0";
+  const struct {
+    const char* name;
+    int ground;           // grass from -ground to ground
+    const char* records;  // the lava, and the ground beyond it
+    float edge;           // the lava's side towards the figure
+    const char* options;
+  } cases[] = {{"a lava wall two cells high", 12, kWall, -4.0f, ""},
+               {"a lava cell in the floor", 3, kFloor, -5.6f, ""},
+               {"a lava wall at 240 frames a second", 12, kWall, -4.0f, " --frame-dt 0.004166667"},
+               {"a lava cell in the floor at 240 frames a second", 3, kFloor, -5.6f,
+                " --frame-dt 0.004166667"}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ImportSave(k.ground, k.records, 0, 2.4f);
+    ASSERT_TRUE(
+        Play("wait 1.2\nkey down left\nwait 0.8\nkey up left\nwait 1.5\n", "end.json", k.options));
+    const auto end = ReadJson("end.json");
+    EXPECT_EQ(Played(end, "hurt1") + Played(end, "hurt2"), 1);
+    const float health = end["game"]["player"]["health"].get<float>();
+    EXPECT_GE(health, 100 - 21);
+    EXPECT_LE(health, 100 - 18);
+    EXPECT_EQ(end["game"]["globalFinish"], false);
+    EXPECT_GT(end["game"]["player"]["x"].get<float>(), k.edge);
+  }
+}
+
+// A chicken in a pen three cells wide, for 200 s: the eggs it lays fall through it and lie on the
+// ground (grass tops at 0.79, an egg is 0.6 high), none on its back. Before, each egg was made
+// inside the chicken's collider and pushed on top of it: two eggs rode it at y 2.12.
+TEST_F(LivingWorldRun, LaidEggsFallThroughTheChickenAndLieOnTheGround) {
+  ImportSave(12, "6|-3.2|1.6/6|-3.2|3.2/6|3.2|1.6/6|3.2|3.2/-1|0|1.6", -8, 2.4f);
+  ASSERT_TRUE(Play("wait 200\n"));
+  const auto end = ReadJson("end.json");
+  ASSERT_EQ(Named(end, "chicken(Clone)").size(), 1u);
+  const auto& items = end["game"]["looseItems"];
+  EXPECT_EQ(items.size(), 2u);
+  for (const auto& egg : items) {
+    EXPECT_EQ(egg["itemName"], "egg");
+    EXPECT_NEAR(egg["y"].get<float>(), 0.79f + 0.3f, 0.02f);
+    EXPECT_GT(egg["x"].get<float>(), -2.4f);  // inside the pen
+    EXPECT_LT(egg["x"].get<float>(), 2.4f);
+  }
+}
+
+// The figure dropped onto a row of seven chickens falls through them and stands on the ground
+// (its centre 2.3 above the grass row), as it does after walking along the row. Before, it
+// stood on their backs at y 3.3.
+TEST_F(LivingWorldRun, TheFigureIsNeverCarriedByARowOfChickens) {
+  std::string row;
+  for (int i = -3; i <= 3; ++i) row += "-1|" + Coord(static_cast<float>(i) * 1.6f) + "|1.6/";
+  ImportSave(12, row, -3.2f, 5);
+  ASSERT_TRUE(Play("wait 1.5\ndump " + Path("landed.json") +
+                   "\nkey down right\nwait 0.5\nkey up right\nwait 0.2\n"));
+  const auto landed = ReadJson("landed.json")["game"];
+  const auto end = ReadJson("end.json")["game"];
+  EXPECT_EQ(Named(ReadJson("end.json"), "chicken(Clone)").size(), 7u);
+  EXPECT_NEAR(landed["player"]["y"].get<float>(), 2.3f, 0.05f);
+  EXPECT_NEAR(end["player"]["y"].get<float>(), 2.3f, 0.05f);
+  EXPECT_GT(end["player"]["x"].get<float>(), 0);
+}
+
+// A TNT in the middle of an 11 x 11 square of stone: the blast takes what its circle of radius 4
+// touches, the 5 x 5 square around it (24 stones). The four stones 4.8 straight out have their
+// near edge 4.01 away and stay. Before, Box2D's collision skin of 0.01 took those too: 28.
+TEST_F(LivingWorldRun, ABlastTakesTheTwentyFourStonesItsCircleTouches) {
+  std::string square;
+  for (int i = -5; i <= 5; ++i) {
+    for (int j = 1; j <= 11; ++j) {
+      const std::string at =
+          Coord(1.6f * static_cast<float>(i)) + "|" + Coord(1.6f * static_cast<float>(j));
+      square += (i == 0 && j == 6 ? "35|" : "6|") + at + "/";
+    }
+  }
+  ImportSave(16, square, -20, 2.4f);
+  ASSERT_TRUE(Play("wait 3\ndump " + Path("before.json") + "\nwait 1\n"));
+  const auto before = ReadJson("before.json");
+  const auto end = ReadJson("end.json");
+  ASSERT_EQ(Named(before, "stone(Clone)").size(), 120u);
+  EXPECT_EQ(Played(end, "explosion"), 1);
+  EXPECT_EQ(Named(end, "stone(Clone)").size(), 120u - 24u);
+  for (int i = -2; i <= 2; ++i) {
+    for (int j = 4; j <= 8; ++j)
+      EXPECT_FALSE(
+          Has(end, "stone(Clone)", 1.6f * static_cast<float>(i), 1.6f * static_cast<float>(j)))
+          << i << "," << j;
+  }
+}
+
+// A chicken on a long flat floor, its place dumped every 0.1 s for 10 s. Its place is the last
+// physics step's (every 0.02 s), so with one step a frame each tenth of a walk covers 0.3 units,
+// and at 60 or 240 frames a second a whole walk comes to 3 units a second within one step's
+// travel (0.06). Before, the floor's friction took speed off in every physics step: 2.84 at 60
+// frames a second, 2.76 at 240.
+TEST_F(LivingWorldRun, AChickenWalksAtThreeUnitsASecond) {
+  const struct {
+    const char* name;
+    const char* options;
+    bool everyTenth;  // each tenth of a second measured on its own
+  } cases[] = {{"a physics step a frame", " --frame-dt 0.02", true},
+               {"60 frames a second", "", false},
+               {"240 frames a second", " --frame-dt 0.004166667", false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ImportSave(40, "-1|0|1.6", -30, 2.4f);
+    std::string script;
+    constexpr int kDumps = 100;
+    for (int i = 0; i < kDumps; ++i)
+      script += "wait 0.1\ndump " + Path("c" + std::to_string(i) + ".json") + "\n";
+    ASSERT_TRUE(Play(script, "end.json", k.options));
+    struct Sample {
+      double t;
+      float x;
+      int dir;  // 0 standing
+    };
+    std::vector<Sample> samples;
+    for (int i = 0; i < kDumps; ++i) {
+      const auto d = ReadJson("c" + std::to_string(i) + ".json");
+      const auto chickens = Named(d, "chicken(Clone)");
+      ASSERT_EQ(chickens.size(), 1u);
+      samples.push_back({d["gameTime"].get<double>(), chickens[0]["x"].get<float>(),
+                         chickens[0]["go"].get<bool>() ? chickens[0]["dir"].get<int>() : 0});
+    }
+    // Each walk, without its first and last samples (it may have begun or ended between them).
+    int measured = 0;
+    for (size_t i = 0; i < samples.size();) {
+      size_t j = i;
+      while (j + 1 < samples.size() && samples[j + 1].dir == samples[i].dir) ++j;
+      if (samples[i].dir != 0 && j >= i + 3) {
+        const Sample &a = samples[i + 1], &b = samples[j - 1];
+        const float want = 3.0f * static_cast<float>(a.dir);
+        if (k.everyTenth) {
+          for (size_t n = i + 1; n < j - 1; ++n, ++measured)
+            EXPECT_NEAR((samples[n + 1].x - samples[n].x) / (samples[n + 1].t - samples[n].t), want,
+                        0.001)
+                << samples[n].t;
+        } else if (b.t - a.t >= 0.6) {
+          ++measured;
+          EXPECT_NEAR((b.x - a.x) / (b.t - a.t), want, 0.061 / (b.t - a.t)) << a.t;
+        }
+      }
+      i = j + 1;
+    }
+    EXPECT_GE(measured, 2);
+  }
 }
 
 TEST_F(LivingWorldRun, TwoTntWithinReachMakeOneBlast) {

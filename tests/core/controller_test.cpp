@@ -12,12 +12,14 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/kinds.h"
 #include "core/level_fixture.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/ui_text.h"
+#include "support/real_level_fixture.h"
 
 namespace {
 
@@ -401,7 +403,9 @@ TEST(ControllerGameEnd, EndsOnceWithTheSoundAndShowsTheScoreLater) {
 
 // ---------------------------------------------------------------- clear position
 
-TEST(ControllerFindClearPosition, FirstSolidBlockWithRoomAboveElseANewGrass) {
+// Which blocks have room above them; each case has at most one, or two in a column where the
+// nearer to the origin counts.
+TEST(ControllerFindClearPosition, ASolidBlockWithRoomAboveElseANewGrass) {
   struct Block {
     int index;
     float x, y;
@@ -431,7 +435,7 @@ TEST(ControllerFindClearPosition, FirstSolidBlockWithRoomAboveElseANewGrass) {
     LevelFixture f;
     std::vector<Object*> placed;
     for (const Block& b : c.blocks) placed.push_back(f.Place(b.index, b.x, b.y));
-    Object* found = f.controller->FindClearPosition();
+    Object* found = f.controller->FindClearPosition({0, 0});
     ASSERT_NE(found, nullptr);
     if (c.expected >= 0) {
       EXPECT_EQ(found, placed[static_cast<size_t>(c.expected)]);
@@ -445,6 +449,44 @@ TEST(ControllerFindClearPosition, FirstSolidBlockWithRoomAboveElseANewGrass) {
       EXPECT_EQ(f.world->childCount(), c.blocks.size() + 1);
       EXPECT_FALSE(f.controller->blocksOri->child(0)->activeSelf());  // the template stays hidden
     }
+  }
+}
+
+// Of the blocks with room above, the nearest to the given spot; lava and chickens are no ground
+// to be set down on. A row of grass from -9.6 to 9.6, with lava at 4.8 (a chicken above it) and
+// at 6.4 (grass above it).
+TEST(ControllerFindClearPosition, TheClearBlockNearestToTheSpot) {
+  const struct {
+    const char* label;
+    Vec2 near;
+    Vec2 expected;
+  } cases[] = {
+      {"the block under the spot", {8, 1}, {8, 0}},
+      {"the nearer of two", {-3.5f, 0}, {-3.2f, 0}},
+      {"far beyond the world's end", {60, -40}, {9.6f, 0}},
+      {"in the lava: beside it, not on it nor on the chicken", {4.8f, 0}, {3.2f, 0}},
+      {"grass on lava is ground", {6.4f, 3}, {6.4f, 1.6f}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.label);
+    RealLevelFixture f;
+    f.LoadEmptyLevel();
+    f.player()->SetActive(false);  // as at the game's end
+    for (int i = -6; i <= 6; ++i) {
+      const float x = 1.6f * static_cast<float>(i);
+      f.Place(i == 3 || i == 4 ? 39 : 0, x, 0);
+    }
+    f.Place(0, 6.4f, 1.6f);  // lava under grass: the grass is ground
+    f.engine
+        ->Instantiate(*f.c->animalsFolder->child(kinds::kChickenTemplate), Vec3{4.8f, 1.6f, 0},
+                      f.c->blocksCreated.get())
+        ->SetActive(true);
+    f.Frames(1);
+    Object* found = f.c->FindClearPosition(k.near);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->name, "grass(Clone)");
+    EXPECT_FLOAT_EQ(found->position().x, k.expected.x);
+    EXPECT_FLOAT_EQ(found->position().y, k.expected.y);
   }
 }
 

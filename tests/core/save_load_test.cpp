@@ -16,6 +16,9 @@
 #include "core/level_fixture.h"
 #include "core/saved_game.h"
 #include "platform/store/number_text.h"
+#include "support/real_level_fixture.h"
+#include "world/egg.h"
+#include "world/item_info.h"
 
 namespace {
 
@@ -549,6 +552,96 @@ TEST(LoadGame, EachChestTakesTheNextChestText) {
   EXPECT_TRUE(second->IsFree(0));
   EXPECT_EQ(second->invName[1], "dirt");
   EXPECT_EQ(second->invIndex[1], 1);
+}
+
+// ---------------------------------------------------------------- loose items (the real scenes)
+
+struct LooseItemsSave : RealLevelFixture {
+  LooseItemsSave() { LoadEmptyLevel({0, 20}); }
+  Object* Drop(int index, Vec2 at, int32_t count = 1) {
+    Object* copy =
+        engine->Instantiate(*c->itemsOri->child(static_cast<size_t>(index)), Vec3{at.x, at.y, 0});
+    copy->SetActive(true);
+    copy->GetComponent<ItemInfo>()->itemCount = count;
+    return copy;
+  }
+  void Ground() {
+    for (int i = -4; i <= 4; ++i) Place(0, 1.6f * static_cast<float>(i), 0);
+  }
+};
+
+// The loose items go under their own key, beside the world: kind, count and place of each lying
+// item, none picked up; a save with none writes no key, as every save before loose items were kept.
+TEST(SaveGame, KeepsTheLooseItemsUnderTheirOwnKeyOnlyWhenSomeLie) {
+  LooseItemsSave f;
+  f.Ground();
+  f.c->SaveGame();
+  f.c->SettleSave();
+  EXPECT_FALSE(f.store->HasKey("saveItems"));
+  f.Drop(54, {3.2f, 1.105f});
+  f.Drop(9, {-1.6f, 1.105f}, 7);
+  f.Drop(6, {0, 1.105f})->GetComponent<ItemInfo>()->collected = true;  // being picked up
+  f.Drop(6, {1.6f, 1.105f})->SetActive(false);                         // not in the world
+  f.c->SaveGame();
+  f.c->SettleSave();
+  EXPECT_EQ(f.store->GetString("saveItems"), "54|1|3.2|1.105/9|7|-1.6|1.105");
+}
+
+// A load puts the items back where they lay, at rest; an item record that cannot be read or made
+// stops the load there as a world record does: the records are counted on from the world's (9
+// grass blocks), the items before it stay, and nothing after it is restored.
+TEST(LoadGame, LooseItemsComeBackAtRestAndADamagedOneStopsTheLoadThere) {
+  const struct {
+    const char* what;
+    const char* items;  // none: no key
+    int stopsAt;
+    size_t restored;
+  } cases[] = {
+      {"a save from before loose items", nullptr, -1, 0},
+      {"two items", "54|1|3.2|1.105/9|7|-1.6|1.105", -1, 2},
+      {"the second not a number", "54|1|3.2|1.105/9|7|x|1.105", 10, 1},
+      {"the first of no kind", "999|1|3.2|1.105/9|7|-1.6|1.105", 9, 0},
+      {"a count of none", "9|0|-1.6|1.105", 9, 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    LooseItemsSave f;
+    f.Ground();
+    f.c->SaveGame();
+    f.c->SettleSave();
+    f.store->DeleteKey("saveChecksumXxh3");  // hand-changed texts: the checksum is another test's
+    if (k.items) f.store->SetString("saveItems", k.items);
+    f.Drop(6, {0, 5});  // lying before the load: the load replaces it
+    f.c->LoadGame();
+    f.Frames(40);
+    EXPECT_EQ(f.c->lastLoadStoppedAt(), k.stopsAt);
+    const std::vector<Object*> items = f.LooseItems();
+    ASSERT_EQ(items.size(), k.restored);
+    if (k.restored == 2) {
+      EXPECT_EQ(items[0]->GetComponent<ItemInfo>()->itemName, "egg");
+      EXPECT_EQ(items[1]->GetComponent<ItemInfo>()->itemCount, 7);
+      EXPECT_NEAR(items[1]->position().x, -1.6f, 0.001f);
+      EXPECT_NEAR(items[1]->position().y, 1.105f, 0.001f);
+      EXPECT_FALSE(items[0]->GetComponent<Egg>()->dropped);  // lying, not thrown
+    }
+  }
+}
+
+// The checksum covers the loose items' text as it covers the world's: one changed after the
+// save keeps the save and restores none of it.
+TEST(LoadGame, TheChecksumCoversTheLooseItems) {
+  LooseItemsSave f;
+  f.Ground();
+  f.Drop(9, {-1.6f, 1.105f}, 7);
+  f.c->SaveGame();
+  f.c->SettleSave();
+  ASSERT_EQ(f.store->GetString("saveItems"), "9|7|-1.6|1.105");
+  f.store->SetString("saveItems", "9|8|-1.6|1.105");
+  f.c->LoadGame();
+  f.Frames(1);
+  EXPECT_EQ(f.c->lastLoadStoppedAt(), 0);
+  EXPECT_TRUE(f.LooseItems().empty());
+  EXPECT_EQ(f.c->blocksCreated->childCount(), 0u);
 }
 
 TEST(LoadGame, NoSavedGameDoesNothing) {

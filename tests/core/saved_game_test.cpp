@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/load_limits.h"
+
 namespace {
 
 // A checksum's text is what every save on a player's disk holds: a writer and a reader that agree
@@ -230,6 +232,55 @@ TEST(ParseInventory, ReadsUpToTheFirstMissingOrBadSlot) {
   }
   const std::vector<SavedSlot> slots = {{"apple", 4, 58}, {"", 0, 0}, {"stone", 7, 6}};
   EXPECT_EQ(ParseInventory("apple|4|58/|0|0/stone|7|6", 3).slots, slots);
+}
+
+TEST(ParseSavedItems, StopsAtTheFirstItemItCannotRead) {
+  const struct {
+    const char* text;
+    size_t items;
+    std::optional<size_t> stoppedAt;
+  } cases[] = {
+      {"", 0, {}},  // no loose items
+      {"54|1|3.2|1.105/9|7|-1.6|1.105", 2, {}},
+      {"54|1|3.2|1.105|junk", 1, {}},     // fields past the fourth are ignored
+      {"54|1|3.2|1.105/54|1|3.2", 1, 1},  // too few fields
+      {"54|1|x|1.105/9|7|0|0", 0, 0},     // a coordinate not a number
+      {"54|1|0|1e30", 0, 0},              // nor far beyond the world
+      {"54|1|0|NaN", 0, 0},               // nor not finite
+      {"9|0|0|0", 0, 0},                  // a count below one
+      {"9|-3|0|0", 0, 0},
+      {"y|1|0|0", 0, 0},          // an index not a number
+      {"54|1|3.2|1.105/", 1, 1},  // an empty last record
+  };
+  for (const auto& c : cases) {
+    const SavedItems read = ParseSavedItems(c.text);
+    EXPECT_EQ(read.items.size(), c.items) << c.text;
+    EXPECT_EQ(read.stoppedAt, c.stoppedAt) << c.text;
+  }
+  const std::vector<SavedItem> items = {{54, 1, 3.2f, 1.105f}, {9, 7, -1.6f, 1.105f}};
+  EXPECT_EQ(ParseSavedItems("54|1|3.2|1.105/9|7|-1.6|1.105").items, items);
+  // More items than a world holds stop at the limit (a crafted save), as many as it holds do not.
+  for (const size_t n : {kMostSavedItems, kMostSavedItems + 1}) {
+    std::string text = "9|1|0|0";
+    for (size_t k = 1; k < n; ++k) text += "/9|1|0|0";
+    const SavedItems read = ParseSavedItems(text);
+    EXPECT_EQ(read.items.size(), kMostSavedItems) << n;
+    EXPECT_EQ(read.stoppedAt,
+              n > kMostSavedItems ? std::optional<size_t>(kMostSavedItems) : std::nullopt)
+        << n;
+  }
+}
+
+// The items' text is each item as "index|count|x|y", and it reads back as the same items.
+TEST(SavedGameText, TheItemsTextReadsBackAsTheSameItems) {
+  const std::vector<SavedItem> items = {
+      {54, 1, 3.2f, 1.105f}, {9, 2147483647, -0.4950001f, 13.905f}, {6, 3, 1e-7f, -9999.5f}};
+  const std::string text = ItemsText(items);
+  EXPECT_EQ(text.substr(0, 25), "54|1|3.2|1.105/9|21474836");
+  EXPECT_EQ(ItemsText({}), "");
+  const SavedItems back = ParseSavedItems(text);
+  EXPECT_FALSE(back.stoppedAt);
+  EXPECT_EQ(back.items, items);
 }
 
 TEST(ParsePlayerPosition, NeedsTwoNumbers) {

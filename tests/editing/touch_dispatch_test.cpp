@@ -2,6 +2,7 @@
 // cursor, what a press on empty space, a block or a slot button does, and what a release ends.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "editing/block_cursor.h"
@@ -11,6 +12,7 @@
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/rect_transform.h"
 #include "support/real_level_fixture.h"
+#include "world/chicken.h"
 
 namespace {
 
@@ -136,6 +138,52 @@ TEST(TouchDispatch, APressOutOfReachShowsTheCursorSayingNoForAMoment) {
     f.Frames(static_cast<int>(BlockCursor::kRefusalSeconds * 60) + 2);
     EXPECT_FALSE(f.cursor().refusing());
     EXPECT_FALSE(f.CursorShown());
+  }
+}
+
+// A chicken stands anywhere, not in a cell: one at x 0.6 reaches with its collider (and its
+// picture) 0.3 into the next cell. A tap acts on the cell the cursor marks: the block under the
+// pointer goes before a chicken reaching over it, and a chicken goes for a tap where it is the
+// only thing under the pointer. Before, the press broke whatever Box2D listed first: for a
+// passable trunk the chicken.
+TEST(TouchDispatch, ATapOnABlockBesideAChickenBreaksTheBlockAndOnlyATapOnTheChickenKillsIt) {
+  const struct {
+    const char* what;
+    std::optional<Kind> block;  // in the cell right of the chicken's, at (1.6, 1.6)
+    int flag;                   // the record's fourth field: passable wood
+    float tapX;                 // at y 1.6
+    bool blockGoes, chickenGoes;
+  } cases[] = {
+      {"a passable trunk, over the chicken's tail", Kind::Wood, 1, 0.85f, true, false},
+      {"a passable trunk, where the chicken reaches", Kind::Wood, 1, 1.05f, true, false},
+      {"a ladder, where the chicken reaches", Kind::Ladder, 0, 1.05f, true, false},
+      {"a passable trunk, on the chicken's own cell", Kind::Wood, 1, 0.3f, false, true},
+      {"an empty cell, where the chicken reaches", std::nullopt, 0, 0.95f, false, true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    Dispatch f;
+    f.SetPlayer({1.6f, 4.6f});  // above the row, every tap within reach
+    for (int i = -3; i <= 3; ++i) f.Place(0, 1.6f * static_cast<float>(i), 0);
+    ObjRef block;
+    if (k.block) {
+      block = f.c->CopyForRecord(*f.c->blocksOri->child(Index(*k.block)), *k.block, 1.6f, 1.6f,
+                                 k.flag, 1);
+      block->SetActive(true);
+    }
+    Object* chicken = f.engine->Instantiate(*f.c->animalsFolder->child(kinds::kChickenTemplate),
+                                            Vec3{0.6f, 1.45f, 0}, f.c->blocksCreated.get());
+    chicken->SetActive(true);
+    const ObjRef chickenRef(chicken);
+    f.Frames(1);
+    chicken->GetComponent<Chicken>()->StopAllRoutines();  // it stands where it was put
+    f.Frames(30);
+    ASSERT_NEAR(chicken->position().x, 0.6f, 0.01f);
+    f.Click({k.tapX, 1.6f});
+    if (k.block) {
+      EXPECT_EQ(!block, k.blockGoes);
+    }
+    EXPECT_EQ(!chickenRef, k.chickenGoes);
   }
 }
 

@@ -46,6 +46,26 @@ TEST(DesktopKeys, EOpensAndClosesTheLongPageAndEscapeOrStartPausesAndResumes) {
   EXPECT_EQ(f.engine->timeScale(), 0);
 }
 
+// In the menu, Escape closes the settings panel and the skin panel as their exit buttons do, and
+// with neither shown it does nothing.
+TEST(DesktopKeys, EscapeClosesTheMenusSettingsAndSkinPanels) {
+  LevelButtons f;
+  f.Load("Menu");
+  f.Frames(70);  // the loading cover has gone
+  for (const char* button : {"SettingsButton", "SkinButton"}) {
+    SCOPED_TRACE(button);
+    const ObjRef& panel = std::string(button) == "SettingsButton" ? f.c->settingsUI : f.c->skinUI;
+    f.Tap(button);
+    ASSERT_TRUE(f.Shown(panel));
+    f.PressKey(Key::Escape);
+    EXPECT_FALSE(f.Shown(panel));
+  }
+  f.PressKey(Key::Escape);
+  EXPECT_EQ(f.engine->sceneName(), "Menu");
+  EXPECT_FALSE(f.Shown(f.c->settingsUI));
+  EXPECT_FALSE(f.Shown(f.c->skinUI));
+}
+
 // A key does only what a tap on its button could do now: nothing while the pause panel, the
 // game-end screen or the loading cover lies over the button.
 TEST(DesktopKeys, AKeyWhoseButtonIsCoveredDoesNothing) {

@@ -72,6 +72,7 @@ TEST(NextButton, LeavesTheGameEndScreenForTheMenu) {
   f.c->GameEnd();
   f.Frames(45);
   ASSERT_TRUE(f.Shown(f.c->gameEndUI));
+  f.Frames(30);  // the screen's buttons take presses half a second after it came
   f.Tap("NextButton");
   EXPECT_EQ(f.engine->sceneName(), "Menu");
 }

@@ -13,6 +13,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "support/real_level_fixture.h"
+#include "world/chicken.h"
 #include "world/item_info.h"
 
 namespace {
@@ -432,6 +433,44 @@ TEST(PlayerPickUp, AnItemStandingForAStackGivesWhatFitsAndLeavesTheRest) {
   EXPECT_EQ(f.ClipsOn("MAN1").size(), 2u);
 }
 
+// Chickens are neither platforms nor shields: the figure passes through them. It falls through a
+// chicken onto the ground, is not grounded by one, and walking into a chicken pressed against a
+// wall it reaches the item lying under it. Before, it stood on the chicken (y 3.3), and the
+// chicken held it off the item.
+TEST(PlayerChickens, TheFigurePassesThroughAChickenToTheGroundAndTheItemUnderIt) {
+  Contacts f;
+  for (int i = -4; i <= 3; ++i) f.Place(0, 1.6f * static_cast<float>(i), 0);
+  f.Place(6, 3.2f, 1.6f);  // a stone wall
+  f.Place(6, 3.2f, 3.2f);
+  Object* chicken = f.engine->Instantiate(*f.c->animalsFolder->child(kinds::kChickenTemplate),
+                                          Vec3{1.9f, 1.45f, 0}, f.c->blocksCreated.get());
+  chicken->SetActive(true);
+  const ObjRef chickenRef(chicken);
+  f.Frames(1);
+  chicken->GetComponent<Chicken>()->StopAllRoutines();  // it stands where it was put
+  Object* item = f.LooseItem(6, {1.9f, 1.1f});
+  item->GetComponent<Rigidbody>()->SetGravityScale(1);
+  const ObjRef itemRef(item);
+  // Dropped onto the chicken.
+  f.SetPlayer({1.9f, 4.5f});
+  f.body().SetGravityScale(1);
+  f.Frames(60);
+  EXPECT_TRUE(!itemRef);  // fell onto it through the chicken
+  EXPECT_NEAR(f.player()->position().y, 2.3f, 0.05f);
+  // Walked into it from the left.
+  Object* second = f.LooseItem(6, {2.1f, 1.1f});  // at the chicken's far side, by the wall
+  second->GetComponent<Rigidbody>()->SetGravityScale(1);
+  const ObjRef secondRef(second);
+  f.SetPlayer({-3.2f, 2.3f});
+  f.body().SetGravityScale(1);
+  f.engine->input().SetKey(Key::Right, true);
+  f.Frames(60);
+  EXPECT_TRUE(!secondRef);
+  ASSERT_TRUE(chickenRef);
+  EXPECT_NEAR(chicken->position().x, 1.9f, 0.01f);
+  EXPECT_NEAR(f.player()->position().y, 2.3f, 0.05f);
+}
+
 TEST(PlayerLava, WalkingIntoLavaHurtsAndThrowsTheFigureBack) {
   Contacts f;
   Object* lava = f.Place(39, 2, 0);  // to the right, clear of the feet's height
@@ -477,18 +516,50 @@ TEST(PlayerLava, OneBrushHurtsOnceWhicheverPartsOfTheFigureMeetIt) {
   }
 }
 
+// Each touch begins after the last has ended and its throw is over.
 TEST(PlayerLava, EachTouchTakesAWholeNumberFrom18To21) {
   Contacts f;
   Object* lava = f.Place(39, 3, 0);
   Player& p = f.playerState();
+  const Collision touch{lava->GetComponent<Collider>(), f.player()->GetComponent<Collider>()};
   std::set<float> losses;
   for (int i = 0; i < 200; ++i) {
     p.health = 100;
-    p.OnCollisionEnter(
-        Collision{lava->GetComponent<Collider>(), f.player()->GetComponent<Collider>()});
+    p.OnCollisionEnter(touch);
     losses.insert(100 - p.health);
+    p.OnCollisionExit(touch);
+    f.SetPlayer({0, 0});
+    f.Frames(31);
   }
   EXPECT_EQ(losses, (std::set<float>{18, 19, 20, 21}));
+}
+
+// A touch is one burn however the figure moves: a second lava cell met while the first still
+// touches, or the same cell met again while the figure is still being thrown, burns nothing; a
+// touch after the throw is over burns again.
+TEST(PlayerLava, ATouchIsOneBurnUntilTheFigureIsClearOfLavaAndItsThrowIsOver) {
+  Contacts f;
+  Object* a = f.Place(39, 3, 0);
+  Object* b = f.Place(39, 3, 1.6f);
+  Player& p = f.playerState();
+  Collider* own = f.player()->GetComponent<Collider>();
+  const Collision touchA{a->GetComponent<Collider>(), own},
+      touchB{b->GetComponent<Collider>(), own};
+  p.OnCollisionEnter(touchA);
+  const float afterFirst = p.health;
+  EXPECT_LT(afterFirst, 100);
+  p.OnCollisionEnter(touchB);  // the second cell while the first touches
+  p.OnCollisionExit(touchA);
+  p.OnCollisionExit(touchB);
+  p.OnCollisionEnter(touchA);  // clear of lava, but the throw goes on
+  p.OnCollisionExit(touchA);
+  EXPECT_EQ(p.health, afterFirst);
+  EXPECT_EQ(f.ClipsOn("MAN1").size(), 1u);
+  f.SetPlayer({0, 0});
+  f.Frames(31);  // the throw is over
+  p.OnCollisionEnter(touchA);
+  EXPECT_LT(p.health, afterFirst);
+  EXPECT_EQ(f.ClipsOn("MAN1").size(), 2u);
 }
 
 }  // namespace

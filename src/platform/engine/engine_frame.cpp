@@ -96,7 +96,9 @@ void Engine::Frame(double realDt) {
   const size_t freed = std::min(toFree_.size(), kFreedPerFrame);
   toFree_.erase(toFree_.end() - static_cast<std::ptrdiff_t>(freed), toFree_.end());
   unscaledDeltaTime_ = static_cast<float>(realDt);
-  deltaTime_ = static_cast<float>(realDt * timeScale_);
+  // A full-screen ad stops the game for the time it covers the screen, as a phone stops an app:
+  // no game time passes (the ad's own clock is real time).
+  deltaTime_ = ads_->CoversScreen() ? 0.0f : static_cast<float>(realDt * timeScale_);
   realTime_ += realDt;
   gameTime_ += static_cast<double>(deltaTime_);
 

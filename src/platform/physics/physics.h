@@ -121,6 +121,8 @@ class Physics {
     return PointQuery(p, layerMask);
   }
   // Colliders whose shapes overlap a box of full size `size` turned by angleDeg about its centre.
+  // The overlap queries test each collider's own extent (a box's size, a circle's radius), never
+  // the collision skin Box2D keeps around polygons.
   std::vector<Collider*> OverlapBox(Vec2 center, Vec2 size, float angleDeg = 0,
                                     int layerMask = kDefaultMask) const;
   std::vector<Collider*> OverlapCircle(Vec2 center, float radius,

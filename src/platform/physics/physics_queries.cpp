@@ -98,6 +98,30 @@ QueryShape MakeCircle(Vec2 center, float radius) {
   return q;
 }
 
+// A shape's true extent around its core: a circle's radius, nothing for the rest. Box2D keeps a
+// collision skin (b2_polygonRadius) around polygons and edges, so that bodies rest a hair apart;
+// a query that counted it would find a block whose edge is 0.01 beyond the query shape.
+float TrueRadius(const b2Shape& s) {
+  return s.GetType() == b2Shape::e_circle ? s.m_radius : 0.0f;
+}
+
+// Whether the query shape meets the fixture's true extent (b2TestOverlap, without the skin).
+bool Overlaps(const QueryShape& q, const b2Fixture& f) {
+  b2DistanceInput in;
+  in.proxyA.Set(q.shape(), 0);
+  in.proxyB.Set(f.GetShape(), 0);
+  in.proxyA.m_radius = TrueRadius(*q.shape());
+  in.proxyB.m_radius = TrueRadius(*f.GetShape());
+  in.transformA = q.xf;
+  in.transformB = f.GetBody()->GetTransform();
+  in.useRadii = true;
+  b2SimplexCache cache;
+  cache.count = 0;
+  b2DistanceOutput out;
+  b2Distance(&out, &cache, &in);
+  return out.distance < 10.0f * b2_epsilon;
+}
+
 struct PointCallback final : b2QueryCallback {
   b2Vec2 p;
   int mask = 0;
@@ -116,11 +140,7 @@ struct OverlapCallback final : b2QueryCallback {
   std::vector<Collider*>* out = nullptr;
   bool ReportFixture(b2Fixture* f) override {
     Collider* c = ColliderOf(f);
-    if (c && Accepts(*c, mask) &&
-        b2TestOverlap(query->shape(), 0, f->GetShape(), 0, query->xf,
-                      f->GetBody()->GetTransform())) {
-      out->push_back(c);
-    }
+    if (c && Accepts(*c, mask) && Overlaps(*query, *f)) out->push_back(c);
     return true;
   }
 };
@@ -134,7 +154,7 @@ struct CastCallback final : b2QueryCallback {
     Collider* c = ColliderOf(f);
     if (!c || !Accepts(*c, mask)) return true;
     const b2Transform& xf = f->GetBody()->GetTransform();
-    if (b2TestOverlap(query->shape(), 0, f->GetShape(), 0, query->xf, xf)) {
+    if (Overlaps(*query, *f)) {
       hits.emplace_back(0.0f, c);
       return true;
     }

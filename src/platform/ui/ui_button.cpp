@@ -1,5 +1,7 @@
 #include "platform/ui/ui_button.h"
 
+#include "platform/objects/engine.h"
+
 namespace {
 // Calls a snapshot of the callbacks: one may add or remove callbacks of this button, or destroy it.
 void Fire(const std::vector<std::function<void()>>& callbacks) {
@@ -11,14 +13,20 @@ void Fire(const std::vector<std::function<void()>>& callbacks) {
 }
 }  // namespace
 
+void UiButton::OnEnable() {
+  shownAt_ = engine().realTime();
+  earlyPress_ = false;
+}
+
 void UiButton::OnPointerDown(const PointerEvent&) {
   ++pressCount_;
-  if (interactable) Fire(onDown);
+  earlyPress_ = engine().realTime() - shownAt_ < pressDelay;
+  if (Live()) Fire(onDown);
 }
 
 void UiButton::OnPointerUp(const PointerEvent&) {
   if (pressCount_ > 0) --pressCount_;
-  if (interactable) Fire(onUp);
+  if (Live()) Fire(onUp);
 }
 
 void UiButton::OnPointerEnter(const PointerEvent&) {
@@ -30,7 +38,7 @@ void UiButton::OnPointerExit(const PointerEvent&) {
 }
 
 void UiButton::Click() {
-  if (interactable) Fire(onClick);
+  if (Live()) Fire(onClick);
 }
 
 Color UiButton::CurrentTint() const {

@@ -4,6 +4,9 @@
 // onDown / onUp at the press and the release wherever it happens. A button that is not
 // interactable still stops the pointer but fires nothing.
 //
+// A button may ignore the presses of its first moments on screen (pressDelay): a tap meant for
+// what lay there before it came does nothing, neither at the press nor at its release.
+//
 // The tint (normal, hover, pressed, disabled) multiplies the colour of the UiImage on the same
 // object when drawn, so the game's own colour of that image stays as the game set it.
 //
@@ -27,6 +30,7 @@ class UiButton : public Component {
         onDown(o.onDown),
         onUp(o.onUp),
         interactable(o.interactable),
+        pressDelay(o.pressDelay),
         normalTint(o.normalTint),
         hoverTint(o.hoverTint),
         pressedTint(o.pressedTint),
@@ -36,11 +40,14 @@ class UiButton : public Component {
   std::vector<std::function<void()>> onDown;
   std::vector<std::function<void()>> onUp;
   bool interactable = true;
+  // Seconds of real time after the button is shown in which a press fires nothing.
+  double pressDelay = 0;
   Color normalTint{1, 1, 1, 1};
   Color hoverTint{0.92f, 0.92f, 0.92f, 1};
   Color pressedTint{0.75f, 0.75f, 0.75f, 1};
   Color disabledTint{0.6f, 0.6f, 0.6f, 0.6f};
 
+  void OnEnable() override;
   bool HandlesPointer() const override { return true; }
   bool HandlesHover() const override { return true; }
   void OnPointerDown(const PointerEvent& e) override;
@@ -55,6 +62,9 @@ class UiButton : public Component {
   Color CurrentTint() const;
 
  private:
+  bool Live() const { return interactable && !earlyPress_; }
   int pressCount_ = 0;  // pointers holding this button (two fingers may)
   int hoverCount_ = 0;
+  double shownAt_ = 0;       // real time
+  bool earlyPress_ = false;  // the last press came within pressDelay of the button showing
 };
