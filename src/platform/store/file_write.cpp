@@ -98,9 +98,10 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 namespace {
 
-// The store's spellings that its own files sit beside: as given (its folder resolved), and the
-// file it leads to when it is a link (SQLite keeps its journals beside that one).
-std::vector<fs::path> StoreSpellings(const std::string& store) {
+// The spellings of a path: as given with its folder resolved (links, ".."), and the file it leads
+// to when it is a link (SQLite keeps a store's journals beside that one). None when it cannot be
+// made absolute.
+std::vector<fs::path> Spellings(const std::string& store) {
   std::error_code ec;
   std::vector<fs::path> out;
   const fs::path given = fs::absolute(store, ec);
@@ -128,14 +129,10 @@ std::string CompanionKind(const std::string& name, const std::string& base) {
 std::string StoreFileAt(const std::string& path, const std::string& store) {
   if (store.empty() || path.empty()) return {};
   std::error_code ec;
-  // Spelt out: the target's folder resolved (links, ".."), and the target itself when it exists.
-  std::vector<fs::path> targets;
+  const std::vector<fs::path> targets = Spellings(path);
+  if (targets.empty()) return {};
   const fs::path given = fs::absolute(path, ec);
-  if (ec) return {};
-  const fs::path folder = fs::weakly_canonical(given.parent_path(), ec);
-  targets.push_back((ec ? given.parent_path() : folder) / given.filename());
-  if (const fs::path resolved = fs::canonical(given, ec); !ec) targets.push_back(resolved);
-  for (const fs::path& s : StoreSpellings(store)) {
+  for (const fs::path& s : Spellings(store)) {
     const std::string base = s.filename().string();
     for (const fs::path& t : targets) {
       std::error_code same;
