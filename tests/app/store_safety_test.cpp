@@ -243,6 +243,38 @@ TEST_F(StoreSafety, AReadOnlyStoreLoadsWithSavingOffAndIsNeverWritten) {
   }
 }
 
+// A store on a disk mounted read-only (no log or lock file can be made beside it) loads whole with
+// saving off, as a read-only file does; nothing is written and nothing is set aside. Needs root,
+// for a scratch tmpfs mounted inside the test's own folder.
+TEST_F(StoreSafety, AStoreOnAReadOnlyDiskLoadsWithSavingOff) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a scratch disk needs root";
+  MakeSave(Strip(30));
+  const std::string disk = Path("disk");
+  fs::create_directory(disk);
+  if (RunShell("mount -t tmpfs -o size=4m tmpfs " + disk).status != 0)
+    GTEST_SKIP() << "no tmpfs to mount";
+  fs::copy_file(Path("s.db"), disk + "/s.db");
+  const std::string before = Bytes(disk + "/s.db");
+  ASSERT_EQ(RunShell("mount -o remount,ro " + disk).status, 0);
+  Write("play.txt", "wait 2\npress SaveButton\nwait 1\n");
+  const auto r = RunGame("--headless --seed 7 --store " + disk + "/s.db --scene Level --load " +
+                         "--script " + Path("play.txt") + " --dump-state " + Path("d.json"));
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(disk)) files.push_back(e.path().filename().string());
+  const std::string after = Bytes(disk + "/s.db");
+  RunShell("umount " + disk);
+  ASSERT_EQ(r.status, 0) << r.output;
+  const auto game = ReadJson("d.json")["game"];
+  EXPECT_EQ(game["loadStoppedAt"], -1);
+  EXPECT_EQ(game["world"].size(), 30u);
+  std::vector<std::string> messages;
+  for (const auto& n : game["notifications"]) messages.push_back(n["message"]);
+  EXPECT_EQ(messages, (std::vector<std::string>{"THE SAVE FILE IS READ-ONLY - SAVING IS OFF",
+                                                "GAME NOT SAVED - SAVING IS OFF"}));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(files, std::vector<std::string>{"s.db"});
+}
+
 // Every output of the program aimed at the store or one of its own files, each spelt another
 // way, is refused with a message before anything is written, and every one of those files is as
 // it was.

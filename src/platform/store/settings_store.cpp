@@ -1,6 +1,7 @@
 #include "platform/store/settings_store.h"
 
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 
 #include <cmath>
 #include <ctime>
@@ -317,6 +318,34 @@ bool SettingsStore::LoadCache(std::string* error, bool* damaged) {
   return true;
 }
 
+namespace {
+
+// Whether the folder of `path` lies on a disk mounted read-only.
+bool OnReadOnlyDisk(const std::string& path) {
+  struct statvfs disk {};
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  return ::statvfs(folder.empty() ? "." : folder.c_str(), &disk) == 0 && (disk.f_flag & ST_RDONLY);
+}
+
+// The file as an SQLite URI that nothing will change while it is open ("immutable"): how a store
+// in write-ahead-log mode is read where its -shm companion cannot be made.
+std::string ImmutableUri(const std::string& path) {
+  std::string uri = "file:";
+  for (const char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[static_cast<unsigned char>(c) >> 4];
+      uri += kHex[static_cast<unsigned char>(c) & 15];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+}  // namespace
+
 std::unique_ptr<SettingsStore> SettingsStore::TryOpen(const std::string& path, bool readOnly,
                                                       Fault* fault, std::string* reason) {
   *fault = Fault::Moment;
@@ -326,7 +355,13 @@ std::unique_ptr<SettingsStore> SettingsStore::TryOpen(const std::string& path, b
   // that closes last folds the log back and removes it, a read-only one leaves it behind.
   const int flags =
       SQLITE_OPEN_READWRITE | (readOnly ? 0 : SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
-  int rc = sqlite3_open_v2(in_memory ? ":memory:" : path.c_str(), &db, flags, nullptr);
+  // A disk mounted read-only takes no log beside the store: the store is read as it is, and the
+  // game plays with saving off.
+  const bool frozen = !in_memory && OnReadOnlyDisk(path) && std::filesystem::is_regular_file(path);
+  int rc = frozen ? sqlite3_open_v2(ImmutableUri(path).c_str(), &db,
+                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                    nullptr)
+                  : sqlite3_open_v2(in_memory ? ":memory:" : path.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     *fault = IsDamageCode(rc) ? Fault::Damaged : Fault::Moment;
     *reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);

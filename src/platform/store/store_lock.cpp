@@ -48,7 +48,13 @@ std::unique_ptr<StoreLock> StoreLock::Take(const std::string& storePath, Holder 
   while (true) {
     bool writable = true;
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+    if (fd < 0 && errno == EROFS) {
+      // A disk mounted read-only lets no game write the store: there is nothing to hold, unless
+      // a lock file was left there to lock.
+      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+      if (fd < 0 && errno == ENOENT) return std::unique_ptr<StoreLock>(new StoreLock(-1, ""));
+      writable = false;
+    } else if (fd < 0 && errno == EACCES) {
       // A lock file the player may not write still locks.
       fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
       writable = false;
@@ -89,6 +95,7 @@ std::unique_ptr<StoreLock> StoreLock::Take(const std::string& storePath, Holder 
 }
 
 StoreLock::~StoreLock() {
+  if (fd_ < 0) return;  // a store on a read-only disk: nothing was held
   // Removed while still held, so no one can take a file that is about to go.
   ::unlink(path_.c_str());
   ::close(fd_);
