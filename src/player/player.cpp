@@ -51,12 +51,6 @@ Routine Player::HealthDrain() {
   }
 }
 
-void Player::Revive() {
-  health = 100;
-  CalculateHealth();
-  StartRoutine(HealthDrain());
-}
-
 void Player::MinusHealth(float minus) {
   health -= minus;
   CalculateHealth();

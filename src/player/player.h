@@ -70,9 +70,6 @@ class Player : public Behaviour, public Figure {
   void SetHealth(float h) override { health = h; }
   // Gains health (a bite), up to 100, and redraws the bar.
   void AddHealth(float plus);
-  // Back from the game's end (shown again): full health, and the health drain starts again (hiding
-  // the figure had ended it).
-  void Revive();
   // Loses health; at 0 or below the game ends.
   void MinusHealth(float minus);
   // Loses health, cries out and is thrown away from `from` (sideways with jumpVelocity, upwards

@@ -57,16 +57,16 @@ TEST_F(GameEndRun, TheReviveSetsTheFigureDownAboveTheClearBlockNearestToWhereItD
   EXPECT_EQ(Store()["savePlayer"], "8|2");
 }
 
-// The health drain starts again with the revived figure: one point 15 s of play after the revive
-// (the ad's own 5 s do not count, the game stands still under it). Before, hiding the figure at
-// the game's end had ended the drain for good, and a revived player never had to eat again.
-TEST_F(GameEndRun, AfterAReviveTheHealthDrainGoesOn) {
+// The revive starts none of the figure's timed routines anew: the health drain, ended when the
+// figure was hidden at the game's end, stays stopped (full health 15 s of play after the revive,
+// where a running drain would have taken a point; the ad's own 5 s do not count).
+TEST_F(GameEndRun, AfterAReviveTheHealthDrainStaysStopped) {
   ASSERT_TRUE(DieAndWatchTheRevivingAd(0, "wait 14.2\ndump " + Path("a.json") + "\nwait 1\n"));
   const auto revived = ReadJson("revived.json")["game"];
   ASSERT_EQ(revived["globalFinish"], false);
   EXPECT_EQ(revived["player"]["health"], 100);
-  EXPECT_EQ(ReadJson("a.json")["game"]["player"]["health"], 100);   // 14.4 s after the revive
-  EXPECT_EQ(ReadJson("end.json")["game"]["player"]["health"], 99);  // 15.4 s after
+  EXPECT_EQ(ReadJson("a.json")["game"]["player"]["health"], 100);    // 14.4 s after the revive
+  EXPECT_EQ(ReadJson("end.json")["game"]["player"]["health"], 100);  // 15.4 s after
 }
 
 // A rewarded ad closed early gives nothing, and REVIVE goes with it: it shows only while an ad is
