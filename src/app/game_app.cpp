@@ -762,8 +762,7 @@ bool GameApp::WindowedFrame() {
       case SDL_MOUSEWHEEL: {
         if (ev.wheel.which == SDL_TOUCH_MOUSEID) break;
         // SDL counts away from the player; a "natural" (flipped) wheel says so.
-        const int away =
-            ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y;
+        const int away = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y;
         if (away != 0) FeedWheel(-away);
         break;
       }

@@ -24,15 +24,16 @@ struct DesktopControlsRun : SavedGameRun {
 // slot 2, back round to slot 5 and to slot 0; D and A walk, W jumps, Q drops one grass.
 TEST_F(DesktopControlsRun, WasdTheWheelAndTheRightButtonPlayAsTheControlsTableSays) {
   ImportSave(8, "6|1.6|1.6/38|3.2|1.6", 0, 2.4f, "grass|5|0");
-  ASSERT_TRUE(Play("wait 1.2\nclick right 1.6 1.6\nwait 0.1\nclick right -1.6 1.6\nwait 0.1\n"
-                   "click right 3.2 1.6\nwait 0.1\ndump " +
-                   Path("right.json") + "\nclick right 3.2 1.6\nwait 0.1\nwheel down 2\nwait 0.1\n" +
-                   "dump " + Path("wheel2.json") + "\nwheel up 3\nwait 0.1\ndump " +
-                   Path("wheel5.json") + "\nwheel down\nwait 0.1\ndump " + Path("door.json") +
-                   "\nclick 1.6 1.6\nwait 0.5\nkey down q\nkey up q\nwait 0.1\ndump " +
-                   Path("q.json") + "\nkey down d\nwait 0.4\nkey up d\nwait 0.5\ndump " +
-                   Path("d.json") + "\nkey down a\nwait 0.8\nkey up a\nwait 0.5\ndump " +
-                   Path("a.json") + "\nkey down w\nkey up w\nwait 0.15\n"));
+  ASSERT_TRUE(
+      Play("wait 1.2\nclick right 1.6 1.6\nwait 0.1\nclick right -1.6 1.6\nwait 0.1\n"
+           "click right 3.2 1.6\nwait 0.1\ndump " +
+           Path("right.json") + "\nclick right 3.2 1.6\nwait 0.1\nwheel down 2\nwait 0.1\n" +
+           "dump " + Path("wheel2.json") + "\nwheel up 3\nwait 0.1\ndump " + Path("wheel5.json") +
+           "\nwheel down\nwait 0.1\ndump " + Path("door.json") +
+           "\nclick 1.6 1.6\nwait 0.5\nkey down q\nkey up q\nwait 0.1\ndump " + Path("q.json") +
+           "\nkey down d\nwait 0.4\nkey up d\nwait 0.5\ndump " + Path("d.json") +
+           "\nkey down a\nwait 0.8\nkey up a\nwait 0.5\ndump " + Path("a.json") +
+           "\nkey down w\nkey up w\nwait 0.15\n"));
   const auto right = ReadJson("right.json"), door = ReadJson("door.json");
   EXPECT_TRUE(Has(right, "stone(Clone)", 1.6f, 1.6f));
   EXPECT_TRUE(Has(right, "grass(Clone)", -1.6f, 1.6f));

@@ -140,9 +140,9 @@ TEST(Script, ReadsTheRightButtonAndTheWheel) {
   EXPECT_EQ(r.commands[6].key, Key::Q);
   EXPECT_EQ(r.commands[7].key, Key::W);
   EXPECT_EQ(r.commands[8].key, Key::A);
-  for (const char* bad : {"wheel\n", "wheel left\n", "wheel down 0\n", "wheel up 101\n",
-                          "wheel down 1.5\n", "wheel down 1 2\n", "mouse move right 1 2\n",
-                          "click right\n", "key down s\n"}) {
+  for (const char* bad :
+       {"wheel\n", "wheel left\n", "wheel down 0\n", "wheel up 101\n", "wheel down 1.5\n",
+        "wheel down 1 2\n", "mouse move right 1 2\n", "click right\n", "key down s\n"}) {
     const auto b = ParseScript(bad);
     EXPECT_TRUE(b.commands.empty()) << bad;
     EXPECT_EQ(b.error.rfind("line 1: ", 0), 0u) << bad << " gave: " << b.error;

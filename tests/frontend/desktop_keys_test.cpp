@@ -54,8 +54,8 @@ TEST(DesktopKeys, TheWheelStepsAlongTheShortBarAndWrapsRound) {
     int32_t from;
     int notchesDown;
     int32_t to;
-  } cases[] = {{0, 1, 1}, {4, 1, 5}, {5, 1, 0}, {3, -1, 2}, {0, -1, 5},
-               {4, 3, 1}, {1, -8, 5}, {2, 6, 2}};
+  } cases[] = {{0, 1, 1},  {4, 1, 5}, {5, 1, 0},  {3, -1, 2},
+               {0, -1, 5}, {4, 3, 1}, {1, -8, 5}, {2, 6, 2}};
   for (const auto& k : cases) {
     SCOPED_TRACE(std::to_string(k.from) + " turned " + std::to_string(k.notchesDown));
     LevelButtons f;

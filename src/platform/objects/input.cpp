@@ -6,8 +6,8 @@
 
 namespace {
 constexpr std::array<std::string_view, static_cast<size_t>(Key::Count)> kKeyNames = {
-    "left", "right", "up", "down", "d", "space", "escape", "enter", "f11",
-    "f12",  "1",     "2",  "3",    "4", "5",     "6",      "e", "a", "w", "q"};
+    "left", "right", "up", "down", "d", "space", "escape", "enter", "f11", "f12",
+    "1",    "2",     "3",  "4",    "5", "6",     "e",      "a",     "w",   "q"};
 }
 
 std::optional<Key> KeyFromName(std::string_view name) {
