@@ -663,8 +663,11 @@ int GameApp::RunWindowed() {
     return 1;
   }
   Renderer* renderer = renderer_.get();
-  // Full screen as the player left it (before the first frame, so the UI is laid out for it).
+  // Full screen as the player left it (before the first frame, so the UI is laid out for it). A
+  // page goes full screen only at a press of the player's: the browser refuses it at the start.
+#ifndef __EMSCRIPTEN__
   if (store_ && store_->GetInt(GameState::kFullscreenKey, 0) == 1) SetFullscreen(true);
+#endif
   // The UI is laid out in the drawable's pixels from the first frame on, sharp on any display.
   SyncScreenSize();
   engine_->onRender = [this, renderer] {
@@ -691,7 +694,10 @@ void GameApp::SyncScreenSize() {
 void GameApp::SetFullscreen(bool on) {
   if (!renderer_ || !renderer_->windowed()) return;
   std::string error;
-  if (!renderer_->SetFullscreen(on, &error)) std::cerr << "full screen: " << error << "\n";
+  if (!renderer_->SetFullscreen(on, &error)) {
+    std::cerr << "full screen: " << error << "\n";  // the setting stays as it was
+    return;
+  }
   const int32_t now = renderer_->fullscreen() ? 1 : 0;
   // Written only when it changes, so a store that never saw the switch stays as it was.
   if (store_ && store_->GetInt(GameState::kFullscreenKey, 0) != now)
