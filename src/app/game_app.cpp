@@ -42,8 +42,14 @@ std::optional<Key> KeyFromSdl(SDL_Keycode k) {
       return Key::Up;
     case SDLK_DOWN:
       return Key::Down;
+    case SDLK_a:
+      return Key::A;
     case SDLK_d:
       return Key::D;
+    case SDLK_w:
+      return Key::W;
+    case SDLK_q:
+      return Key::Q;
     case SDLK_e:
       return Key::E;
     case SDLK_1:
@@ -387,14 +393,27 @@ bool GameApp::RunCommand(const ScriptCommand& c) {
       return true;
     case K::Key:
       FeedKey(c.key, c.action == A::Down);
+      if (c.key == Key::F11 && c.action == A::Down) ToggleFullscreen();  // in a window, as F11
       return true;
     case K::Mouse:
-      FeedMouse(ToScreen(c),
-                c.action == A::Move ? std::nullopt : std::optional<bool>(c.action == A::Down));
+      if (c.right) {
+        FeedRightMouse(ToScreen(c), c.action == A::Down);
+      } else {
+        FeedMouse(ToScreen(c),
+                  c.action == A::Move ? std::nullopt : std::optional<bool>(c.action == A::Down));
+      }
       return true;
     case K::Click:
-      FeedMouse(ToScreen(c), true);
-      FeedMouse(ToScreen(c), false);
+      if (c.right) {
+        FeedRightMouse(ToScreen(c), true);
+        FeedRightMouse(ToScreen(c), false);
+      } else {
+        FeedMouse(ToScreen(c), true);
+        FeedMouse(ToScreen(c), false);
+      }
+      return true;
+    case K::Wheel:
+      FeedWheel(c.notches);
       return true;
     case K::Touch:
       FeedTouch({c.fingerId, c.phase, ToScreen(c)});
@@ -516,6 +535,18 @@ void GameApp::FeedMouse(Vec2 screen, std::optional<bool> buttonDown) {
   }
 }
 
+void GameApp::FeedRightMouse(Vec2 screen, bool down) {
+  Input& in = engine_->input();
+  in.SetMousePosition(screen);
+  in.SetRightMouseButton(down);
+  if (recording_) recording_->OnMouseButton(screen, down, true);
+}
+
+void GameApp::FeedWheel(int notchesDown) {
+  engine_->input().AddWheel(notchesDown);
+  if (recording_) recording_->OnWheel(notchesDown);
+}
+
 void GameApp::FeedTouch(const Touch& touch) {
   engine_->input().SetTouch(touch);
   if (recording_) recording_->OnTouch(touch);
@@ -632,6 +663,11 @@ int GameApp::RunWindowed() {
     return 1;
   }
   Renderer* renderer = renderer_.get();
+  // Full screen as the player left it (before the first frame, so the UI is laid out for it). A
+  // page goes full screen only at a press of the player's: the browser refuses it at the start.
+#ifndef __EMSCRIPTEN__
+  if (store_ && store_->GetInt(GameState::kFullscreenKey, 0) == 1) SetFullscreen(true);
+#endif
   // The UI is laid out in the drawable's pixels from the first frame on, sharp on any display.
   SyncScreenSize();
   engine_->onRender = [this, renderer] {
@@ -653,6 +689,23 @@ int GameApp::RunWindowed() {
 void GameApp::SyncScreenSize() {
   // The engine's screen follows the drawable's pixels; the recording keeps each change.
   if (const auto size = renderer_->DrawableSize()) FeedScreenSize(size->first, size->second);
+}
+
+void GameApp::SetFullscreen(bool on) {
+  if (!renderer_ || !renderer_->windowed()) return;
+  std::string error;
+  if (!renderer_->SetFullscreen(on, &error)) {
+    std::cerr << "full screen: " << error << "\n";  // the setting stays as it was
+    return;
+  }
+  const int32_t now = renderer_->fullscreen() ? 1 : 0;
+  // Written only when it changes, so a store that never saw the switch stays as it was.
+  if (store_ && store_->GetInt(GameState::kFullscreenKey, 0) != now)
+    store_->SetInt(GameState::kFullscreenKey, now);
+}
+
+void GameApp::ToggleFullscreen() {
+  if (renderer_) SetFullscreen(!renderer_->fullscreen());
 }
 
 bool GameApp::WindowedFrame() {
@@ -686,7 +739,8 @@ bool GameApp::WindowedFrame() {
         if (down && ev.key.keysym.sym == SDLK_F10) SaveRecording();
         if (auto k = KeyFromSdl(ev.key.keysym.sym)) {
           FeedKey(*k, down);
-          if (down && *k == Key::F11) renderer->ToggleFullscreen();
+          const bool alt = (ev.key.keysym.mod & KMOD_ALT) != 0;
+          if (down && (*k == Key::F11 || (*k == Key::Enter && alt))) ToggleFullscreen();
           if (down && *k == Key::F12) {
             const std::string path = TimestampedScreenshotPath();
             const std::string err = renderer->Screenshot(*engine_, path);
@@ -704,10 +758,20 @@ bool GameApp::WindowedFrame() {
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
-        if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) {
+        if (ev.button.which == SDL_TOUCH_MOUSEID) break;
+        if (ev.button.button == SDL_BUTTON_LEFT) {
           FeedMouse(toPixels(ev.button.x, ev.button.y), ev.type == SDL_MOUSEBUTTONDOWN);
+        } else if (ev.button.button == SDL_BUTTON_RIGHT) {
+          FeedRightMouse(toPixels(ev.button.x, ev.button.y), ev.type == SDL_MOUSEBUTTONDOWN);
         }
         break;
+      case SDL_MOUSEWHEEL: {
+        if (ev.wheel.which == SDL_TOUCH_MOUSEID) break;
+        // SDL counts away from the player; a "natural" (flipped) wheel says so.
+        const int away = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y;
+        if (away != 0) FeedWheel(-away);
+        break;
+      }
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {

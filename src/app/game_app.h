@@ -33,6 +33,11 @@ class GameApp {
   bool WindowedFrame();
   // The engine's screen follows the window's drawable pixels (fed, so recordings keep it).
   void SyncScreenSize();
+  // Puts the window in full screen or back and remembers the choice in the store, where the next
+  // start finds it (a command line's choice belongs here too). Nothing without a window.
+  void SetFullscreen(bool on);
+  // F11 and Alt+Enter (and a script's "key down f11" in a window).
+  void ToggleFullscreen();
   // After the last windowed frame: the dump and screenshot, then the window closes. Returns the
   // exit status.
   int EndWindowed();
@@ -67,6 +72,8 @@ class GameApp {
   // Every input reaches the game through these, so the recording holds what the game got.
   void FeedKey(Key key, bool down);
   void FeedMouse(Vec2 screen, std::optional<bool> buttonDown);
+  void FeedRightMouse(Vec2 screen, bool down);
+  void FeedWheel(int notchesDown);
   void FeedTouch(const Touch& touch);
   void FeedJoystick(Vec2 axes);
   void FeedGamepad(Vec2 axes);

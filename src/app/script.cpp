@@ -66,6 +66,7 @@ std::optional<double> FrameSeconds(const std::string& text) {
 }
 
 constexpr int kLargestScreen = 16384;  // pixels a side
+constexpr int kMostNotches = 100;      // of one wheel command
 
 }  // namespace
 
@@ -151,10 +152,21 @@ ScriptParseResult ParseScript(const std::string& text) {
         c.action = ScriptCommand::Action::Move;
       else
         err = "expected mouse down|up|move X Y";
-      if (err.empty()) ReadPoint(w, 2, c, err);
+      c.right = c.action != ScriptCommand::Action::Move && w.size() > 2 && w[2] == "right";
+      if (err.empty()) ReadPoint(w, c.right ? 3 : 2, c, err);
     } else if (verb == "click") {
       c.kind = ScriptCommand::Kind::Click;
-      ReadPoint(w, 1, c, err);
+      c.right = w.size() > 1 && w[1] == "right";
+      ReadPoint(w, c.right ? 2 : 1, c, err);
+    } else if (verb == "wheel") {
+      c.kind = ScriptCommand::Kind::Wheel;
+      const bool down = w.size() > 1 && w[1] == "down";
+      auto n = w.size() == 3 ? ParseInt(w[2]) : std::optional<int32_t>(1);
+      if (w.size() < 2 || w.size() > 3 || (!down && w[1] != "up") || !n || *n < 1 ||
+          *n > kMostNotches)
+        err = "expected wheel down|up [N] with N from 1 to 100";
+      else
+        c.notches = static_cast<int>(down ? *n : -*n);
     } else if (verb == "touch") {
       c.kind = ScriptCommand::Kind::Touch;
       auto phase = w.size() > 1 ? PhaseFromName(w[1]) : std::nullopt;

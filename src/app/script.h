@@ -3,9 +3,12 @@
 //
 //   wait S                              let S seconds of frame time pass
 //   key down|up NAME                    NAME: left right up down d space escape enter f11 f12
-//                                       1 2 3 4 5 6 e
+//                                       1 2 3 4 5 6 e a w q
 //   mouse down|up|move [screen] X Y     world coordinates, or pixels with "screen"
-//   click [screen] X Y                  left button down and up in one frame
+//   mouse down|up right [screen] X Y    the right button there
+//   click [right] [screen] X Y          left (or right) button down and up in one frame
+//   wheel down|up [N]                   the mouse wheel turns N notches (1 to 100, default 1)
+//                                       towards the player (down) or away (up)
 //   touch began|moved|stationary|ended|cancelled ID [screen] X Y
 //   joystick H V                        the virtual joystick's axes, each in [-1, 1]
 //   gamepad H V                         the gamepad's left stick; "gamepad jump" presses south,
@@ -39,6 +42,7 @@ struct ScriptCommand {
     Key,
     Mouse,
     Click,
+    Wheel,
     Touch,
     Joystick,
     Gamepad,
@@ -66,6 +70,8 @@ struct ScriptCommand {
   TouchPhase phase = TouchPhase::Began;
   int fingerId = 0;
   bool screen = false;  // X Y are pixels rather than world units
+  bool right = false;   // of a mouse button or click: the right button
+  int notches = 0;      // of a wheel: positive towards the player (down)
   Vec2 point;
   std::string text;           // object name, file, or banner text
   int width = 0, height = 0;  // of a resize

@@ -138,8 +138,14 @@ void SessionRecording::OnMouseMove(Vec2 screen) {
   Line("mouse move screen " + Point(screen));
 }
 
-void SessionRecording::OnMouseButton(Vec2 screen, bool down) {
-  Line(std::string(down ? "mouse down screen " : "mouse up screen ") + Point(screen));
+void SessionRecording::OnMouseButton(Vec2 screen, bool down, bool right) {
+  Line(std::string(down ? "mouse down " : "mouse up ") + (right ? "right " : "") + "screen " +
+       Point(screen));
+}
+
+void SessionRecording::OnWheel(int notchesDown) {
+  Line(std::string(notchesDown > 0 ? "wheel down " : "wheel up ") +
+       std::to_string(notchesDown > 0 ? notchesDown : -notchesDown));
 }
 
 void SessionRecording::OnTouch(const Touch& t) {

@@ -43,7 +43,8 @@ class SessionRecording {
 
   void OnKey(Key key, bool down);
   void OnMouseMove(Vec2 screen);
-  void OnMouseButton(Vec2 screen, bool down);
+  void OnMouseButton(Vec2 screen, bool down, bool right = false);
+  void OnWheel(int notchesDown);
   void OnTouch(const Touch& touch);
   void OnJoystick(Vec2 axes);
   void OnGamepad(Vec2 axes);

@@ -32,13 +32,15 @@
 namespace {
 
 // The settings the save does not own, carried over a batch's DeleteAll: sound, autosave, the hints
-// and the hint steps done, the coins and the skin colour.
+// and the hint steps done, full screen, the coins and the skin colour.
 void KeepSettings(const GameState& s, const SettingsStore& store, SettingsStore::Batch& b) {
   b.SetInt("globalSound", s.globalSound ? 1 : 0);
   b.SetInt("globalAutoSave", s.globalAutoSave ? 1 : 0);
   b.SetInt("globalHints", s.globalHints ? 1 : 0);
-  if (const auto done = store.Get(FirstGameHints::kDoneKey); done && done->type == StoreType::Int)
-    b.SetInt(FirstGameHints::kDoneKey, done->i);
+  for (const char* key : {FirstGameHints::kDoneKey, GameState::kFullscreenKey}) {
+    if (const auto kept = store.Get(key); kept && kept->type == StoreType::Int)
+      b.SetInt(key, kept->i);
+  }
   b.SetInt("globalCoins", s.globalCoins);
   b.SetInt("globalColor", s.globalColor);
 }

@@ -16,6 +16,9 @@ struct GameState {
   int32_t globalScore = 0;
   int32_t globalColor = 0;
   static constexpr int32_t kLastColor = 3;  // skin colours are 0 to 3
+  // The store's key for full screen (1) or a window (0): the program's own setting (it alone has
+  // a window), which a save keeps as it keeps the others. Absent until the player first switches.
+  static constexpr const char* kFullscreenKey = "globalFullscreen";
   bool globalLoaded = false;
   bool globalFinish = false;
   bool globalStarted = false;

@@ -14,6 +14,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/ui/ui.h"
+#include "world/door.h"
 
 float TouchControl::Snap(float v) {
   // nearbyint rounds halves to even in the default rounding mode.
@@ -84,6 +85,65 @@ void TouchControl::Update() {
   if (cursor && cursor->follow) cursor->SetPosition(in.mousePosition());
   if (in.mouseDown()) Press(in.mousePosition(), {std::nullopt, in.mousePosition()});
   if (in.mouseUp()) Release(in.mousePosition());
+  if (in.rightMouseDown()) PlaceOnly(in.mousePosition());
+  if (in.rightMouseUp() && !in.mouseHeld()) DisarmCursor();
+}
+
+void TouchControl::ArmCursor(Vec2 screen, Vec2 world, const std::vector<Collider*>& hits,
+                             bool touch, bool editing) {
+  BlockCursor* cursor = CursorOf(controller());
+  if (!cursor) return;
+  const float reach = Distance(ReachCentre(), world);
+  if (!cursor->follow && reach < kCursorReach) {
+    cursor->follow = true;
+    if (touch) cursor->SetPosition(screen);
+    cursor->Show(true);
+  }
+  // A press on the world out of reach does nothing: the cursor says so on that cell.
+  if (editing && reach >= kActionReach && !engine().ui().ObjectAt(screen)) {
+    const bool onButton = std::any_of(hits.begin(), hits.end(), [](const Collider* h) {
+      const std::string& tag = h->gameObject()->tag;
+      return tag == "invButton" || tag == "cheButton";
+    });
+    if (!onButton) cursor->Refuse(screen);
+  }
+}
+
+void TouchControl::DisarmCursor() {
+  if (BlockCursor* cursor = CursorOf(controller()); cursor && cursor->follow) {
+    cursor->follow = false;
+    cursor->Show(false);
+  }
+}
+
+void TouchControl::PlaceOnly(Vec2 screen) {
+  Controller* c = controller();
+  if (!REQUIRE(c)) return;
+  if (c->Paused()) return;
+  const Vec2 w = engine().ScreenToWorld(screen);
+  const std::vector<Collider*> hits = engine().physics().PointQuery(w);
+  const bool editing = !Shown(c->longInventory) && !Shown(c->pauseUI);
+  ArmCursor(screen, w, hits, false, editing);
+  if (!editing) return;
+  Inventory* inv = inventory();
+  const auto selected = static_cast<size_t>(c->state().globalInvSelect);
+  if (hits.empty()) {
+    if (inv && selected < inv->size() && inv->invSize[selected] >= 1) CreateBlock(w);
+    return;
+  }
+  if (Distance(ReachCentre(), w) >= kActionReach) return;
+  // Under the pointer: a door is opened or shut (as walking through it does); a block, a plant, a
+  // chicken or a slot is left alone.
+  for (const Collider* hit : hits) {
+    auto* door = hit->gameObject()->GetComponent<Door>();
+    if (!door) continue;
+    if (door->openned) {
+      door->CloseDoor();
+    } else {
+      door->OpenDoor();
+    }
+    return;
+  }
 }
 
 void TouchControl::Press(Vec2 screen, const Pointer& pointer) {
@@ -95,22 +155,8 @@ void TouchControl::Press(Vec2 screen, const Pointer& pointer) {
   const std::vector<Collider*> hits = engine().physics().PointQuery(w);
   const float reach = Distance(ReachCentre(), w);
 
-  BlockCursor* cursor = CursorOf(c);
-  if (cursor && !cursor->follow && reach < kCursorReach) {
-    cursor->follow = true;
-    if (pointer.touch) cursor->SetPosition(screen);
-    cursor->Show(true);
-  }
-
   const bool editing = !Shown(c->longInventory) && !Shown(c->pauseUI);
-  // A press on the world out of reach does nothing: the cursor says so on that cell.
-  if (cursor && editing && reach >= kActionReach && !engine().ui().ObjectAt(screen)) {
-    const bool onButton = std::any_of(hits.begin(), hits.end(), [](const Collider* h) {
-      const std::string& tag = h->gameObject()->tag;
-      return tag == "invButton" || tag == "cheButton";
-    });
-    if (!onButton) cursor->Refuse(screen);
-  }
+  ArmCursor(screen, w, hits, pointer.touch.has_value(), editing);
   Inventory* inv = inventory();
   const auto selected = static_cast<size_t>(c->state().globalInvSelect);
   if (hits.empty() && editing && inv && selected < inv->size() && inv->invSize[selected] >= 1) {
@@ -153,10 +199,7 @@ void TouchControl::Release(Vec2 screen) {
   if (!REQUIRE(c)) return;
   const Vec2 w = engine().ScreenToWorld(screen);
   const std::vector<Collider*> hits = engine().physics().PointQuery(w);
-  if (BlockCursor* cursor = CursorOf(c); cursor && cursor->follow) {
-    cursor->follow = false;
-    cursor->Show(false);
-  }
+  DisarmCursor();
   if (Object* icon = c->moverInventory.get(); icon && icon->activeSelf()) icon->SetActive(false);
   std::vector<Ref<Collider>> refs(hits.begin(), hits.end());
   for (const Ref<Collider>& ref : refs) {

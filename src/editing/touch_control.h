@@ -1,7 +1,9 @@
 #pragma once
 // Turns the player's pointer into world edits. Every frame of "Level" it reads the touches (on
 // phones) or the mouse (elsewhere); a press starts a slot drag, places the selected item into an
-// empty cell or breaks a block, a release ends the drag. It also arms the block cursor.
+// empty cell or breaks a block, a release ends the drag. A right click only places: the selected
+// item into an empty cell, or it opens or shuts a door; it never breaks anything and never
+// touches a slot. It also arms the block cursor.
 //
 // The work is split by what it does:
 //   touch_control.cpp   the per-frame dispatch of presses and releases
@@ -65,6 +67,14 @@ class TouchControl : public Behaviour {
  private:
   void Press(Vec2 screen, const Pointer& pointer);
   void Release(Vec2 screen);
+  // The right button's press: places, or opens or shuts a door; breaks nothing.
+  void PlaceOnly(Vec2 screen);
+  // Shows the block cursor at a press within its reach, or marks it refused on the cell when the
+  // press on the world is out of reach for an edit. `editing`: no page or pause panel is shown.
+  void ArmCursor(Vec2 screen, Vec2 world, const std::vector<Collider*>& hits, bool touch,
+                 bool editing);
+  // Hides the block cursor a press showed.
+  void DisarmCursor();
   Controller* controller() const;
   Inventory* inventory() const;  // the player's
   InventoryMover* mover() const;

@@ -61,11 +61,20 @@ void DesktopKeys::Update() {
     }
   }
   for (size_t i = 0; i < kSlotKeys.size(); ++i) {
-    if (!in.GetKeyDown(kSlotKeys[i])) continue;
-    const std::string name = "InvSlot" + FormatInt(static_cast<int32_t>(i));
-    Object* slot = Reachable(name.c_str());
-    Object* dispatcher = engine().FindByName("TouchControl");
-    auto* touch = dispatcher ? dispatcher->GetComponent<TouchControl>() : nullptr;
-    if (slot && touch) touch->SelectSlot(*slot);
+    if (in.GetKeyDown(kSlotKeys[i])) SelectShortBarSlot(i);
   }
+  Controller* c = Controller::Of(engine());
+  if (const int turn = in.wheel(); turn != 0 && c && engine().sceneName() == "Level") {
+    constexpr auto kSlots = static_cast<int>(kSlotKeys.size());
+    const int to = ((c->state().globalInvSelect + turn) % kSlots + kSlots) % kSlots;
+    SelectShortBarSlot(static_cast<size_t>(to));
+  }
+}
+
+void DesktopKeys::SelectShortBarSlot(size_t i) const {
+  const std::string name = "InvSlot" + FormatInt(static_cast<int32_t>(i));
+  Object* slot = Reachable(name.c_str());
+  Object* dispatcher = engine().FindByName("TouchControl");
+  auto* touch = dispatcher ? dispatcher->GetComponent<TouchControl>() : nullptr;
+  if (slot && touch) touch->SelectSlot(*slot);
 }

@@ -15,8 +15,9 @@ void LadderButton::OnPointerUp(const PointerEvent&) {
 }
 
 void LadderButton::Update() {
-  // The up key held climbs like the button held.
-  if (!canGo && !engine().input().GetKey(Key::Up)) return;
+  // The up key (or W) held climbs like the button held.
+  const Input& in = engine().input();
+  if (!canGo && !in.GetKey(Key::Up) && !in.GetKey(Key::W)) return;
   Controller* c = Controller::Of(engine());
   if (c && c->Paused()) return;
   Object* p = c ? c->player.get() : nullptr;

@@ -117,13 +117,19 @@ void Player::Update() {
   // 3. Keys, while the game goes on.
   if (!(c && c->state().globalFinish)) {
     const bool live = !paused;
-    if (live && in.GetKeyDown(Key::Left)) GoLeft();
-    if (in.GetKeyUp(Key::Left)) StopGo("left");
-    if (live && in.GetKeyDown(Key::Right)) GoRight();
-    if (in.GetKeyUp(Key::Right)) StopGo("right");
-    if (live && (in.GetKeyDown(Key::Up) || in.GetKeyDown(Key::Space))) Jump();  // Space as Up
+    // A and D walk as the arrows do, W jumps as Up and Space do. A side stops when its last
+    // held key goes up, so letting go of A while Left is held walks on.
+    auto down = [&in](Key a, Key b) { return in.GetKeyDown(a) || in.GetKeyDown(b); };
+    auto lifted = [&in](Key a, Key b) {
+      return (in.GetKeyUp(a) || in.GetKeyUp(b)) && !in.GetKey(a) && !in.GetKey(b);
+    };
+    if (live && down(Key::Left, Key::A)) GoLeft();
+    if (lifted(Key::Left, Key::A)) StopGo("left");
+    if (live && down(Key::Right, Key::D)) GoRight();
+    if (lifted(Key::Right, Key::D)) StopGo("right");
+    if (live && (down(Key::Up, Key::W) || in.GetKeyDown(Key::Space))) Jump();
     if (live && in.gamepadSouthDown()) Jump();  // a gamepad's south button jumps like the up key
-    if (live && in.GetKeyDown(Key::D)) {
+    if (live && in.GetKeyDown(Key::Q)) {
       if (auto* inv = object().GetComponent<Inventory>()) inv->DropItem();
     }
   }

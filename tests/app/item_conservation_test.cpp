@@ -1,4 +1,4 @@
-// A scripted run that moves stacks while their slots change under the drag (items dropped with D,
+// A scripted run that moves stacks while their slots change under the drag (items dropped with Q,
 // picked up, a walk from one chest to another) ends with exactly the items it started with,
 // counted across the inventory, the chests and the loose items: with the mouse and with a finger.
 #include <gtest/gtest.h>
@@ -84,14 +84,14 @@ TEST(ItemConservation, DragsWhileSlotsChangeAndAWalkBetweenChestsKeepEveryItem) 
   fs::create_directories(dir);
   auto path = [&dir](const std::string& name) { return (dir / name).string(); };
   std::ofstream(path("save.json")) << TwoChestSave().dump();
-  // 1 hold the 10 stone, drop three with D, release on slot 1; 2 hold slot 1, walk over the three
+  // 1 hold the 10 stone, drop three with Q, release on slot 1; 2 hold slot 1, walk over the three
   // stones (picked up onto it), release on slot 3; 3 walk back to chest A, open it, hold its coal,
   // walk to chest B, release on slot 9; 4 reopen the page at B, put the stone in B, take B's wood.
   std::ofstream(path("play.txt"))
       << "wait 1.2\ndump " << path("start.json") << "\n"
       << "hold InvSlot0\nwait 0.1\n"
-      << "key down d\nkey up d\nwait 0.1\nkey down d\nkey up d\nwait 0.1\n"
-      << "key down d\nkey up d\nwait 0.1\nrelease InvSlot1\nwait 0.5\n"
+      << "key down q\nkey up q\nwait 0.1\nkey down q\nkey up q\nwait 0.1\n"
+      << "key down q\nkey up q\nwait 0.1\nrelease InvSlot1\nwait 0.5\n"
       << "dump " << path("dropped.json") << "\n"
       << "hold InvSlot1\nkey down right\nwait 0.8\nkey up right\nwait 0.3\nrelease InvSlot3\n"
       << "wait 0.1\ndump " << path("picked.json") << "\n"

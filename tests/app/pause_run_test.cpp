@@ -38,8 +38,12 @@ TEST_F(PauseRun, WhilePausedGameInputDoesNothingAndIsNotKeptForLater) {
       {"space", "key down space\nwait 0.2\nkey up space"},
       {"up", "key down up\nwait 0.2\nkey up up"},
       {"the gamepad's jump", "gamepad jump"},
-      {"d", "key down d\nwait 0.2\nkey up d"},
+      {"w", "key down w\nwait 0.2\nkey up w"},
+      {"q", "key down q\nwait 0.2\nkey up q"},
       {"a walk key", "key down right\nwait 0.5\nkey up right"},
+      {"a", "key down a\nwait 0.5\nkey up a"},
+      {"d", "key down d\nwait 0.5\nkey up d"},
+      {"the wheel", "wheel down\nwait 0.2\nwheel up 2"},
       {"the stick", "gamepad 1 0\nwait 0.5\ngamepad 0 0"},
   };
   for (const auto& k : cases) {
@@ -64,6 +68,7 @@ TEST_F(PauseRun, WhilePausedGameInputDoesNothingAndIsNotKeptForLater) {
       EXPECT_EQ(TriggersSince(*d, "run", since), 0);
       EXPECT_EQ(TriggersSince(*d, "jump1", since), 0);
       EXPECT_EQ(SoundsSince(*d, "footstep", since), 0);
+      EXPECT_EQ((*d)["game"]["globalInvSelect"], 0);  // the wheel moved nothing
     }
   }
 }

@@ -111,6 +111,44 @@ TEST(Script, BadLinesAreNamedAndNothingRuns) {
   }
 }
 
+// The right button and the wheel: "right" before the point, notches signed towards the player.
+TEST(Script, ReadsTheRightButtonAndTheWheel) {
+  const auto r = ParseScript(
+      "click right 1.6 0\n"
+      "mouse down right screen 10 20\n"
+      "mouse up right 1 2\n"
+      "click screen 5 5\n"
+      "wheel down\n"
+      "wheel up 3\n"
+      "key down q\n"
+      "key up w\n"
+      "key down a\n");
+  ASSERT_EQ(r.error, "");
+  ASSERT_EQ(r.commands.size(), 9u);
+  EXPECT_EQ(r.commands[0].kind, K::Click);
+  EXPECT_TRUE(r.commands[0].right);
+  EXPECT_FLOAT_EQ(r.commands[0].point.x, 1.6f);
+  EXPECT_TRUE(r.commands[1].right);
+  EXPECT_TRUE(r.commands[1].screen);
+  EXPECT_EQ(r.commands[1].action, ScriptCommand::Action::Down);
+  EXPECT_TRUE(r.commands[2].right);
+  EXPECT_EQ(r.commands[2].action, ScriptCommand::Action::Up);
+  EXPECT_FALSE(r.commands[3].right);
+  EXPECT_EQ(r.commands[4].kind, K::Wheel);
+  EXPECT_EQ(r.commands[4].notches, 1);
+  EXPECT_EQ(r.commands[5].notches, -3);
+  EXPECT_EQ(r.commands[6].key, Key::Q);
+  EXPECT_EQ(r.commands[7].key, Key::W);
+  EXPECT_EQ(r.commands[8].key, Key::A);
+  for (const char* bad :
+       {"wheel\n", "wheel left\n", "wheel down 0\n", "wheel up 101\n", "wheel down 1.5\n",
+        "wheel down 1 2\n", "mouse move right 1 2\n", "click right\n", "key down s\n"}) {
+    const auto b = ParseScript(bad);
+    EXPECT_TRUE(b.commands.empty()) << bad;
+    EXPECT_EQ(b.error.rfind("line 1: ", 0), 0u) << bad << " gave: " << b.error;
+  }
+}
+
 // What a recording needs: a frame's exact step, the screen's size, a banner's text. A step reads
 // back to the very double it was written from, and a banner's text survives any byte.
 TEST(Script, ReadsTheCommandsOfARecording) {

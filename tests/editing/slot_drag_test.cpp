@@ -462,29 +462,29 @@ TEST(SlotDrag, TheReleaseMovesWhatTheSourceSlotHoldsThen) {
     Stack wantFrom, wantTo;
     size_t loose;
   } cases[] = {
-      {"three dropped with D", 0, Of(Kind::Stone, 10), 1,
+      {"three dropped with Q", 0, Of(Kind::Stone, 10), 1,
        [](Dragging& f) {
-         for (int i = 0; i < 3; ++i) f.Tap(Key::D);
+         for (int i = 0; i < 3; ++i) f.Tap(Key::Q);
        },
        true, kFree, Of(Kind::Stone, 7), 3},
       {"one picked up onto it", 9, Of(Kind::Dirt, 5), 12,
        [](Dragging& f) { f.LooseBesideFeet(Kind::Dirt); }, true, kFree, Of(Kind::Dirt, 6), 0},
       {"all dropped", 0, Of(Kind::Stone, 2), 1,
        [](Dragging& f) {
-         f.Tap(Key::D);
-         f.Tap(Key::D);
+         f.Tap(Key::Q);
+         f.Tap(Key::Q);
        },
        false, kFree, kFree, 2},
       {"emptied, then filled with another kind", 0, Of(Kind::Stone, 1), 1,
        [](Dragging& f) {
-         f.Tap(Key::D);
+         f.Tap(Key::Q);
          f.LooseBesideFeet(Kind::Dirt);
        },
        false, Of(Kind::Dirt, 1), kFree, 1},
   };
   for (const auto& k : cases) {
     Dragging f;
-    // Nothing in the way of what D throws out.
+    // Nothing in the way of what Q throws out.
     f.engine->DestroyImmediate(f.chest);
     f.Put(Side::Inv, k.from, k.picked);
     f.PressMouse(Dragging::Centre(f.Button(Side::Inv, k.from)));

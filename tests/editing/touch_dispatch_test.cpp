@@ -13,6 +13,7 @@
 #include "platform/ui/rect_transform.h"
 #include "support/real_level_fixture.h"
 #include "world/chicken.h"
+#include "world/door.h"
 
 namespace {
 
@@ -38,6 +39,13 @@ struct Dispatch : RealLevelFixture {
   void Click(Vec2 world) {
     MouseDown(world);
     MouseUp(world);
+  }
+  void RightClick(Vec2 world) {
+    in().SetMousePosition(Screen(world));
+    in().SetRightMouseButton(true);
+    Frames(1);
+    in().SetRightMouseButton(false);
+    Frames(1);
   }
   void Touch(int finger, TouchPhase phase, Vec2 world) {
     in().SetTouch({finger, phase, Screen(world)});
@@ -185,6 +193,107 @@ TEST(TouchDispatch, ATapOnABlockBesideAChickenBreaksTheBlockAndOnlyATapOnTheChic
     }
     EXPECT_EQ(!chickenRef, k.chickenGoes);
   }
+}
+
+// A right click only places: the selected item into an empty cell, and on a door it opens or
+// shuts it; a block, a chicken or a slot under it is left as it is, and so is a covered world.
+TEST(TouchDispatch, ARightClickPlacesOrWorksADoorAndNeverBreaksOrKills) {
+  enum class In { Nothing, Stone, Chicken, ClosedDoor, OpenDoor };
+  enum class Cover { None, Pause, Page };
+  const struct {
+    const char* what;
+    In in;  // what stands in the cell at (1.6, 1.6)
+    Vec2 click;
+    bool selected;  // a stack of 3 grass in the selected slot
+    Cover cover;
+    bool placed;  // a grass block came, one item less
+    bool refused;
+  } cases[] = {
+      {"an empty cell", In::Nothing, {1.6f, 1.6f}, true, Cover::None, true, false},
+      {"an empty cell, nothing selected",
+       In::Nothing,
+       {1.6f, 1.6f},
+       false,
+       Cover::None,
+       false,
+       false},
+      {"an empty cell out of reach", In::Nothing, {6.4f, 1.6f}, true, Cover::None, false, true},
+      {"an empty cell while paused", In::Nothing, {1.6f, 1.6f}, true, Cover::Pause, false, false},
+      {"an empty cell under the long page",
+       In::Nothing,
+       {1.6f, 1.6f},
+       true,
+       Cover::Page,
+       false,
+       false},
+      {"a stone block", In::Stone, {1.6f, 1.6f}, true, Cover::None, false, false},
+      {"a chicken", In::Chicken, {1.6f, 1.6f}, true, Cover::None, false, false},
+      {"a closed door", In::ClosedDoor, {1.6f, 1.6f}, true, Cover::None, false, false},
+      {"an open door", In::OpenDoor, {1.6f, 1.6f}, true, Cover::None, false, false},
+      {"a closed door while paused",
+       In::ClosedDoor,
+       {1.6f, 1.6f},
+       true,
+       Cover::Pause,
+       false,
+       false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    Dispatch f;
+    f.SetPlayer({0, 3.2f});  // above a row of grass, (1.6, 1.6) in reach
+    for (int i = -3; i <= 3; ++i) f.Place(0, 1.6f * static_cast<float>(i), 0);
+    ObjRef thing;
+    if (k.in == In::Stone) thing = f.Place(6, 1.6f, 1.6f);
+    if (k.in == In::ClosedDoor || k.in == In::OpenDoor) thing = f.Place(38, 1.6f, 1.6f);
+    if (k.in == In::Chicken) {
+      thing = f.engine->Instantiate(*f.c->animalsFolder->child(kinds::kChickenTemplate),
+                                    Vec3{1.6f, 1.45f, 0}, f.c->blocksCreated.get());
+      thing->SetActive(true);
+    }
+    f.Frames(1);
+    if (k.in == In::Chicken) thing->GetComponent<Chicken>()->StopAllRoutines();
+    Door* door = thing ? thing->GetComponent<Door>() : nullptr;
+    if (k.in == In::OpenDoor) door->OpenDoor();
+    if (k.in == In::ClosedDoor) door->CloseDoor();
+    if (k.selected) f.inventory().Set(0, "grass", 3, 0);
+    f.state.globalInvSelect = 0;
+    f.Frames(1);
+    const size_t worldBefore = f.c->blocksCreated->childCount();
+    if (k.cover == Cover::Pause) f.c->pauseUI->SetActive(true);
+    if (k.cover == Cover::Page) f.c->longInventory->SetActive(true);
+    f.RightClick(k.click);
+    EXPECT_EQ(f.cursor().refusing(), k.refused);
+    f.c->pauseUI->SetActive(false);
+    f.c->longInventory->SetActive(false);
+    EXPECT_EQ(f.c->blocksCreated->childCount(), worldBefore + (k.placed ? 1 : 0));
+    if (k.selected) {
+      EXPECT_EQ(f.inventory().invSize[0], k.placed ? 2 : 3);
+    }
+    EXPECT_TRUE(f.LooseItems().empty());  // nothing broken, nothing killed
+    EXPECT_EQ(static_cast<bool>(thing), k.in != In::Nothing);
+    const bool worked = k.cover == Cover::None;
+    if (door) {
+      EXPECT_EQ(door->openned, (k.in == In::OpenDoor) != worked);
+    }
+    EXPECT_FALSE(f.CursorShown() && !k.refused);  // the release hid the cursor
+  }
+}
+
+// The right button is not a tap on the UI: a slot under it is neither selected nor dragged.
+TEST(TouchDispatch, ARightClickOnASlotNeitherSelectsNorDragsIt) {
+  Dispatch f;
+  f.inventory().Set(3, "grass", 3, 0);
+  f.state.globalInvSelect = 0;
+  f.in().SetMousePosition(f.Screen(f.Centre("InvSlot3")));
+  f.in().SetRightMouseButton(true);
+  f.Frames(1);
+  EXPECT_EQ(f.state.globalInvSelect, 0);
+  EXPECT_FALSE(f.c->moverInventory->activeSelf());
+  f.in().SetRightMouseButton(false);
+  f.Frames(1);
+  EXPECT_EQ(f.state.globalInvSelect, 0);
+  EXPECT_EQ(f.inventory().invSize[3], 3);
 }
 
 TEST(TouchDispatch, PanelsStopBreakingButNotSlotDrags) {

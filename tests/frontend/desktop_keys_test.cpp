@@ -1,4 +1,5 @@
-// The keys for the on-screen buttons, and the figure's Space and Up-at-a-ladder keys.
+// The keys for the on-screen buttons and the wheel along the short bar, and the figure's Space
+// and Up-or-W-at-a-ladder keys.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,6 +47,31 @@ TEST(DesktopKeys, EOpensAndClosesTheLongPageAndEscapeOrStartPausesAndResumes) {
   EXPECT_EQ(f.engine->timeScale(), 0);
 }
 
+// The wheel steps along the short bar as the genre has it: towards the player to the next slot,
+// away to the one before, wrapping round at both ends; several notches in a frame count each.
+TEST(DesktopKeys, TheWheelStepsAlongTheShortBarAndWrapsRound) {
+  const struct {
+    int32_t from;
+    int notchesDown;
+    int32_t to;
+  } cases[] = {{0, 1, 1},  {4, 1, 5}, {5, 1, 0},  {3, -1, 2},
+               {0, -1, 5}, {4, 3, 1}, {1, -8, 5}, {2, 6, 2}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::to_string(k.from) + " turned " + std::to_string(k.notchesDown));
+    LevelButtons f;
+    f.PressKey(static_cast<Key>(static_cast<int>(Key::Num1) + k.from));
+    ASSERT_EQ(f.state.globalInvSelect, k.from);
+    f.in().AddWheel(k.notchesDown);
+    f.Frames(1);
+    EXPECT_EQ(f.state.globalInvSelect, k.to);
+    const auto* frame = f.c->shortInvFrame->GetComponent<RectTransform>();
+    const auto* slot = f.c->invButtons[static_cast<size_t>(k.to)]->GetComponent<RectTransform>();
+    EXPECT_EQ(frame->offset, slot->offset);
+    f.Frames(1);  // the turn was this frame's alone
+    EXPECT_EQ(f.state.globalInvSelect, k.to);
+  }
+}
+
 // In the menu, Escape closes the settings panel and the skin panel as their exit buttons do, and
 // with neither shown it does nothing.
 TEST(DesktopKeys, EscapeClosesTheMenusSettingsAndSkinPanels) {
@@ -89,6 +115,8 @@ TEST(DesktopKeys, AKeyWhoseButtonIsCoveredDoesNothing) {
     f.state.globalInvSelect = 0;
     f.PressKey(Key::E);
     f.PressKey(Key::Num3);
+    f.in().AddWheel(2);
+    f.Frames(1);
     EXPECT_FALSE(f.Shown(f.c->longInventory));
     EXPECT_EQ(f.state.globalInvSelect, 0);
     if (!paused) {
@@ -114,23 +142,26 @@ TEST(DesktopKeys, SpaceJumpsLikeUpFromTheGround) {
   }
 }
 
-TEST(DesktopKeys, UpHeldAtALadderClimbsLikeTheLadderButton) {
+TEST(DesktopKeys, UpOrWHeldAtALadderClimbsLikeTheLadderButton) {
   const struct {
     const char* what;
+    Key key;
     bool atLadder, held;
     float rise;
-  } cases[] = {{"held at a ladder", true, true, LadderButton::kClimbSpeed},
-               {"held away from ladders", false, true, 0},
-               {"let go at a ladder", true, false, 0}};
+  } cases[] = {{"up held at a ladder", Key::Up, true, true, LadderButton::kClimbSpeed},
+               {"W held at a ladder", Key::W, true, true, LadderButton::kClimbSpeed},
+               {"up held away from ladders", Key::Up, false, true, 0},
+               {"W let go at a ladder", Key::W, true, false, 0},
+               {"Q held at a ladder", Key::Q, true, true, 0}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
     LevelButtons f;
     if (k.atLadder) f.playerState().ladderCol = f.Place(27, 3.2f, 0);
     auto* body = f.player()->GetComponent<Rigidbody>();
-    f.in().SetKey(Key::Up, true);
+    f.in().SetKey(k.key, true);
     f.Frames(1);
     if (!k.held) {
-      f.in().SetKey(Key::Up, false);
+      f.in().SetKey(k.key, false);
       f.Frames(1);
       body->SetVelocity({0, 0});  // the fixture's figure has no gravity to end the climb
     }

@@ -62,4 +62,31 @@ TEST(Input, AFingerThatComesDownReadsSoEvenIfItMovesOrLiftsInTheSameFrame) {
   }
 }
 
+// The right button and the wheel read in the frame they came, never on the left button's reads;
+// under a full-screen ad (withheld) a press and a turn read as nothing, while a lift still reads.
+TEST(Input, TheRightButtonAndTheWheelReadInTheirFrameAndNotUnderAnAd) {
+  Input in;
+  in.SetRightMouseButton(true);
+  in.AddWheel(2);
+  in.AddWheel(-3);
+  EXPECT_TRUE(in.rightMouseDown());
+  EXPECT_FALSE(in.mouseDown());
+  EXPECT_FALSE(in.mouseHeld());
+  EXPECT_EQ(in.wheel(), -1);
+  in.Withhold();
+  EXPECT_FALSE(in.rightMouseDown());
+  EXPECT_EQ(in.wheel(), 0);
+  in.EndFrame();
+  EXPECT_FALSE(in.rightMouseDown());  // held, not pressed again
+  EXPECT_EQ(in.wheel(), 0);
+  in.SetRightMouseButton(false);
+  in.Withhold();
+  EXPECT_TRUE(in.rightMouseUp());
+  in.EndFrame();
+  EXPECT_FALSE(in.rightMouseUp());
+  // A turn past any real frame's stays within its bounds instead of overflowing.
+  for (int i = 0; i < 3; ++i) in.AddWheel(2'000'000'000);
+  EXPECT_EQ(in.wheel(), 1000);
+}
+
 }  // namespace

@@ -645,8 +645,12 @@ TEST(Window, ReportsItsDrawableSizeAndScreenshotsOffscreen) {
   ASSERT_TRUE(back) << error;
   EXPECT_EQ(back->width, 320);
   EXPECT_EQ(back->height, 200);
-  r->ToggleFullscreen();
-  r->ToggleFullscreen();
+  // Full screen and back, as F11 or Alt+Enter (and the setting at start) ask; offscreen refuses.
+  EXPECT_TRUE(r->SetFullscreen(true, &error)) << error;
+  EXPECT_TRUE(r->fullscreen());
+  EXPECT_TRUE(r->SetFullscreen(false, &error)) << error;
+  EXPECT_FALSE(r->fullscreen());
+  EXPECT_FALSE(Renderer::CreateOffscreen(8, 8, &error)->SetFullscreen(true));
   std::filesystem::remove_all(dir);
 }
 

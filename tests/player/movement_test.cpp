@@ -249,13 +249,52 @@ TEST(PlayerMovement, TheLadderButtonClimbsOnlyAtALadder) {
   EXPECT_FLOAT_EQ(f.body().velocity().y, 6);
 }
 
-TEST(PlayerMovement, TheDKeyDropsOneItemOfTheSelectedStack) {
-  Moving f;
-  f.state.globalInvSelect = 0;
-  f.inventory().Set(0, "grass", 2, 0);
-  f.Key(Key::D, true);
-  EXPECT_EQ(f.inventory().invSize[0], 1);
-  EXPECT_EQ(f.LooseItems().size(), 1u);
+// What each of the figure's keys does, from standing on the ground with a stack selected: the
+// arrows and WASD walk and jump alike, Q drops one item, and D (the drop key before) walks.
+TEST(PlayerMovement, EachKeyWalksJumpsOrDropsAsTheControlsTableSays) {
+  const struct {
+    Key key;
+    int walk;  // -1 left, 1 right, 0 none
+    bool jumps, drops;
+  } cases[] = {
+      {Key::Left, -1, false, false}, {Key::A, -1, false, false}, {Key::Right, 1, false, false},
+      {Key::D, 1, false, false},     {Key::Up, 0, true, false},  {Key::W, 0, true, false},
+      {Key::Space, 0, true, false},  {Key::Q, 0, false, true},   {Key::Down, 0, false, false},
+      {Key::E, 0, false, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(KeyName(k.key));
+    Moving f;
+    f.Place(0, 0, -2.3f);  // ground under the feet
+    f.Frames(2);
+    f.state.globalInvSelect = 0;
+    f.inventory().Set(0, "grass", 2, 0);
+    f.Key(k.key, true);
+    EXPECT_EQ(f.playerState().move, k.walk != 0);
+    EXPECT_FLOAT_EQ(f.body().velocity().x, 8.5f * static_cast<float>(k.walk));
+    EXPECT_FLOAT_EQ(f.body().velocity().y, k.jumps ? Player::kJumpSpeed : 0);
+    EXPECT_EQ(f.inventory().invSize[0], k.drops ? 1 : 2);
+    EXPECT_EQ(f.LooseItems().size(), k.drops ? 1u : 0u);
+  }
+}
+
+// Two keys for one side: the figure stops when the last of them goes up.
+TEST(PlayerMovement, LettingGoOfOneOfTwoKeysForASideWalksOn) {
+  const struct {
+    Key first, second;
+    bool left;
+  } cases[] = {{Key::Left, Key::A, true}, {Key::A, Key::Left, true}, {Key::D, Key::Right, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(KeyName(k.first)) + "+" + std::string(KeyName(k.second)));
+    Moving f;
+    f.Key(k.first, true);
+    f.Key(k.second, true);
+    f.Key(k.first, false);
+    EXPECT_TRUE(f.playerState().move);
+    EXPECT_EQ(f.playerState().left, k.left);
+    f.Key(k.second, false);
+    EXPECT_FALSE(f.playerState().move);
+  }
 }
 
 }  // namespace

@@ -528,9 +528,12 @@ std::optional<std::pair<int, int>> Renderer::DrawableSize() const {
   return std::pair{w, h};
 }
 
-void Renderer::ToggleFullscreen() {
-  if (!impl_->window) return;
-  SDL_SetWindowFullscreen(impl_->window, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+bool Renderer::SetFullscreen(bool on, std::string* error) {
+  if (!impl_->window) return false;
+  if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+    return true;
+  if (error) *error = SDL_GetError();
+  return false;
 }
 
 bool Renderer::fullscreen() const {

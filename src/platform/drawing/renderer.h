@@ -53,7 +53,9 @@ class Renderer {
   // Pixels of the drawable per point of the window's events, across and down ({1, 1} offscreen,
   // and on an ordinary display).
   Vec2 PixelsPerPoint() const;
-  void ToggleFullscreen();
+  // Window only: full screen on the desktop's resolution, or back in the window. False, with SDL's
+  // reason in *error (may be null), when SDL refuses; offscreen it does nothing and answers false.
+  bool SetFullscreen(bool on, std::string* error = nullptr);
   bool fullscreen() const;
   bool windowed() const;
 

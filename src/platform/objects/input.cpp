@@ -1,12 +1,13 @@
 #include "platform/objects/input.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace {
 constexpr std::array<std::string_view, static_cast<size_t>(Key::Count)> kKeyNames = {
-    "left", "right", "up", "down", "d", "space", "escape", "enter", "f11",
-    "f12",  "1",     "2",  "3",    "4", "5",     "6",      "e"};
+    "left", "right", "up", "down", "d", "space", "escape", "enter", "f11", "f12",
+    "1",    "2",     "3",  "4",    "5", "6",     "e",      "a",     "w",   "q"};
 }
 
 std::optional<Key> KeyFromName(std::string_view name) {
@@ -30,6 +31,17 @@ void Input::SetMouseButton(bool down) {
   if (down && !mouseHeld_) mouseDown_ = true;
   if (!down && mouseHeld_) mouseUp_ = true;
   mouseHeld_ = down;
+}
+
+void Input::SetRightMouseButton(bool down) {
+  if (down && !rightHeld_) rightDown_ = true;
+  if (!down && rightHeld_) rightUp_ = true;
+  rightHeld_ = down;
+}
+
+void Input::AddWheel(int notchesDown) {
+  constexpr int64_t kMost = 1000;  // far past any real frame's turn; keeps the sum from overflowing
+  wheel_ = static_cast<int>(std::clamp<int64_t>(int64_t{wheel_} + notchesDown, -kMost, kMost));
 }
 
 void Input::SetKey(Key k, bool down) {
@@ -70,6 +82,8 @@ void Input::EndFrame() {
   withheld_ = false;
   lifted_.clear();
   mouseDown_ = mouseUp_ = false;
+  rightDown_ = rightUp_ = false;
+  wheel_ = 0;
   down_.fill(false);
   up_.fill(false);
   gamepadSouthDown_ = false;

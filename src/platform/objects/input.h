@@ -34,11 +34,14 @@ enum class Key {
   Num5,
   Num6,
   E,
+  A,  // A and D walk, W jumps, as the arrows do; Q drops
+  W,
+  Q,
   Count
 };
 
 // Script and dump names of keys: "left", "right", "up", "down", "d", "space", "escape", "enter",
-// "f11", "f12", "1" ... "6", "e".
+// "f11", "f12", "1" ... "6", "e", "a", "w", "q".
 std::optional<Key> KeyFromName(std::string_view name);
 std::string_view KeyName(Key key);
 
@@ -52,6 +55,12 @@ class Input {
   bool mouseHeld() const { return mouseHeld_ && !withheld_; }
   bool mouseDown() const { return mouseDown_ && !withheld_; }  // left button went down this frame
   bool mouseUp() const { return mouseUp_; }                    // left button went up this frame
+  // The right button: it places and never breaks (editing/touch_control.h); the UI ignores it.
+  bool rightMouseDown() const { return rightDown_ && !withheld_; }  // went down this frame
+  bool rightMouseUp() const { return rightUp_; }                    // went up this frame
+  // Notches the mouse wheel turned this frame: positive towards the player ("down"), negative
+  // away from the player ("up").
+  int wheel() const { return withheld_ ? 0 : wheel_; }
   bool GetKey(Key k) const { return held_[Index(k)] && !withheld_; }
   bool GetKeyDown(Key k) const { return down_[Index(k)] && !withheld_; }
   bool GetKeyUp(Key k) const { return up_[Index(k)]; }
@@ -71,6 +80,9 @@ class Input {
   // --- written by the program ---
   void SetMousePosition(Vec2 p) { mousePosition_ = p; }
   void SetMouseButton(bool down);
+  void SetRightMouseButton(bool down);
+  // Adds notches to this frame's turn (positive towards the player), which stays within +-1000.
+  void AddWheel(int notchesDown);
   void SetKey(Key k, bool down);
   // Adds the touch, or updates the one with the same finger id. A finger that came down this frame
   // keeps reading Began (at its latest position); if it also lifted, it lifts in the next frame.
@@ -87,6 +99,8 @@ class Input {
   std::vector<Touch> touches_;
   Vec2 mousePosition_;
   bool mouseHeld_ = false, mouseDown_ = false, mouseUp_ = false;
+  bool rightHeld_ = false, rightDown_ = false, rightUp_ = false;
+  int wheel_ = 0;
   std::array<bool, static_cast<size_t>(Key::Count)> held_{}, down_{}, up_{};
   std::optional<Vec2> screenJoystick_;
   Vec2 gamepadStick_;
