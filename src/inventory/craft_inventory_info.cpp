@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/controller.h"
-#include "core/first_game_hints.h"
 #include "core/layout.h"
 #include "inventory/inventory.h"
 #include "platform/objects/engine.h"
@@ -54,7 +53,6 @@ void CraftInventoryInfo::Make(bool loadCrafting) {
   // The product goes in first, so it needs its own place even when paying would free one.
   if (inv->InputItemInInventory(createName, createSize, createIndex)) {
     inv->MinusItemsInInventory(requirementsName, requirementsValue, loadCrafting);
-    FirstGameHints::Done(engine(), HintStep::Craft);
   } else {
     c->PushNotification("YOU DON'T HAVE FREE SPACE IN INVENTORY", 28);
   }
