@@ -8,6 +8,7 @@
 #include "core/figure.h"
 #include "core/layout.h"
 #include "core/player_items.h"
+#include "core/recipe_tooltip.h"
 #include "platform/ads/ads_sdk.h"
 #include "platform/audio/audio_source.h"
 #include "platform/objects/engine.h"
@@ -168,16 +169,7 @@ void Controller::Update() {
       if (t.fingerId == tutorialPointer) pointer = t.position;
   }
   if (!pointer) return;  // the finger has gone: it leaves the icon this frame
-  const Vec2 w = engine().ScreenToWorld(*pointer);
-  tip->SetPosition({w.x, w.y, 0});
-  // Near the screen's right edge the tooltip slides left of the pointer rather than off screen.
-  const Object* back = tip->child(layout::recipe_tooltip::kBackground);
-  const auto* art = back ? back->GetComponent<SpriteRenderer>() : nullptr;
-  const Camera* cam = engine().mainCamera();
-  if (!art || !cam) return;
-  const Rect view = cam->ViewRect(), drawn = art->WorldBounds();
-  const float over = drawn.x + drawn.w - (view.x + view.w);
-  if (over > 0) tip->SetPosition({w.x - over, w.y, 0});
+  PlaceRecipeTooltip(*this, *pointer);
 }
 
 // ---------------------------------------------------------------- routines

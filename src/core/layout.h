@@ -65,7 +65,7 @@ inline constexpr size_t kCoalIcon = 0, kCoalCount = 1;
 }  // namespace station_panel
 
 // The recipe tooltip (a world object): its background, then one row per ingredient (a sprite with
-// the amount as its child text).
+// the ingredient's name and have/need as its child text).
 namespace recipe_tooltip {
 inline constexpr size_t kBackground = 0;
 inline constexpr size_t kFirstRow = 1;
