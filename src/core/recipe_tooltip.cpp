@@ -4,6 +4,7 @@
 
 #include "core/controller.h"
 #include "core/layout.h"
+#include "core/text_width.h"
 #include "platform/objects/engine.h"
 #include "platform/objects/object.h"
 #include "platform/render/camera.h"
@@ -19,19 +20,6 @@ namespace tip = layout::recipe_tooltip;
 // Reference pixels (1280 x 720), scaled with the UI.
 constexpr float kPad = 8, kRowPitch = 32, kIcon = 26, kIconGap = 8;
 constexpr float kPointerGap = 14;  // between the pointer and the tooltip's nearer edge
-
-// DejaVu Sans Bold's advances in thousandths of an em, for what the rows hold; anything else is
-// taken as wide as a capital O.
-float Advance(char ch) {
-  static constexpr int kCapitals[26] = {774, 762, 734, 830, 683,  683, 821, 837, 372,
-                                        372, 775, 637, 995, 837,  850, 733, 850, 770,
-                                        720, 682, 812, 774, 1103, 771, 724, 725};
-  if (ch >= 'A' && ch <= 'Z') return static_cast<float>(kCapitals[ch - 'A']);
-  if (ch >= '0' && ch <= '9') return 696;
-  if (ch == ' ') return 348;
-  if (ch == '/') return 365;
-  return 850;
-}
 
 // The bottom edge (screen y) of the lowest shown panel title over the columns [left, right].
 float TitlesBottom(Controller& c, float left, float right) {
@@ -54,12 +42,6 @@ float TitlesBottom(Controller& c, float left, float right) {
 
 std::string TooltipRowText(const TooltipRow& row) {
   return row.name + " " + FormatInt(row.have) + "/" + FormatInt(row.need);
-}
-
-float TextWidthPx(std::string_view text, int px) {
-  float em = 0;
-  for (char ch : text) em += Advance(ch);
-  return em * static_cast<float>(px) / 1000.0f;
 }
 
 void FillRecipeTooltip(Object& tooltip, const std::vector<TooltipRow>& rows) {
@@ -95,7 +77,8 @@ void PlaceRecipeTooltip(Controller& c, Vec2 pointer) {
     rows.push_back(row);
     const Object* label = row->child(tip::kRowText);
     if (const auto* text = label ? label->GetComponent<UiText>() : nullptr)
-      textWidth = std::max(textWidth, TextWidthPx(text->text, text->PixelSize()));
+      textWidth =
+          std::max(textWidth, TextWidthPx(text->text, static_cast<float>(text->PixelSize())));
   }
   const float w = (2 * kPad + kIcon + kIconGap) * k + textWidth;
   const float h = (2 * kPad + kRowPitch * static_cast<float>(std::max<size_t>(rows.size(), 1))) * k;

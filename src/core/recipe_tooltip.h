@@ -5,7 +5,6 @@
 // and always inside the screen and clear of the shown panels' titles.
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/objects/math_types.h"
@@ -25,8 +24,6 @@ inline constexpr Color kTooltipMissing{1, 0.42f, 0.32f, 1};
 
 // "STONE 5/8".
 std::string TooltipRowText(const TooltipRow& row);
-// About how wide `text` is drawn in the UI font (DejaVu Sans Bold) at `px` pixels.
-float TextWidthPx(std::string_view text, int px);
 
 // Shows `rows` in the tooltip (rows past them hidden); Place then sizes the background to them.
 void FillRecipeTooltip(Object& tip, const std::vector<TooltipRow>& rows);

@@ -9,6 +9,7 @@
 
 #include "core/layout.h"
 #include "core/recipe_tooltip.h"
+#include "core/text_width.h"
 #include "frontend/more_button.h"
 #include "inventory/craft_inventory_info.h"
 #include "platform/objects/input.h"
@@ -393,7 +394,8 @@ TEST(RecipeTooltip, StaysOnScreenOffThePointerAndClearOfThePanelTitles) {
           if (!row->activeSelf()) continue;
           const auto* text = row->child(0)->GetComponent<UiText>();
           const Vec2 at = f.engine->WorldToScreen(row->child(0)->position().xy());
-          EXPECT_LE(at.x + TextWidthPx(text->text, text->PixelSize()), back.x + back.w);
+          EXPECT_LE(at.x + TextWidthPx(text->text, static_cast<float>(text->PixelSize())),
+                    back.x + back.w);
           EXPECT_GT(at.y, back.y);
           EXPECT_LT(at.y, back.y + back.h);
         }
