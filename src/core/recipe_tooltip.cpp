@@ -19,7 +19,8 @@ namespace tip = layout::recipe_tooltip;
 
 // Reference pixels (1280 x 720), scaled with the UI.
 constexpr float kPad = 8, kRowPitch = 32, kIcon = 26, kIconGap = 8;
-constexpr float kPointerGap = 14;  // between the pointer and the tooltip's nearer edge
+constexpr float kLineHeight = 1.165f;  // the font's line height, in ems
+constexpr float kPointerGap = 14;      // between the pointer and the tooltip's nearer edge
 
 // The bottom edge (screen y) of the lowest shown panel title over the columns [left, right].
 float TitlesBottom(Controller& c, float left, float right) {
@@ -41,7 +42,9 @@ float TitlesBottom(Controller& c, float left, float right) {
 }  // namespace
 
 std::string TooltipRowText(const TooltipRow& row) {
-  return row.name + " " + FormatInt(row.have) + "/" + FormatInt(row.need);
+  std::string text = row.name + " " + FormatInt(row.have) + "/" + FormatInt(row.need);
+  if (row.have < row.need && !row.whereFound.empty()) text += "\n" + row.whereFound;
+  return text;
 }
 
 void FillRecipeTooltip(Object& tooltip, const std::vector<TooltipRow>& rows) {
@@ -70,18 +73,27 @@ void PlaceRecipeTooltip(Controller& c, Vec2 pointer) {
   const float unit = 1 / (cam->PixelsPerUnit() * tooltip->localScale().x);
 
   std::vector<Object*> rows;
-  float textWidth = 0;
+  std::vector<float> rowHeights;  // pixels
+  float textWidth = 0, rowsHeight = 0;
   for (size_t i = tip::kFirstRow; i < tooltip->childCount(); ++i) {
     Object* row = tooltip->child(i);
     if (!row->activeSelf()) continue;
     rows.push_back(row);
+    float height = kRowPitch * k;
     const Object* label = row->child(tip::kRowText);
-    if (const auto* text = label ? label->GetComponent<UiText>() : nullptr)
-      textWidth =
-          std::max(textWidth, TextWidthPx(text->text, static_cast<float>(text->PixelSize())));
+    if (const auto* text = label ? label->GetComponent<UiText>() : nullptr) {
+      const auto px = static_cast<float>(text->PixelSize());
+      textWidth = std::max(textWidth, WidestLinePx(text->text, px));
+      const auto breaks =
+          static_cast<float>(std::count(text->text.begin(), text->text.end(), '\n'));
+      height += breaks * kLineHeight * px;
+    }
+    rowHeights.push_back(height);
+    rowsHeight += height;
   }
+  if (rows.empty()) rowsHeight = kRowPitch * k;
   const float w = (2 * kPad + kIcon + kIconGap) * k + textWidth;
-  const float h = (2 * kPad + kRowPitch * static_cast<float>(std::max<size_t>(rows.size(), 1))) * k;
+  const float h = 2 * kPad * k + rowsHeight;
 
   // Right of the pointer, else left of it; above it, else below it where a title is in the way.
   const float gap = kPointerGap * k;
@@ -101,9 +113,11 @@ void PlaceRecipeTooltip(Controller& c, Vec2 pointer) {
     back->SetLocalPosition({0, -h * unit, 0});  // the background's pivot is its lower-left corner
     if (size.x > 0 && size.y > 0) back->SetLocalScale({w * unit / size.x, h * unit / size.y, 1});
   }
+  float rowTop = kPad * k;
   for (size_t r = 0; r < rows.size(); ++r) {
     Object* row = rows[r];
-    const float centreY = (kPad + kRowPitch * (static_cast<float>(r) + 0.5f)) * k;
+    const float centreY = rowTop + rowHeights[r] / 2;
+    rowTop += rowHeights[r];
     row->SetLocalPosition({(kPad + kIcon / 2) * k * unit, -centreY * unit, 0});
     const auto* art = row->GetComponent<SpriteRenderer>();
     const Vec2 size = art ? art->sprite().worldSize() : Vec2{};

@@ -17,12 +17,13 @@ struct TooltipRow {
   Sprite picture;
   std::string name;
   int32_t have = 0, need = 0;
+  std::string whereFound;  // core/finds.h; shown while too few
 };
 
 inline constexpr Color kTooltipText{1, 1, 1, 1};
 inline constexpr Color kTooltipMissing{1, 0.42f, 0.32f, 1};
 
-// "STONE 5/8".
+// "STONE 5/8", or "FLINT 0/1\n1 IN 20 BROKEN GRASS OR DIRT".
 std::string TooltipRowText(const TooltipRow& row);
 
 // Shows `rows` in the tooltip (rows past them hidden); Place then sizes the background to them.

@@ -1,8 +1,11 @@
 #include "inventory/craft_inventory_info.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "core/controller.h"
+#include "core/finds.h"
 #include "core/kind_labels.h"
 #include "core/layout.h"
 #include "core/recipe_tooltip.h"
@@ -82,9 +85,11 @@ void CraftInventoryInfo::ShowTooltip(Vec2 pointer) {
       std::min({requirementsName.size(), requirementsValue.size(), requirementsIndex.size()});
   std::vector<TooltipRow> rows;
   for (size_t k = 0; k < ingredients; ++k) {
+    const std::optional<Kind> kind = KindOfCode(requirementsIndex[k]);
     rows.push_back({IngredientPicture(*c, requirementsIndex[k]),
                     ItemLabel(requirementsIndex[k], requirementsName[k]),
-                    inv ? inv->CountSingleItem(requirementsName[k]) : 0, requirementsValue[k]});
+                    inv ? inv->CountSingleItem(requirementsName[k]) : 0, requirementsValue[k],
+                    kind ? WhereFound(*kind) : std::string()});
   }
   FillRecipeTooltip(*tip, rows);
   PlaceRecipeTooltip(*c, pointer);

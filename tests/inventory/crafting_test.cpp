@@ -293,7 +293,8 @@ Rect ScreenRectOf(Engine& e, const Object& o) {
 }
 
 // The tooltip names each ingredient of the hovered recipe with what the player has and needs, in
-// the warning colour while too few; it follows the mouse and reads the counts again after a craft.
+// the warning colour while too few (and where a lacking rare find comes from); it follows the mouse
+// and reads the counts again after a craft.
 TEST(RecipeTooltip, NamesEachIngredientWithHaveAndNeed) {
   const struct {
     const char* product;
@@ -304,6 +305,9 @@ TEST(RecipeTooltip, NamesEachIngredientWithHaveAndNeed) {
       {"bed", {"PLANKS 5/3", "WHEAT 2/3"}, {false, true}},
       {"piston", {"PLANKS 5/3", "STONE 4/4", "IRON BAR 0/1"}, {false, false, true}},
       {"furnace", {"STONE 4/8"}, {true}},
+      // A rare find the player lacks says where it comes from.
+      {"gunpowder", {"FLINT 0/1\n1 IN 20 BROKEN GRASS OR DIRT", "COAL 0/1"}, {true, true}},
+      {"tnt", {"GUNPOWDER 0/5", "SAND 0/4\n1 IN 20 BROKEN GRASS OR DIRT"}, {true, true}},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.product);
@@ -394,7 +398,7 @@ TEST(RecipeTooltip, StaysOnScreenOffThePointerAndClearOfThePanelTitles) {
           if (!row->activeSelf()) continue;
           const auto* text = row->child(0)->GetComponent<UiText>();
           const Vec2 at = f.engine->WorldToScreen(row->child(0)->position().xy());
-          EXPECT_LE(at.x + TextWidthPx(text->text, static_cast<float>(text->PixelSize())),
+          EXPECT_LE(at.x + WidestLinePx(text->text, static_cast<float>(text->PixelSize())),
                     back.x + back.w);
           EXPECT_GT(at.y, back.y);
           EXPECT_LT(at.y, back.y + back.h);
