@@ -64,13 +64,13 @@ Object* BuildRecipeTooltip(Engine& e, const Content& content) {
   tooltip->SetLocalScale({2.2f, 2.2f, 1});
   // Stretched to the rows, in about the shape of a tooltip, so the edge stays about 2 pixels.
   constexpr uint32_t kEdge = 0x8a8f9cff, kFill = 0x262a33f4;
-  constexpr int kWidth = 256, kHeight = 72, kEdgePixels = 2;
-  std::vector<uint32_t> pixels(static_cast<size_t>(kWidth * kHeight), kFill);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      if (x < kEdgePixels || y < kEdgePixels || x >= kWidth - kEdgePixels ||
-          y >= kHeight - kEdgePixels)
-        pixels[static_cast<size_t>(y * kWidth + x)] = kEdge;
+  constexpr int kWidth = 256, kHeight = 72;
+  constexpr size_t kW = kWidth, kH = kHeight, kEdgePixels = 2;
+  std::vector<uint32_t> pixels(kW * kH, kFill);
+  for (size_t y = 0; y < kH; ++y) {
+    for (size_t x = 0; x < kW; ++x) {
+      if (x < kEdgePixels || y < kEdgePixels || x >= kW - kEdgePixels || y >= kH - kEdgePixels)
+        pixels[y * kW + x] = kEdge;
     }
   }
   Object* back = Placed(e.CreateObject("TutorialCraftBack", tooltip), tip::kBackground);
