@@ -8,6 +8,8 @@
 #include "core/figure.h"
 #include "core/layout.h"
 #include "core/player_items.h"
+#include "core/recipe_tooltip.h"
+#include "core/text_width.h"
 #include "platform/ads/ads_sdk.h"
 #include "platform/audio/audio_source.h"
 #include "platform/objects/engine.h"
@@ -21,6 +23,7 @@
 #include "platform/store/settings_store.h"
 #include "platform/system/web_page.h"
 #include "platform/ui/animator.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_text.h"
 
@@ -168,16 +171,7 @@ void Controller::Update() {
       if (t.fingerId == tutorialPointer) pointer = t.position;
   }
   if (!pointer) return;  // the finger has gone: it leaves the icon this frame
-  const Vec2 w = engine().ScreenToWorld(*pointer);
-  tip->SetPosition({w.x, w.y, 0});
-  // Near the screen's right edge the tooltip slides left of the pointer rather than off screen.
-  const Object* back = tip->child(layout::recipe_tooltip::kBackground);
-  const auto* art = back ? back->GetComponent<SpriteRenderer>() : nullptr;
-  const Camera* cam = engine().mainCamera();
-  if (!art || !cam) return;
-  const Rect view = cam->ViewRect(), drawn = art->WorldBounds();
-  const float over = drawn.x + drawn.w - (view.x + view.w);
-  if (over > 0) tip->SetPosition({w.x - over, w.y, 0});
+  PlaceRecipeTooltip(*this, *pointer);
 }
 
 // ---------------------------------------------------------------- routines
@@ -257,6 +251,24 @@ void Controller::RefreshTime() {
   t->text = ClockText(state().time);
 }
 
+namespace {
+
+// The banner keeps to its strip between the clock and the buttons: a message too long for it (a
+// file's path) is drawn smaller rather than over them. The dump keeps the size asked for.
+int32_t FittingFontSize(const std::string& message, int32_t fontSize, const RectTransform* box) {
+  if (!box || fontSize <= 0) return fontSize;
+  constexpr float kLineHeight = 1.165f;  // the font's line height, in ems
+  const float lines = static_cast<float>(std::count(message.begin(), message.end(), '\n') + 1);
+  const float wide = WidestLinePx(message, static_cast<float>(fontSize));
+  float fit = static_cast<float>(fontSize);
+  if (wide > box->size.x) fit = fit * box->size.x / wide;
+  fit = std::min(fit, box->size.y / (lines * kLineHeight));
+  constexpr float kSmallest = 12;
+  return static_cast<int32_t>(std::max(kSmallest, std::min(static_cast<float>(fontSize), fit)));
+}
+
+}  // namespace
+
 void Controller::PushNotification(const std::string& message, int32_t fontSize) {
   // A long game autosaves without end: the oldest tenth goes once the history is full.
   if (notifications_.size() >= kMaxNotifications) {
@@ -269,7 +281,7 @@ void Controller::PushNotification(const std::string& message, int32_t fontSize) 
   if (Object* c = banner->child(layout::banner::kText)) {
     if (auto* t = c->GetComponent<UiText>()) {
       t->text = message;
-      t->fontSize = fontSize;
+      t->fontSize = FittingFontSize(message, fontSize, c->GetComponent<RectTransform>());
     }
   }
   if (auto* anim = banner->GetComponent<Animator>()) anim->SetTrigger("fade");

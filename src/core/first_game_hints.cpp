@@ -25,7 +25,7 @@ std::string FirstGameHints::Text(HintStep step, bool phone) {
       return press + " A BLOCK NEAR THE FIGURE TO BREAK IT";
     case HintStep::Place:
       return "SELECT A SLOT, THEN " + press + " AN EMPTY CELL NEARBY";
-    case HintStep::Craft:
+    case HintStep::Craft:  // done when the crafting panel opens
       return "PLACE THE CRAFTING TABLE, STAND AT IT, OPEN THE PAGE";
     case HintStep::Sleep:
       return "AT NIGHT, STAND AT A BED AND PRESS SLEEP";
@@ -42,15 +42,15 @@ void FirstGameHints::Start() {
   active_ =
       c && c->state().globalHints && !c->state().globalLoaded && engine().sceneName() == "Level";
   Show();
+  ShowPageHint();
 }
 
+// The drag is marked where a stack lands on the bar (Done); a stack that came there another way
+// (picked up into a free bar slot) does the step's work as well.
 void FirstGameHints::Update() {
   if (!active_) return;
   Controller* c = Controller::Of(engine());
   if (!c) return;
-  if (const Object* page = c->longInventory.get(); page && page->activeSelf()) {
-    MarkDone(HintStep::OpenPage);
-  }
   if (const PlayerItems* inv = c->playerItems()) {
     for (size_t i = 0; i < layout::short_bar::kSlots && i < inv->size(); ++i) {
       if (!inv->invName[i].empty()) MarkDone(HintStep::DragToBar);
@@ -63,6 +63,16 @@ void FirstGameHints::MarkDone(HintStep step) {
   done_ |= Bit(step);
   if (SettingsStore* store = engine().store()) store->SetInt(kDoneKey, static_cast<int32_t>(done_));
   Show();
+  ShowPageHint();
+}
+
+// The page's line says what the drag step says: it goes with the step, and with hints off or in a
+// loaded game it is not there at all.
+void FirstGameHints::ShowPageHint() {
+  Controller* c = Controller::Of(engine());
+  Object* page = c ? c->longInventory.get() : nullptr;
+  if (Object* line = page ? page->child(layout::long_page::kHint) : nullptr)
+    line->SetActive(active_ && !IsDone(HintStep::DragToBar));
 }
 
 // Shows the first step not yet done, or hides the line when none is left (or hints are off).

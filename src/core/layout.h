@@ -29,6 +29,7 @@ inline constexpr size_t kFrame = 6;
 // The long page: its title, a hint, the grid's backdrop, then inventory slots 7-27 (7 by 3), then
 // a row under the grid: its backdrop and slots 6 and 28.
 namespace long_page {
+inline constexpr size_t kHint = 1;
 inline constexpr size_t kFirstSlot = 7;
 inline constexpr size_t kLastSlot = 27;
 inline constexpr size_t kFirstSlotChild = 3;
@@ -51,10 +52,11 @@ namespace chest_panel {
 inline constexpr size_t kSlots = 21;
 }  // namespace chest_panel
 
-// The crafting and furnace panels: child 1 holds the recipe list (its child 1) and, in the
-// furnace, the coal display (its child 2: an icon, then the count). A recipe entry is its icon
-// (which carries the recipe and crafts when pressed), then its count.
+// The crafting and furnace panels: child 0 is the title, child 1 holds the recipe list (its child
+// 1) and, in the furnace, the coal display (its child 2: an icon, then the count). A recipe entry
+// is its icon (which carries the recipe and crafts when pressed), then its count.
 namespace station_panel {
+inline constexpr size_t kTitle = 0;
 inline constexpr size_t kContent = 1;
 inline constexpr size_t kRecipeList = 1;
 inline constexpr size_t kCoalDisplay = 2;
@@ -63,7 +65,7 @@ inline constexpr size_t kCoalIcon = 0, kCoalCount = 1;
 }  // namespace station_panel
 
 // The recipe tooltip (a world object): its background, then one row per ingredient (a sprite with
-// the amount as its child text).
+// the ingredient's name and have/need as its child text).
 namespace recipe_tooltip {
 inline constexpr size_t kBackground = 0;
 inline constexpr size_t kFirstRow = 1;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/controller.h"
+#include "core/finds.h"
 #include "core/first_game_hints.h"
 #include "core/kinds.h"
 #include "editing/touch_control.h"
@@ -124,15 +125,6 @@ constexpr std::array<Plant, 7> kPlants = {{
     {Kind::Flower3, false},
 }};
 
-// The bonus finds of a broken ground block, each drawn on its own, in this order: item, and the
-// chance 1 in `odds`.
-struct Find {
-  Kind item;
-  int32_t odds;
-};
-constexpr std::array<Find, 5> kGroundFinds = {
-    {{Kind::Sand, 20}, {Kind::Flint, 20}, {Kind::Iron, 10}, {Kind::Gold, 18}, {Kind::Diamond, 26}}};
-
 // Whether a draw of Range(0, odds) came up: the chance of 1 in `odds`.
 bool Chance(Random& random, int32_t odds) {
   return random.Range(0, odds) == 1;
@@ -197,14 +189,14 @@ void TouchControl::DestroyBlock(Vec2, Object* item) {
       Drop(row->item, at, true);
       break;
     case Yield::Leaves:
-      if (Chance(random, 3)) Drop(row->item, at, false);
+      if (Chance(random, kLeavesFind.odds)) Drop(kLeavesFind.item, at, false);
       break;
     case Yield::Chest:
       Drop(row->item, at, true);
       if (auto* chest = item->GetComponent<Chest>()) chest->DropItems();
       break;
     case Yield::Mushroom1Block:
-      if (Chance(random, 5)) Drop(Kind::Mushroom, at, false);
+      if (Chance(random, kMushroomCapFind.odds)) Drop(kMushroomCapFind.item, at, false);
       Drop(row->item, at, true);
       break;
     case Yield::Crop:

@@ -2,6 +2,8 @@
 #include <utility>
 
 #include "core/controller.h"
+#include "core/first_game_hints.h"
+#include "core/layout.h"
 #include "editing/touch_control.h"
 #include "inventory/chest.h"
 #include "inventory/chest_inventory_button.h"
@@ -159,6 +161,8 @@ void TouchControl::DropItemOnButton(Object* button) {
     RefreshSource(from, *inv);
     inv->RefreshItem(Int(d), inv->invIndex[d]);
     inv->SetSelectedForButtonUI();
+    if (d < layout::short_bar::kSlots && !inv->invName[d].empty())
+      FirstGameHints::Done(engine(), HintStep::DragToBar);
     return;
   }
 

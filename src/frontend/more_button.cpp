@@ -4,6 +4,7 @@
 
 #include "ads/admob.h"
 #include "core/controller.h"
+#include "core/first_game_hints.h"
 #include "inventory/chest.h"
 #include "inventory/inventory.h"
 #include "inventory/station_panels.h"
@@ -47,6 +48,7 @@ void MoreButton::ButtonMore() {
   }
 
   page->SetActive(true);
+  FirstGameHints::Done(engine(), HintStep::OpenPage);
   Player* player = Player::Of(*c);
   Inventory* inv = Inventory::Of(*c);
   if (!player) {
@@ -62,6 +64,7 @@ void MoreButton::ButtonMore() {
   } else if (player->craftingCol) {
     Show(c->craftingInventory, true);
     if (inv) inv->LoadCraftingItems();
+    FirstGameHints::Done(engine(), HintStep::Craft);
   } else if (player->furnaceCol) {
     Show(c->furnaceInventory, true);
     if (inv) inv->LoadFurnaceItems();

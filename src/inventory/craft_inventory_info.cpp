@@ -1,17 +1,20 @@
 #include "inventory/craft_inventory_info.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "core/controller.h"
-#include "core/first_game_hints.h"
+#include "core/finds.h"
+#include "core/kind_labels.h"
 #include "core/layout.h"
+#include "core/recipe_tooltip.h"
 #include "inventory/inventory.h"
 #include "platform/objects/engine.h"
+#include "platform/objects/input.h"
 #include "platform/objects/object.h"
 #include "platform/objects/require.h"
 #include "platform/render/sprite_renderer.h"
-#include "platform/store/number_text.h"
-#include "platform/ui/ui_text.h"
 
 namespace {
 
@@ -54,7 +57,9 @@ void CraftInventoryInfo::Make(bool loadCrafting) {
   // The product goes in first, so it needs its own place even when paying would free one.
   if (inv->InputItemInInventory(createName, createSize, createIndex)) {
     inv->MinusItemsInInventory(requirementsName, requirementsValue, loadCrafting);
-    FirstGameHints::Done(engine(), HintStep::Craft);
+    // A click leaves the mouse over the icon (a lifted finger leaves it): the counts change.
+    if (over && c->tutorialOver.get() == &object() && c->tutorialPointer < 0)
+      ShowTooltip(engine().input().mousePosition());
   } else {
     c->PushNotification("YOU DON'T HAVE FREE SPACE IN INVENTORY", 28);
   }
@@ -65,26 +70,30 @@ void CraftInventoryInfo::OnPointerEnter(const PointerEvent& e) {
   Controller* c = Controller::Of(engine());
   Object* tip = c ? c->tutorialCraft.get() : nullptr;
   if (!REQUIRE(tip && tip->childCount() > layout::recipe_tooltip::kFirstRow)) return;
-  const size_t ingredients = std::min(requirementsValue.size(), requirementsIndex.size());
-  for (size_t k = 0; k + layout::recipe_tooltip::kFirstRow < tip->childCount(); ++k) {
-    Object* row = tip->child(k + layout::recipe_tooltip::kFirstRow);
-    const bool used = k < ingredients;
-    row->SetActive(used);
-    if (!used) continue;
-    if (auto* art = row->GetComponent<SpriteRenderer>())
-      art->SetSprite(IngredientPicture(*c, requirementsIndex[k]));
-    if (Object* label = row->child(layout::recipe_tooltip::kRowText)) {
-      if (auto* text = label->GetComponent<UiText>()) text->text = FormatInt(requirementsValue[k]);
-    }
-  }
-  const float extra = static_cast<float>(std::max<size_t>(ingredients, 1) - 1);
-  tip->child(layout::recipe_tooltip::kBackground)
-      ->SetLocalScale({extra * 0.625f + 0.75f, 0.75f, 0});
-  const Vec2 w = engine().ScreenToWorld({e.x, e.y});
-  tip->SetPosition({w.x, w.y, 0});
-  tip->SetActive(true);
   c->tutorialOver = &object();
   c->tutorialPointer = e.pointerId;
+  ShowTooltip({e.x, e.y});
+}
+
+// The rows say what the player holds now: after a craft under the pointer they are read again.
+void CraftInventoryInfo::ShowTooltip(Vec2 pointer) {
+  Controller* c = Controller::Of(engine());
+  Object* tip = c ? c->tutorialCraft.get() : nullptr;
+  const Inventory* inv = c ? Inventory::Of(*c) : nullptr;
+  if (!tip) return;
+  const size_t ingredients =
+      std::min({requirementsName.size(), requirementsValue.size(), requirementsIndex.size()});
+  std::vector<TooltipRow> rows;
+  for (size_t k = 0; k < ingredients; ++k) {
+    const std::optional<Kind> kind = KindOfCode(requirementsIndex[k]);
+    rows.push_back({IngredientPicture(*c, requirementsIndex[k]),
+                    ItemLabel(requirementsIndex[k], requirementsName[k]),
+                    inv ? inv->CountSingleItem(requirementsName[k]) : 0, requirementsValue[k],
+                    kind ? WhereFound(*kind) : std::string()});
+  }
+  FillRecipeTooltip(*tip, rows);
+  PlaceRecipeTooltip(*c, pointer);
+  tip->SetActive(true);
 }
 
 void CraftInventoryInfo::OnPointerExit(const PointerEvent&) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/objects/component.h"
+#include "platform/objects/math_types.h"
 
 class Controller;
 
@@ -32,5 +33,7 @@ class CraftInventoryInfo : public Component {
 
  private:
   void Make(bool loadCrafting);
+  // Fills the tooltip with this recipe's ingredients and lays it out for the pointer there.
+  void ShowTooltip(Vec2 pointer);
   void HideTooltip();
 };

@@ -52,40 +52,41 @@ Object* Sprited(Engine& e, Object* parent, const std::string& name, const std::s
 // The recipe tooltip, drawn over the panels up and right of the pointer it follows: a background
 // one unit square at scale 1 (its left edge at the origin; the recipe scales its width to the
 // ingredients) and a row per ingredient of the longest recipe, each a picture with its amount.
+// The recipe tooltip: a background and one row per ingredient of the longest recipe, each a
+// picture with its text beside it; PlaceRecipeTooltip (core/recipe_tooltip.h) sizes and places
+// them each time it shows.
 Object* BuildRecipeTooltip(Engine& e, const Content& content) {
   namespace tip = layout::recipe_tooltip;
-  constexpr float kRowPitch = 0.625f, kBackHeight = 0.75f;
   size_t rows = 1;
   for (const auto* list : {&content.crafting, &content.furnace})
     for (const RecipeDef& r : *list) rows = std::max(rows, r.requires_.size());
   Object* tooltip = e.CreateObject("TutorialCraft");
   tooltip->SetLocalScale({2.2f, 2.2f, 1});
-  constexpr uint32_t kEdge = 0x8a8f9cff, kFill = 0x15171ded;
-  constexpr int kPixels = 16;  // on a side; one world unit
-  constexpr auto kSide = static_cast<size_t>(kPixels);
-  std::vector<uint32_t> pixels(kSide * kSide, kFill);
-  for (size_t i = 0; i < kSide; ++i) {
-    pixels[i] = pixels[(kSide - 1) * kSide + i] = kEdge;
-    pixels[i * kSide] = pixels[i * kSide + kSide - 1] = kEdge;
+  // Stretched to the rows, in about the shape of a tooltip, so the edge stays about 2 pixels.
+  constexpr uint32_t kEdge = 0x8a8f9cff, kFill = 0x262a33f4;
+  constexpr int kWidth = 256, kHeight = 72;
+  constexpr size_t kW = kWidth, kH = kHeight, kEdgePixels = 2;
+  std::vector<uint32_t> pixels(kW * kH, kFill);
+  for (size_t y = 0; y < kH; ++y) {
+    for (size_t x = 0; x < kW; ++x) {
+      if (x < kEdgePixels || y < kEdgePixels || x >= kW - kEdgePixels || y >= kH - kEdgePixels)
+        pixels[y * kW + x] = kEdge;
+    }
   }
   Object* back = Placed(e.CreateObject("TutorialCraftBack", tooltip), tip::kBackground);
-  back->SetLocalPosition({0.15f, 0.3f, 0});
   auto* backArt = back->AddComponent<SpriteRenderer>(
-      Sprite::FromPixels("tooltipBack", kPixels, kPixels, std::move(pixels), kPixels, {0, 0}));
+      Sprite::FromPixels("tooltipBack", kWidth, kHeight, std::move(pixels), kWidth, {0, 0}));
   backArt->sortingOrder = 50;
   backArt->overUi = true;
   for (size_t k = 0; k < rows; ++k) {
     const std::string n = FormatInt(static_cast<int32_t>(k));
     Object* row = Placed(e.CreateObject("TutorialCraftRow" + n, tooltip), tip::kFirstRow + k);
-    row->SetLocalPosition({0.15f + kBackHeight / 2 + kRowPitch * static_cast<float>(k),
-                           0.3f + kBackHeight / 2 + 0.03f, 0});
-    row->SetLocalScale({0.28f, 0.28f, 1});
     auto* art = row->AddComponent<SpriteRenderer>(Sprite{});
     art->sortingOrder = 51;
     art->overUi = true;
-    Object* label = Placed(e.CreateObject("TutorialCraftAmount" + n, row), tip::kRowText);
-    label->SetLocalPosition({0.55f, -0.65f, 0});
+    Object* label = Placed(e.CreateObject("TutorialCraftLabel" + n, row), tip::kRowText);
     auto* text = label->AddComponent<UiText>("", 18);
+    text->alignment = TextAlign::Left;
     text->outline = true;
     text->overUi = true;
   }

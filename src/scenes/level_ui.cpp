@@ -100,7 +100,9 @@ void BuildLongInventory(Engine& e, Controller& c, Object* canvas, const UiLayout
   namespace page_layout = layout::long_page;
   Object* page = MakePanel(e, canvas, "LongInventory", ui[L::LongInventory]);
   MakeText(e, page, "LongInventoryTitle", "INVENTORY", ui[L::LongInventoryTitle]);
-  MakeText(e, page, "LongInventoryHint", "DRAG A STACK ONTO THE BAR", ui[L::LongInventoryHint]);
+  Placed(
+      MakeText(e, page, "LongInventoryHint", "DRAG A STACK ONTO THE BAR", ui[L::LongInventoryHint]),
+      page_layout::kHint);
   auto addBackdrop = [&](const std::string& name, const UiPlace& place) {
     Object* backdrop = MakeImage(e, page, name, Sprite{}, {0, 0, 0, 0.25f}, place);
     backdrop->GetComponent<UiImage>()->raycastTarget = false;
@@ -196,7 +198,7 @@ void BuildStationPanels(Engine& e, Controller& c, Object* canvas, const Content&
   // furnace 2 the coal display (0 its icon, 1 its count).
   namespace station = layout::station_panel;
   Object* crafting = MakePanel(e, canvas, "CraftingInventory", ui[L::CraftingInventory]);
-  MakeText(e, crafting, "CraftingTitle", "CRAFTING", ui[L::CraftingTitle]);
+  Placed(MakeText(e, crafting, "CraftingTitle", "CRAFTING", ui[L::CraftingTitle]), station::kTitle);
   Object* craftBody = Placed(MakeFullScreen(e, crafting, "CraftingContent"), station::kContent);
   MakeText(e, craftBody, "CraftingHint", "TAP A RECIPE TO CRAFT", ui[L::CraftingHint]);
   Object* craftList = MakeUiObject(e, craftBody, "CraftingRecipes", ui[L::CraftingRecipes]);
@@ -206,7 +208,7 @@ void BuildStationPanels(Engine& e, Controller& c, Object* canvas, const Content&
   c.craftingInventory = crafting;
 
   Object* furnace = MakePanel(e, canvas, "FurnaceInventory", ui[L::FurnaceInventory]);
-  MakeText(e, furnace, "FurnaceTitle", "FURNACE", ui[L::FurnaceTitle]);
+  Placed(MakeText(e, furnace, "FurnaceTitle", "FURNACE", ui[L::FurnaceTitle]), station::kTitle);
   Object* furnaceBody = Placed(MakeFullScreen(e, furnace, "FurnaceContent"), station::kContent);
   MakeText(e, furnaceBody, "FurnaceHint", "EVERY SMELT BURNS COAL", ui[L::FurnaceHint]);
   Object* furnaceList = MakeUiObject(e, furnaceBody, "FurnaceRecipes", ui[L::FurnaceRecipes]);

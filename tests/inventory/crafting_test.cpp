@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "core/layout.h"
+#include "core/recipe_tooltip.h"
+#include "core/text_width.h"
 #include "frontend/more_button.h"
 #include "inventory/craft_inventory_info.h"
 #include "platform/objects/input.h"
 #include "platform/physics/collider.h"
 #include "platform/render/sprite_renderer.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_text.h"
@@ -25,7 +28,8 @@ namespace station = layout::station_panel;
 constexpr const char* kNoRoom = "YOU DON'T HAVE FREE SPACE IN INVENTORY";
 
 struct Crafting : RealLevelFixture {
-  explicit Crafting(const std::string& platform = "desktop") : RealLevelFixture(platform) {
+  explicit Crafting(const std::string& platform = "desktop", int width = 1280, int height = 720)
+      : RealLevelFixture(platform, width, height) {
     LoadEmptyLevel({0, 0});
     for (size_t i = 0; i < Inventory::kSlots; ++i) inventory().Clear(i);
   }
@@ -281,21 +285,36 @@ TEST(CraftingPanels, LeavingTheStationClosesItsPanel) {
   }
 }
 
-// The tooltip shows the hovered recipe's ingredients, one row each with its picture and amount,
-// on a background 0.75 wide plus 0.625 per further ingredient, and follows the mouse.
-TEST(RecipeTooltip, ShowsTheHoveredRecipesIngredientsAndFollowsTheMouse) {
+// The screen rectangle of a world object's sprite.
+Rect ScreenRectOf(Engine& e, const Object& o) {
+  const Rect w = o.GetComponent<SpriteRenderer>()->WorldBounds();
+  const Vec2 tl = e.WorldToScreen({w.x, w.y + w.h}), br = e.WorldToScreen({w.x + w.w, w.y});
+  return {tl.x, tl.y, br.x - tl.x, br.y - tl.y};
+}
+
+// The tooltip names each ingredient of the hovered recipe with what the player has and needs, in
+// the warning colour while too few (and where a lacking rare find comes from); it follows the mouse
+// and reads the counts again after a craft.
+TEST(RecipeTooltip, NamesEachIngredientWithHaveAndNeed) {
   const struct {
     const char* product;
-    std::vector<std::string> amounts;
-    float width;
+    std::vector<std::string> rows;
+    std::vector<bool> missing;
   } cases[] = {
-      {"wood2", {"1"}, 0.75f},
-      {"bed", {"3", "3"}, 1.375f},
-      {"piston", {"3", "4", "1"}, 2.0f},
+      {"wood2", {"WOOD 0/1"}, {true}},
+      {"bed", {"PLANKS 5/3", "WHEAT 2/3"}, {false, true}},
+      {"piston", {"PLANKS 5/3", "STONE 4/4", "IRON BAR 0/1"}, {false, false, true}},
+      {"furnace", {"STONE 4/8"}, {true}},
+      // A rare find the player lacks says where it comes from.
+      {"gunpowder", {"FLINT 0/1\n1 IN 20 BROKEN GRASS OR DIRT", "COAL 0/1"}, {true, true}},
+      {"tnt", {"GUNPOWDER 0/5", "SAND 0/4\n1 IN 20 BROKEN GRASS OR DIRT"}, {true, true}},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.product);
     Crafting f;
+    f.Hold(7, "wood2", 5, 3);
+    f.Hold(8, "wheat", 2, 37);
+    f.Hold(9, "stone", 4, 6);
     f.Open(false);
     Object* icon = f.RecipeFor(false, k.product);
     ASSERT_NE(icon, nullptr);
@@ -304,31 +323,90 @@ TEST(RecipeTooltip, ShowsTheHoveredRecipesIngredientsAndFollowsTheMouse) {
     f.Frames(1);
     Object* tip = f.tooltip();
     ASSERT_TRUE(tip->activeSelf());
-    EXPECT_TRUE(icon->GetComponent<CraftInventoryInfo>()->over);
     EXPECT_EQ(f.c->tutorialOver, ObjRef(icon));
-    EXPECT_FLOAT_EQ(tip->child(layout::recipe_tooltip::kBackground)->localScale().x, k.width);
     for (size_t r = 0; r + 1 < tip->childCount(); ++r) {
       Object* row = tip->child(r + layout::recipe_tooltip::kFirstRow);
-      ASSERT_EQ(row->activeSelf(), r < k.amounts.size()) << r;
-      if (r >= k.amounts.size()) continue;
-      EXPECT_EQ(row->child(layout::recipe_tooltip::kRowText)->GetComponent<UiText>()->text,
-                k.amounts[r]);
+      ASSERT_EQ(row->activeSelf(), r < k.rows.size()) << r;
+      if (r >= k.rows.size()) continue;
+      const auto* text = row->child(layout::recipe_tooltip::kRowText)->GetComponent<UiText>();
+      EXPECT_EQ(text->text, k.rows[r]);
+      EXPECT_EQ(text->color, k.missing[r] ? kTooltipMissing : kTooltipText) << r;
       EXPECT_TRUE(row->GetComponent<SpriteRenderer>()->sprite());
     }
-    const Vec2 at = f.engine->ScreenToWorld(centre);
-    EXPECT_NEAR(tip->position().x, at.x, 1e-3);
-    EXPECT_NEAR(tip->position().y, at.y, 1e-3);
+    // It moves with the mouse while nothing is in its way.
+    const Vec3 before = tip->position();
     f.engine->input().SetMousePosition(centre + Vec2{5, 6});  // still over the icon
     f.Frames(1);
-    const Vec2 moved = f.engine->ScreenToWorld(centre + Vec2{5, 6});
-    EXPECT_NEAR(tip->position().x, moved.x, 1e-3);
-    EXPECT_NEAR(tip->position().y, moved.y, 1e-3);
+    const Vec2 step =
+        f.engine->ScreenToWorld(centre + Vec2{5, 6}) - f.engine->ScreenToWorld(centre);
+    EXPECT_NEAR(tip->position().x - before.x, step.x, 1e-3);
+    EXPECT_NEAR(tip->position().y - before.y, step.y, 1e-3);
 
     f.engine->input().SetMousePosition({5, 5});  // off the panel
     f.Frames(1);
     EXPECT_FALSE(tip->activeSelf());
     EXPECT_FALSE(f.c->tutorialOver);
     EXPECT_FALSE(icon->GetComponent<CraftInventoryInfo>()->over);
+  }
+  // A click makes the product and the rows count again under the mouse.
+  Crafting f;
+  f.Hold(7, "wood", 2, 2);
+  f.Open(false);
+  Object* planks = f.RecipeFor(false, "wood2");
+  f.Click(planks);
+  ASSERT_TRUE(f.tooltip()->activeSelf());
+  EXPECT_EQ(f.tooltip()->child(1)->child(0)->GetComponent<UiText>()->text, "WOOD 1/1");
+}
+
+// Over every recipe of both panels, on wide, square and tall screens, the tooltip lies inside the
+// screen, off the pointer, and clear of the titles of the page and the panel; its background holds
+// its texts.
+TEST(RecipeTooltip, StaysOnScreenOffThePointerAndClearOfThePanelTitles) {
+  const struct { int w, h; } screens[] = {{1280, 720}, {720, 720}, {2400, 1080}, {360, 720}};
+  for (const auto& size : screens) {
+    for (bool furnace : {false, true}) {
+      SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << (furnace ? " furnace" : ""));
+      Crafting f("desktop", size.w, size.h);
+      f.Open(furnace);
+      const Rect screen{0, 0, static_cast<float>(size.w), static_cast<float>(size.h)};
+      std::vector<Rect> titles;
+      for (const char* name : {"LongInventoryTitle", furnace ? "FurnaceTitle" : "CraftingTitle"})
+        titles.push_back(f.engine->FindByName(name)->GetComponent<RectTransform>()->ScreenRect());
+      for (int i = 0;; ++i) {
+        Object* icon =
+            f.engine->FindByName((furnace ? "FurnaceRecipe" : "CraftRecipe") + std::to_string(i));
+        if (!icon) break;
+        SCOPED_TRACE(i);
+        const Vec2 centre = f.engine->ui().ScreenCenterOf(*icon);
+        f.engine->input().SetMousePosition(centre);
+        f.Frames(1);
+        ASSERT_TRUE(f.tooltip()->activeSelf());
+        const Rect back = ScreenRectOf(*f.engine, *f.tooltip()->child(0));
+        EXPECT_GE(back.x, -0.5f);
+        EXPECT_GE(back.y, -0.5f);
+        EXPECT_LE(back.x + back.w, screen.w + 0.5f);
+        EXPECT_LE(back.y + back.h, screen.h + 0.5f);
+        EXPECT_FALSE(back.Contains(centre));
+        for (const Rect& t : titles) {
+          const bool overlaps = back.x < t.x + t.w && back.x + back.w > t.x &&
+                                back.y < t.y + t.h - 0.5f && back.y + back.h > t.y;
+          EXPECT_FALSE(overlaps) << "tooltip " << back.x << "," << back.y << " " << back.w << "x"
+                                 << back.h << " title at " << t.x << "," << t.y;
+        }
+        for (size_t r = 1; r < f.tooltip()->childCount(); ++r) {
+          Object* row = f.tooltip()->child(r);
+          if (!row->activeSelf()) continue;
+          const auto* text = row->child(0)->GetComponent<UiText>();
+          const Vec2 at = f.engine->WorldToScreen(row->child(0)->position().xy());
+          EXPECT_LE(at.x + WidestLinePx(text->text, static_cast<float>(text->PixelSize())),
+                    back.x + back.w);
+          EXPECT_GT(at.y, back.y);
+          EXPECT_LT(at.y, back.y + back.h);
+        }
+        f.engine->input().SetMousePosition({1, 1});
+        f.Frames(1);
+      }
+    }
   }
 }
 
@@ -377,11 +455,12 @@ TEST(RecipeTooltip, FollowsTheTouchingFingerOnAPhone) {
   f.Frames(1);
   Object* tip = f.tooltip();
   ASSERT_TRUE(tip->activeSelf());
+  const Vec3 before = tip->position();
   in.SetTouch({3, TouchPhase::Moved, centre + Vec2{4, -3}});
   f.Frames(1);
-  const Vec2 moved = f.engine->ScreenToWorld(centre + Vec2{4, -3});
-  EXPECT_NEAR(tip->position().x, moved.x, 1e-3);
-  EXPECT_NEAR(tip->position().y, moved.y, 1e-3);
+  const Vec2 step = f.engine->ScreenToWorld(centre + Vec2{4, -3}) - f.engine->ScreenToWorld(centre);
+  EXPECT_NEAR(tip->position().x - before.x, step.x, 1e-3);
+  EXPECT_NEAR(tip->position().y - before.y, step.y, 1e-3);
   in.SetTouch({3, TouchPhase::Ended, centre + Vec2{4, -3}});
   f.Frames(2);
   EXPECT_FALSE(tip->activeSelf());

@@ -12,6 +12,7 @@
 #include "core/controller.h"
 #include "core/layout.h"
 #include "core/sounds.h"
+#include "core/text_width.h"
 #include "frontend/more_button.h"
 #include "inventory/chest.h"
 #include "inventory/chest_inventory_button.h"
@@ -379,6 +380,59 @@ TEST(LevelScene, TheChestPanelOpensBesideTheLongPageWithTheChestsStacks) {
   EXPECT_EQ(renderer->Screenshot(*f.engine, shot), "");
 }
 
+// The banner lies in the strip above the panels, clear of their titles, the clock and the buttons,
+// on wide and square screens; a message too long for it is drawn smaller (the history keeps the
+// size asked for), never past its box.
+TEST(LevelScene, TheBannerCoversNoTitleClockOrButtonAndALongMessageShrinksToFit) {
+  for (const Vec2 size : {Vec2{1280, 720}, Vec2{720, 720}, Vec2{2400, 1080}}) {
+    SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+    SceneFixture f("desktop", static_cast<int>(size.x), static_cast<int>(size.y));
+    f.Load("Level");
+    f.Frames(70);
+    f.playerState().craftingCol = &f.c->object();
+    f.engine->FindByName("MoreItemButton")->GetComponent<MoreButton>()->ButtonMore();
+    f.Frames(1);
+    ASSERT_TRUE(f.c->craftingInventory->activeSelf());
+    auto rectOf = [&](const std::string& name) {
+      return f.engine->FindByName(name)->GetComponent<RectTransform>()->ScreenRect();
+    };
+    const Rect banner = rectOf("ErrorNotification");
+    for (const char* other : {"LongInventoryTitle", "CraftingTitle", "DayText", "TimeText",
+                              "SaveButton", "PauseButton"}) {
+      const Rect o = rectOf(other);
+      const bool overlaps = banner.x < o.x + o.w && banner.x + banner.w > o.x &&
+                            banner.y < o.y + o.h && banner.y + banner.h > o.y;
+      EXPECT_FALSE(overlaps) << other;
+    }
+  }
+  const struct {
+    const char* message;
+    int32_t asked;
+    bool smaller;
+  } cases[] = {
+      {"GAME SAVED", 46, false},
+      {"YOU DON'T HAVE FREE SPACE IN INVENTORY", 28, false},
+      {"SAVED WORLD DAMAGED - KEPT IN /home/someone/.local/share/blockyard/"
+       "settings.db.damaged-save-12.json",
+       28, true},
+      {"SAVED WORLD DAMAGED - KEPT IN settings.db.damaged-save-1.json\n"
+       "THE SAVE FILE IS READ-ONLY - SAVING IS OFF",
+       28, true},
+  };
+  SceneFixture f;
+  f.Load("Level");
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.message);
+    f.c->PushNotification(k.message, k.asked);
+    const Object* line = f.c->errorNotificationUI->child(layout::banner::kText);
+    const auto* text = line->GetComponent<UiText>();
+    const Vec2 box = line->GetComponent<RectTransform>()->size;
+    EXPECT_EQ(text->fontSize < k.asked, k.smaller) << text->fontSize;
+    EXPECT_LE(WidestLinePx(text->text, static_cast<float>(text->fontSize)), box.x);
+    EXPECT_EQ(f.c->notifications().back().fontSize, k.asked);
+  }
+}
+
 // The controller's start-up loads the game before the other components wake: the main camera it
 // hangs on must be found already, or the slots' drawing and the eat button are skipped.
 TEST(LevelScene, ALoadedGameShowsItsSlotsAndTheEatButtonForFoodSelected) {
@@ -408,10 +462,23 @@ TEST(MenuScene, PanelsShowTheStoredSettings) {
   ASSERT_GE(preview->childCount(), 2u);
   for (size_t i = 1; i < preview->childCount(); ++i)
     EXPECT_EQ(preview->child(i)->GetComponent<UiImage>()->color.g, c.stickColors[3].g);
-  // No saved game: the load button is drawn at half opacity.
+  // No saved game: the load button is drawn at half opacity, and its label is drawn full white
+  // over it (the dimming is the button's, not the label's).
   Object* load = f.engine->FindByName("LoadButton");
   ASSERT_NE(load, nullptr);
   EXPECT_FLOAT_EQ(load->GetComponent<UiImage>()->color.a, 0.5f);
+  std::string error;
+  auto renderer = Renderer::CreateOffscreen(1280, 720, &error);
+  ASSERT_NE(renderer, nullptr) << error;
+  f.Frames(70);  // the loading cover has gone
+  renderer->Render(*f.engine);
+  const Rect label =
+      f.engine->FindByName("LoadButtonLabel")->GetComponent<RectTransform>()->ScreenRect();
+  int white = 0;
+  for (int y = static_cast<int>(label.y); y < static_cast<int>(label.y + label.h); ++y)
+    for (int x = static_cast<int>(label.x); x < static_cast<int>(label.x + label.w); ++x)
+      white += renderer->PixelAt(x, y) == 0xffffffffu;
+  EXPECT_GT(white, 200);
   EXPECT_GE(f.state.time, 0);
   EXPECT_LT(f.state.time, 24);
 }

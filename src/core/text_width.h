@@ -1,0 +1,11 @@
+#pragma once
+// How wide a line is drawn in the UI font (DejaVu Sans Bold), from the font's advances, for layouts
+// that size a box to its text or a text to its box (the game logic has no font of its own: the
+// renderer opens it, and a headless run without a screenshot never does).
+#include <string_view>
+
+// The width in pixels of `text` at `px` pixels; a character outside printable ASCII counts as wide
+// as "W", so a box sized by this is never too small for the text.
+float TextWidthPx(std::string_view text, float px);
+// The widest line of a text that may hold line breaks.
+float WidestLinePx(std::string_view text, float px);
