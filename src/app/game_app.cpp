@@ -197,6 +197,8 @@ bool GameApp::Setup() {
   eo.audioDevice = !options_.headless;
   eo.screenWidth = options_.width;
   eo.screenHeight = options_.height;
+  eo.safeInsets = {options_.safeArea[0], options_.safeArea[1], options_.safeArea[2],
+                   options_.safeArea[3]};
   eo.seed = seed;
   eo.platform = options_.platform;
   engine_ = std::make_unique<Engine>(eo);
@@ -653,6 +655,10 @@ int GameApp::RunWindowed() {
 void GameApp::SyncScreenSize() {
   // The engine's screen follows the drawable's pixels; the recording keeps each change.
   if (const auto size = renderer_->DrawableSize()) FeedScreenSize(size->first, size->second);
+  // In a browser the page tells the insets (a notch), which change as the phone turns.
+  if (const auto insets = PageSafeArea()) {
+    engine_->SetSafeInsets({(*insets)[0], (*insets)[1], (*insets)[2], (*insets)[3]});
+  }
 }
 
 bool GameApp::WindowedFrame() {
