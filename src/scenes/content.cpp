@@ -420,7 +420,11 @@ struct Reader {
         !Int(j, "columns", n.columns, where, false)) {
       return false;
     }
-    if (n.size.x < 0 || n.size.y < 0) return Fail(where + ".size", "must not be negative");
+    // Spread anchors may take a size below zero: the rectangle is the spread less it.
+    if ((n.size.x < 0 && n.anchorMin.x == n.anchorMax.x) ||
+        (n.size.y < 0 && n.anchorMin.y == n.anchorMax.y)) {
+      return Fail(where + ".size", "must not be negative between equal anchors");
+    }
     if (n.columns < 1) return Fail(where + ".columns", "must be at least 1");
     p.narrow = n;
     return true;
