@@ -337,10 +337,11 @@ struct Renderer::Impl {
   }
 
   // `rect` is the box the text is aligned in; a world text passes an empty box at its point.
-  void DrawText(const std::string& path, const UiText& t, Rect rect) {
+  // wrapWidth: where a wrapping text breaks its lines (0: it does not).
+  void DrawText(const std::string& path, const UiText& t, Rect rect, float wrapWidth = 0) {
     const Color c = t.EffectiveColor();
     if (Channel(c.a) == 0) return;
-    const TextTexture* tt = TextOf(path, t, rect.w);
+    const TextTexture* tt = TextOf(path, t, wrapWidth);
     if (!tt) return;
     float x = rect.x + (rect.w - float(tt->w)) * 0.5f;
     if (t.alignment == TextAlign::Left) x = rect.x;
@@ -399,6 +400,7 @@ struct Renderer::Impl {
     }
     const Vec2 screen = engine.screenSize();
     const Rect onScreen{0, 0, screen.x, screen.y};
+    const bool narrow = RectTransform::Narrow(engine);
     for (const UiNode& n : ui.Nodes()) {
       const bool shown = n.rect.x <= onScreen.w && n.rect.y <= onScreen.h &&
                          n.rect.x + n.rect.w >= 0 && n.rect.y + n.rect.h >= 0;
@@ -407,7 +409,8 @@ struct Renderer::Impl {
         if (const auto* image = dynamic_cast<const UiImage*>(c.get())) {
           if (shown) DrawImage(*image, n.rect);
         } else if (const auto* text = dynamic_cast<const UiText*>(c.get())) {
-          DrawText(ui.fontPath, *text, n.rect);  // a text may reach beyond its box
+          // A text may reach beyond its box; on the narrow canvas a wrapping one breaks there.
+          DrawText(ui.fontPath, *text, n.rect, narrow ? n.rect.w : 0);
         }
       }
     }

@@ -3,8 +3,9 @@
 // aligned left, centred or right, centred vertically; "\n" starts a new line. fontSize is in
 // reference pixels of the 1280x720 canvas and scales with the screen like the layout.
 //
-// A text wider than its rectangle is broken into lines at spaces when `wrap` is set (and drawn on
-// one line otherwise). Texts are not clipped to their rectangle. When the font cannot be opened no text is drawn and
+// On the narrow canvas (RectTransform), a text wider than its rectangle is broken into lines at
+// spaces when `wrap` is set; otherwise, and on the wide canvas the layout was made for, it is
+// drawn as it is. Texts are not clipped to their rectangle. When the font cannot be opened no text is drawn and
 // the renderer says so once (Renderer::messages).
 //
 // A text on an object with no RectTransform in its parent chain is a world text: it is drawn
