@@ -474,6 +474,27 @@ std::string GameApp::PageQuery(const std::string& query) const {
     in >> x >> y;
     const auto wx = ParseFloat(x), wy = ParseFloat(y);
     if (wx && wy) p = engine_->WorldToScreen({*wx, *wy});
+  } else if (what == "buttons") {
+    // The safe area, then every shown control that takes a press, a line each: "NAME x y w h".
+    auto line = [](std::string& text, std::string_view name, const Rect& r) {
+      text += name;
+      for (const float v : {r.x, r.y, r.w, r.h}) {
+        text += ' ';
+        AppendFloat(text, v);
+      }
+      text += '\n';
+    };
+    std::string text;
+    line(text, "safe", engine_->SafeArea());
+    for (const UiNode& n : engine_->ui().Nodes()) {
+      for (const auto& c : n.object->components()) {
+        if (c->enabled() && c->HandlesPointer()) {
+          line(text, n.object->name, n.rect);
+          break;
+        }
+      }
+    }
+    return text;
   }
   if (!p) return {};
   std::string text;
