@@ -470,7 +470,7 @@ def shown_buttons(game):
     return boxes[0][1:], boxes[1:]
 
 
-def check_inside(game, safe, what):
+def check_inside(game, safe, what, at_least):
     safe_area, buttons = shown_buttons(game)
     if [round(v) for v in safe_area] != [round(v) for v in safe]:
         raise Failure(f"{what}: the game's safe area is {safe_area}, not the page's {safe}")
@@ -478,7 +478,7 @@ def check_inside(game, safe, what):
     outside = [b[0] for b in buttons
                if b[1] < x0 - 0.5 or b[2] < y0 - 0.5 or b[1] + b[3] > x0 + w + 0.5 or
                b[2] + b[4] > y0 + h + 0.5]
-    if len(buttons) < 8 or outside:
+    if len(buttons) < at_least or outside:
         raise Failure(f"{what}: {len(buttons)} buttons, outside the safe area: {outside}")
     return len(buttons)
 
@@ -509,12 +509,12 @@ def notch_run(page, url, shots):
             (PHONE["width"] - insets["left"] - insets["right"]) * k,
             (PHONE["height"] - insets["top"] - insets["bottom"]) * k]
     time.sleep(1)
-    menu = check_inside(game, safe, "the menu with a notch")
+    menu = check_inside(game, safe, "the menu with a notch", 5)  # play, load, settings, skin, exit
     game.tap_object("PlayButton")
     game.wait_scene("Level")
     game.wait_shown("Joystick")
     time.sleep(1.5)
-    level = check_inside(game, safe, "play with a notch")
+    level = check_inside(game, safe, "play with a notch", 9)  # stick, jump, ladder, pause, ...
     page.screenshot(shots + "/10-notch.png")
     print(f"  insets by {how}: {menu} menu buttons and {level} in play inside the safe area")
     if how != "?insets=":
@@ -533,7 +533,7 @@ def notch_run(page, url, shots):
     game.wait_scene("Level")
     game.wait_shown("Joystick")
     time.sleep(1.5)
-    check_inside(game, [0, 0, 768 * 2, 1024 * 2], "an upright tablet")
+    check_inside(game, [0, 0, 768 * 2, 1024 * 2], "an upright tablet", 9)
     page.screenshot(shots + "/11-tablet-upright.png")
 
 

@@ -75,9 +75,9 @@ std::optional<std::array<int, 4>> Insets(std::string_view text) {
 }
 
 // The options a recording's header may set for its replay.
-constexpr std::array kReplayOptions = {"--scene",          "--load", "--seed", "--random-seed",
-                                       "--platform",       "--ads",  "--size", "--ads-fail-loads",
-                                       "--safe-area"};
+constexpr std::array kReplayOptions = {"--scene",       "--load",           "--seed",
+                                       "--random-seed", "--platform",       "--ads",
+                                       "--size",        "--ads-fail-loads", "--safe-area"};
 
 std::optional<int> Parse(const std::vector<std::string>& args, AppOptions& o,
                          std::vector<std::string>* replayArgs);
@@ -198,9 +198,9 @@ std::optional<int> Parse(const std::vector<std::string>& args, AppOptions& o,
       ->check(CLI::Range(0, 1000000));
   cli.add_option("--size", size, "Screen size WxH in pixels, e.g. 1280x720");
   std::string safeArea;
-  auto* safeAreaOpt = cli.add_option(
-      "--safe-area", safeArea,
-      "The screen's insets L,T,R,B in pixels (a notch, rounded corners), which the UI keeps clear of");
+  auto* safeAreaOpt = cli.add_option("--safe-area", safeArea,
+                                     "The screen's insets L,T,R,B in pixels (a notch, rounded "
+                                     "corners), which the UI keeps clear of");
   cli.add_option("--content", o.contentDir,
                  "Content folder (default: share/blockyard/content beside the program's bin/)");
   try {

@@ -26,8 +26,8 @@ Object* Laid(Object* o, const std::string& name, const UiPlace& place) {
   rect->size = place.size;
   rect->pivot = place.pivot;
   if (const auto& n = place.narrow) {
-    rect->narrow = RectTransform::Placement{n->anchorMin, n->anchorMax, n->pivot, n->offset,
-                                            n->size};
+    rect->narrow =
+        RectTransform::Placement{n->anchorMin, n->anchorMax, n->pivot, n->offset, n->size};
   }
   if (place.rotation) o->SetLocalRotation(*place.rotation);
   return o;
@@ -53,8 +53,7 @@ UiPlace UiPlace::CentredCell(size_t i, size_t count) const {
   cell.name = {};
   cell.offset = offset + CellShift(i, count, columns, pitch);
   if (cell.narrow) {
-    cell.narrow->offset =
-        narrow->offset + CellShift(i, count, narrow->columns, narrow->pitch);
+    cell.narrow->offset = narrow->offset + CellShift(i, count, narrow->columns, narrow->pitch);
   }
   return cell;
 }

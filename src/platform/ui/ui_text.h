@@ -5,8 +5,8 @@
 //
 // On the narrow canvas (RectTransform), a text wider than its rectangle is broken into lines at
 // spaces when `wrap` is set; otherwise, and on the wide canvas the layout was made for, it is
-// drawn as it is. Texts are not clipped to their rectangle. When the font cannot be opened no text is drawn and
-// the renderer says so once (Renderer::messages).
+// drawn as it is. Texts are not clipped to their rectangle. When the font cannot be opened no text
+// is drawn and the renderer says so once (Renderer::messages).
 //
 // A text on an object with no RectTransform in its parent chain is a world text: it is drawn
 // centred on the object's world position, above the world sprites and below the UI (above the UI
