@@ -25,8 +25,8 @@ class RectTransform : public Component {
   COMPONENT_CLONE(RectTransform)
   static constexpr float kReferenceWidth = 1280;
   static constexpr float kReferenceHeight = 720;
-  static constexpr float kNarrowAspect =
-      1.6f;  // width over height below which the canvas is narrow
+  // The width over the height below which the canvas is narrow.
+  static constexpr float kNarrowAspect = 1.6f;
   static constexpr float kNarrowMinWidth = 360;
   // Whether a safe area of that size has the narrow canvas.
   static bool NarrowFor(Vec2 area);
