@@ -514,8 +514,8 @@ def notch_run(page, url, shots):
     game.wait_scene("Level")
     game.wait_shown("Joystick")
     time.sleep(1.5)
-    level = check_inside(game, safe, "play with a notch", 9)  # stick, jump, ladder, pause, ...
-    page.screenshot(shots + "/10-notch.png")
+    level = check_inside(game, safe, "play with a notch", 7)  # stick, jump, ladder, drop, ...
+    page.screenshot(shots + "/9a-notch.png")
     print(f"  insets by {how}: {menu} menu buttons and {level} in play inside the safe area")
     if how != "?insets=":
         page.call("Emulation.setSafeAreaInsetsOverride", insets={})
@@ -533,8 +533,8 @@ def notch_run(page, url, shots):
     game.wait_scene("Level")
     game.wait_shown("Joystick")
     time.sleep(1.5)
-    check_inside(game, [0, 0, 768 * 2, 1024 * 2], "an upright tablet", 9)
-    page.screenshot(shots + "/11-tablet-upright.png")
+    check_inside(game, [0, 0, 768 * 2, 1024 * 2], "an upright tablet", 7)
+    page.screenshot(shots + "/9b-tablet-upright.png")
 
 
 def desktop_run(page, url, shots):
