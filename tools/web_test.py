@@ -8,8 +8,9 @@ Serves the folder on a free localhost port, starts Chromium headless with a fres
 drives it through its DevTools protocol (a small WebSocket client, standard library only): a 20:9
 phone screen in landscape (800x360 CSS pixels, twice as many device pixels) with touch, then the
 menu, PLAY, a walk with the on-screen joystick, a block broken by a tap, the autosave, a reload,
-LOAD, and the loaded world compared with the saved one. Finally a desktop-sized page without touch
-is played with the mouse and the keyboard. The game's state comes from the page's
+LOAD, and the loaded world compared with the saved one. Then the same phone with a notch's
+safe-area insets (every button inside the safe area) and a tablet held upright (it plays as it
+is). Finally a desktop-sized page without touch is played with the mouse and the keyboard. The game's state comes from the page's
 Module.blockyardDump() (the state dump of the headless runs); screenshots of every step go to
 BUILD_WEB_DIR/artefacts/. Prints the download size and the time to the first frame.
 """
@@ -461,6 +462,81 @@ def phone_run(page, url, shots):
     return ms
 
 
+def shown_buttons(game):
+    """The game's safe area and its shown controls, each (name, x, y, w, h) in canvas pixels."""
+    rows = [line.split() for line in game.page.evaluate("Module.blockyardQuery('buttons')")
+            .splitlines() if line]
+    boxes = [(r[0], *map(float, r[1:])) for r in rows]
+    return boxes[0][1:], boxes[1:]
+
+
+def check_inside(game, safe, what, at_least):
+    safe_area, buttons = shown_buttons(game)
+    if [round(v) for v in safe_area] != [round(v) for v in safe]:
+        raise Failure(f"{what}: the game's safe area is {safe_area}, not the page's {safe}")
+    x0, y0, w, h = safe
+    outside = [b[0] for b in buttons
+               if b[1] < x0 - 0.5 or b[2] < y0 - 0.5 or b[1] + b[3] > x0 + w + 0.5 or
+               b[2] + b[4] > y0 + h + 0.5]
+    if len(buttons) < at_least or outside:
+        raise Failure(f"{what}: {len(buttons)} buttons, outside the safe area: {outside}")
+    return len(buttons)
+
+
+def notch_run(page, url, shots):
+    """A phone with a notch on its side, then a tablet held upright: the buttons keep to the safe
+    area, and the tablet plays upright."""
+    # The notch on the left, rounded corners on the right, the home bar below (CSS pixels).
+    insets = {"left": 47, "top": 0, "right": 47, "bottom": 21}
+    page.call("Emulation.setDeviceMetricsOverride", width=PHONE["width"], height=PHONE["height"],
+              deviceScaleFactor=PHONE["scale"], mobile=True,
+              screenOrientation={"type": "landscapePrimary", "angle": 90})
+    page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+    query = "?platform=android"
+    try:  # the browser's own env(safe-area-inset-*), where DevTools can set it
+        page.call("Emulation.setSafeAreaInsetsOverride", insets=insets)
+        how = "env(safe-area-inset-*)"
+    except Failure:
+        query += "&insets=%d,%d,%d,%d" % (insets["left"], insets["top"], insets["right"],
+                                          insets["bottom"])
+        how = "?insets="
+    page.call("Page.navigate", url=url + query)
+    first_frame(page)
+    game = Game(page, touch=True)
+    game.wait_shown("PlayButton")
+    k = PHONE["scale"]
+    safe = [insets["left"] * k, insets["top"] * k,
+            (PHONE["width"] - insets["left"] - insets["right"]) * k,
+            (PHONE["height"] - insets["top"] - insets["bottom"]) * k]
+    time.sleep(1)
+    menu = check_inside(game, safe, "the menu with a notch", 5)  # play, load, settings, skin, exit
+    game.tap_object("PlayButton")
+    game.wait_scene("Level")
+    game.wait_shown("Joystick")
+    time.sleep(1.5)
+    level = check_inside(game, safe, "play with a notch", 7)  # stick, jump, ladder, drop, ...
+    page.screenshot(shots + "/9a-notch.png")
+    print(f"  insets by {how}: {menu} menu buttons and {level} in play inside the safe area")
+    if how != "?insets=":
+        page.call("Emulation.setSafeAreaInsetsOverride", insets={})
+
+    print("- a tablet held upright (768x1024): it plays as it is")
+    page.call("Emulation.setDeviceMetricsOverride", width=768, height=1024, deviceScaleFactor=2,
+              mobile=True, screenOrientation={"type": "portraitPrimary", "angle": 0})
+    page.call("Page.navigate", url=url + "?platform=android")
+    first_frame(page)
+    game.wait_shown("PlayButton")
+    if page.evaluate("getComputedStyle(document.getElementById('rotate')).display") != "none":
+        raise Failure("an upright tablet is asked to turn")
+    time.sleep(1)
+    game.tap_object("PlayButton")
+    game.wait_scene("Level")
+    game.wait_shown("Joystick")
+    time.sleep(1.5)
+    check_inside(game, [0, 0, 768 * 2, 1024 * 2], "an upright tablet", 7)
+    page.screenshot(shots + "/9b-tablet-upright.png")
+
+
 def desktop_run(page, url, shots):
     page.call("Emulation.setTouchEmulationEnabled", enabled=False)
     page.call("Emulation.setDeviceMetricsOverride", width=1280, height=720, deviceScaleFactor=1,
@@ -537,6 +613,8 @@ def main():
         print(f"- a phone, {PHONE['width']}x{PHONE['height']} CSS pixels, touch: {url}")
         try:
             ms = phone_run(page, url, shots)
+            print("- a phone with a notch: the buttons keep to the safe area")
+            notch_run(page, url, shots)
             print("- a desktop browser: mouse and keyboard")
             desktop_run(page, url, shots)
         except Failure:

@@ -57,9 +57,27 @@ std::optional<std::pair<int, int>> Size(std::string_view text) {
   return std::pair{*w, *h};
 }
 
+// "L,T,R,B": four whole numbers from 0 to 8192.
+std::optional<std::array<int, 4>> Insets(std::string_view text) {
+  std::array<int, 4> out{};
+  for (size_t i = 0; i < out.size(); ++i) {
+    const size_t comma = i + 1 < out.size() ? text.find(',') : text.size();
+    if (comma == std::string_view::npos) return std::nullopt;
+    const std::string_view part = text.substr(0, comma);
+    const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), out[i]);
+    if (part.empty() || part.front() == '-' || part.front() == '+' || ec != std::errc() ||
+        end != part.data() + part.size() || out[i] > 8192) {
+      return std::nullopt;
+    }
+    text.remove_prefix(comma == text.size() ? comma : comma + 1);
+  }
+  return out;
+}
+
 // The options a recording's header may set for its replay.
-constexpr std::array kReplayOptions = {"--scene",    "--load", "--seed",           "--random-seed",
-                                       "--platform", "--ads",  "--ads-fail-loads", "--size"};
+constexpr std::array kReplayOptions = {"--scene",       "--load",           "--seed",
+                                       "--random-seed", "--platform",       "--ads",
+                                       "--size",        "--ads-fail-loads", "--safe-area"};
 
 std::optional<int> Parse(const std::vector<std::string>& args, AppOptions& o,
                          std::vector<std::string>* replayArgs);
@@ -179,6 +197,10 @@ std::optional<int> Parse(const std::vector<std::string>& args, AppOptions& o,
                  "With --ads simulated: each ad unit's first N loads fail")
       ->check(CLI::Range(0, 1000000));
   cli.add_option("--size", size, "Screen size WxH in pixels, e.g. 1280x720");
+  std::string safeArea;
+  auto* safeAreaOpt = cli.add_option("--safe-area", safeArea,
+                                     "The screen's insets L,T,R,B in pixels (a notch, rounded "
+                                     "corners), which the UI keeps clear of");
   cli.add_option("--content", o.contentDir,
                  "Content folder (default: share/blockyard/content beside the program's bin/)");
   try {
@@ -220,6 +242,11 @@ std::optional<int> Parse(const std::vector<std::string>& args, AppOptions& o,
     }
     o.width = wh->first;
     o.height = wh->second;
+  }
+  if (*safeAreaOpt) {
+    const auto insets = Insets(safeArea);
+    if (!insets) return bad("--safe-area", safeArea, "L,T,R,B with each from 0 to 8192");
+    o.safeArea = *insets;
   }
   // An empty path would quietly mean the default (or nothing): say so instead.
   for (const auto& [option, value] :

@@ -1,5 +1,6 @@
 #pragma once
 // The program's command line.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,6 +30,9 @@ struct AppOptions {
   int adsFailLoads = 0;  // simulated ads: each unit's first N loads fail
   int width = 1280;
   int height = 720;
+  // --safe-area: the screen's insets in pixels, left, top, right, bottom (a phone's notch and
+  // rounded corners, for trying a layout out on this machine).
+  std::array<int, 4> safeArea{};
   std::string contentDir;
 };
 

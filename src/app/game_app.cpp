@@ -203,6 +203,8 @@ bool GameApp::Setup() {
   eo.audioDevice = !options_.headless;
   eo.screenWidth = options_.width;
   eo.screenHeight = options_.height;
+  eo.safeInsets = {options_.safeArea[0], options_.safeArea[1], options_.safeArea[2],
+                   options_.safeArea[3]};
   eo.seed = seed;
   eo.platform = options_.platform;
   engine_ = std::make_unique<Engine>(eo);
@@ -491,6 +493,27 @@ std::string GameApp::PageQuery(const std::string& query) const {
     in >> x >> y;
     const auto wx = ParseFloat(x), wy = ParseFloat(y);
     if (wx && wy) p = engine_->WorldToScreen({*wx, *wy});
+  } else if (what == "buttons") {
+    // The safe area, then every shown control that takes a press, a line each: "NAME x y w h".
+    auto line = [](std::string& text, std::string_view name, const Rect& r) {
+      text += name;
+      for (const float v : {r.x, r.y, r.w, r.h}) {
+        text += ' ';
+        AppendFloat(text, v);
+      }
+      text += '\n';
+    };
+    std::string text;
+    line(text, "safe", engine_->SafeArea());
+    for (const UiNode& n : engine_->ui().Nodes()) {
+      for (const auto& c : n.object->components()) {
+        if (c->enabled() && c->HandlesPointer()) {
+          line(text, n.object->name, n.rect);
+          break;
+        }
+      }
+    }
+    return text;
   }
   if (!p) return {};
   std::string text;
@@ -689,6 +712,10 @@ int GameApp::RunWindowed() {
 void GameApp::SyncScreenSize() {
   // The engine's screen follows the drawable's pixels; the recording keeps each change.
   if (const auto size = renderer_->DrawableSize()) FeedScreenSize(size->first, size->second);
+  // In a browser the page tells the insets (a notch), which change as the phone turns.
+  if (const auto insets = PageSafeArea()) {
+    engine_->SetSafeInsets({(*insets)[0], (*insets)[1], (*insets)[2], (*insets)[3]});
+  }
 }
 
 void GameApp::SetFullscreen(bool on) {

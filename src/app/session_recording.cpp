@@ -54,6 +54,11 @@ std::string SessionRecording::Header(const AppOptions& o, uint64_t seed) {
   options += " --platform " + std::string(PlatformName(o.platform)) + " --ads " + o.ads;
   if (o.ads == "simulated") options += " --ads-fail-loads " + std::to_string(o.adsFailLoads);
   options += " --size " + std::to_string(o.width) + "x" + std::to_string(o.height);
+  if (o.safeArea != std::array<int, 4>{}) {
+    options += " --safe-area " + std::to_string(o.safeArea[0]) + "," +
+               std::to_string(o.safeArea[1]) + "," + std::to_string(o.safeArea[2]) + "," +
+               std::to_string(o.safeArea[3]);
+  }
   return "# Blockyard session recording: every input that reached the game, frame by frame.\n"
          "# version: " BLOCKYARD_VERSION
          "\n"

@@ -116,13 +116,7 @@ void Controller::Awake() {
     }
     Object* skin = skinUI.get();
     Object* preview = skin ? skin->child(layout::skin_panel::kPreview) : nullptr;
-    if (preview && s.globalColor >= 0 && static_cast<size_t>(s.globalColor) < stickColors.size()) {
-      for (size_t i = layout::skin_panel::kFirstTintedPart; i < preview->childCount(); ++i) {
-        if (auto* img = preview->child(i)->GetComponent<UiImage>()) {
-          img->color = stickColors[static_cast<size_t>(s.globalColor)];
-        }
-      }
-    }
+    if (preview) ColorizePreview(*preview);
   } else {
     ColorizeStick();
     if (Figure* f = figure()) f->SetHealth(100);
@@ -336,6 +330,26 @@ Object* Controller::FindClearPosition(Vec2 near) {
   return copy;
 }
 
+Color Controller::EdgeFor(Color skin) {
+  const float luminance = 0.2126f * skin.r + 0.7152f * skin.g + 0.0722f * skin.b;
+  return luminance >= 0.5f ? Color{0.08f, 0.08f, 0.1f, 1} : Color{0.92f, 0.93f, 0.96f, 1};
+}
+
+void Controller::ColorizePreview(Object& preview) const {
+  const int32_t color = state().globalColor;
+  if (color < 0 || static_cast<size_t>(color) >= stickColors.size()) return;
+  const Color c = stickColors[static_cast<size_t>(color)];
+  for (size_t i = layout::skin_panel::kFirstTintedPart; i < preview.childCount(); ++i) {
+    if (auto* img = preview.child(i)->GetComponent<UiImage>()) img->color = c;
+  }
+  // The edges lie on the frame, behind the parts.
+  if (Object* frame = preview.child(layout::skin_panel::kFrame)) {
+    for (Object* edge : frame->children()) {
+      if (auto* img = edge->GetComponent<UiImage>()) img->color = EdgeFor(c);
+    }
+  }
+}
+
 void Controller::ColorizeStick() {
   Object* p = player.get();
   const int32_t color = state().globalColor;
@@ -358,5 +372,7 @@ void Controller::ColorizeStick() {
     // The elbow and knee dots of the lower segments take the colour too.
     const Object* joint = part ? part->Find(kJointName) : nullptr;
     if (auto* s = joint ? joint->GetComponent<SpriteRenderer>() : nullptr) s->color = c;
+    const Object* edge = part ? part->Find(kEdgeName) : nullptr;
+    if (auto* s = edge ? edge->GetComponent<SpriteRenderer>() : nullptr) s->color = EdgeFor(c);
   }
 }

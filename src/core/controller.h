@@ -131,6 +131,11 @@ class Controller : public Behaviour {
   // at the origin.
   Object* FindClearPosition(Vec2 near);
   void ColorizeStick();
+  // The skin panel's preview in the chosen colour, its edges in the contrasting one.
+  void ColorizePreview(Object& preview) const;
+  // The edge around a figure of that skin colour: dark around a light skin, light around a dark
+  // one, so that every skin stands out against the day sky, the night sky and the dark panels.
+  static Color EdgeFor(Color skin);
   // Saves the world as it is in this frame. The texts are built and written in the background
   // and the next frame (or lastSaveOk) takes the result: a save that failed shows "GAME NOT
   // SAVED". With announce, one that succeeded shows "GAME SAVED" once it has committed: at once

@@ -96,6 +96,7 @@ inline constexpr size_t kHintsToggle = 8;
 // figure's parts, which take the chosen colour.
 namespace skin_panel {
 inline constexpr size_t kPreview = 4;
+inline constexpr size_t kFrame = 0;  // of the preview; it holds the parts' edges
 inline constexpr size_t kFirstTintedPart = 1;
 }  // namespace skin_panel
 
@@ -110,6 +111,8 @@ inline constexpr size_t kHealthGain = 2;  // "+N" after a bite
 inline constexpr size_t kStick = 4;
 // The dot at an elbow or a knee (a child of the forearm or the shin), tinted with the skin.
 inline constexpr std::string_view kJointName = "Joint";
+// The edge behind each part (a child of it), in the colour that stands out from the skin.
+inline constexpr std::string_view kEdgeName = "Edge";
 }  // namespace figure
 
 // The main camera: the sky is its first child.

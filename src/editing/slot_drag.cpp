@@ -194,6 +194,11 @@ void TouchControl::SelectSlot(Object& button) {
     frameRect->anchorMax = rect->anchorMax;
     frameRect->pivot = rect->pivot;
     frameRect->offset = rect->offset;
+    if (rect->narrow) {  // the frame keeps its own size on the narrow canvas too
+      RectTransform::Placement over = *rect->narrow;
+      over.size = frameRect->narrow ? frameRect->narrow->size : frameRect->size;
+      frameRect->narrow = over;
+    }
   }
   if (c) c->state().globalInvSelect = Int(d);
   inv->SetSelectedForButtonUI();

@@ -30,9 +30,5 @@ void SkinArrow::Apply(const Controller& c) {
   Object* panel = object().parent();
   Object* preview = panel ? panel->child(layout::skin_panel::kPreview) : nullptr;
   if (!REQUIRE(preview)) return;
-  if (static_cast<size_t>(color) >= c.stickColors.size()) return;
-  for (size_t i = layout::skin_panel::kFirstTintedPart; i < preview->childCount(); ++i) {
-    if (auto* img = preview->child(i)->GetComponent<UiImage>())
-      img->color = c.stickColors[static_cast<size_t>(color)];
-  }
+  c.ColorizePreview(*preview);
 }

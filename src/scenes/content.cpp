@@ -349,7 +349,7 @@ struct Reader {
       } else if (key == "pitch" || key == "columns") {
         if (kind != UiKind::Grid) return Fail(at, "only a grid has a pitch and columns");
       } else if (key != "anchor" && key != "anchorMin" && key != "anchorMax" && key != "offset" &&
-                 key != "size" && key != "pivot" && key != "rotation") {
+                 key != "size" && key != "pivot" && key != "rotation" && key != "narrow") {
         return Fail(at, "unknown field");
       }
     }
@@ -385,6 +385,48 @@ struct Reader {
       }
       if (p.columns < 1) return Fail(where + ".columns", "must be at least 1");
     }
+    if (j.contains("narrow")) return Narrow(j["narrow"], where + ".narrow", kind, p);
+    return true;
+  }
+
+  // The narrow placement: the entry's, with the fields given here in its place.
+  bool Narrow(const json& j, const std::string& where, UiKind kind, UiPlace& p) {
+    if (!j.is_object()) return Fail(where, "expected an object");
+    for (const auto& [key, value] : j.items()) {
+      static_cast<void>(value);
+      const std::string at = where + "." + key;
+      if (key == "pitch" || key == "columns") {
+        if (kind != UiKind::Grid) return Fail(at, "only a grid has a pitch and columns");
+      } else if (key != "anchor" && key != "anchorMin" && key != "anchorMax" && key != "offset" &&
+                 key != "size" && key != "pivot") {
+        return Fail(at, "not a field of a narrow placement");
+      }
+    }
+    UiNarrowPlace n{p.anchorMin, p.anchorMax, p.offset, p.size, p.pivot, p.pitch, p.columns};
+    if (j.contains("anchor")) {
+      if (j.contains("anchorMin") || j.contains("anchorMax")) {
+        return Fail(where + ".anchor", "give either anchor or anchorMin and anchorMax");
+      }
+      if (!Pair(j, "anchor", n.anchorMin, where)) return false;
+      n.anchorMax = n.anchorMin;
+    } else if (j.contains("anchorMin") != j.contains("anchorMax")) {
+      return Fail(where + ".anchor", "give anchorMin and anchorMax together");
+    } else if (!Pair(j, "anchorMin", n.anchorMin, where) ||
+               !Pair(j, "anchorMax", n.anchorMax, where)) {
+      return false;
+    }
+    if (!Pair(j, "offset", n.offset, where) || !Pair(j, "size", n.size, where) ||
+        !Pair(j, "pivot", n.pivot, where) || !Pair(j, "pitch", n.pitch, where) ||
+        !Int(j, "columns", n.columns, where, false)) {
+      return false;
+    }
+    // Spread anchors may take a size below zero: the rectangle is the spread less it.
+    if ((n.size.x < 0 && n.anchorMin.x == n.anchorMax.x) ||
+        (n.size.y < 0 && n.anchorMin.y == n.anchorMax.y)) {
+      return Fail(where + ".size", "must not be negative between equal anchors");
+    }
+    if (n.columns < 1) return Fail(where + ".columns", "must be at least 1");
+    p.narrow = n;
     return true;
   }
 

@@ -148,16 +148,18 @@ Object* BuildPlayer(Engine& e, Vec2 at, const Content& content) {
         joint->AddComponent<SpriteRenderer>(Sprite::Solid("stickJoint", 2, 2, 0xffffffff, 16));
     dot->sortingOrder = kFigureOrder;
   }
-  // A light edge behind every part, so that each skin, the darkest included, stands out against
-  // the night sky and the dark panels. Added last, after the parts the game addresses by place.
+  // An edge behind every part, in the colour that stands out from the skin (Controller::EdgeFor),
+  // so that each skin reads against the day sky, the night sky and the dark panels. Added last,
+  // after the parts the game addresses by place.
   for (Object* p : {hips, chest, head, armL, foreL, armR, foreR, legL, shinL, legR, shinR}) {
     const auto* art = p->GetComponent<SpriteRenderer>();
-    Object* edge = e.CreateObject("Edge", p);
+    Object* edge = e.CreateObject(std::string(part::kEdgeName), p);
     const bool round = p == head;
     edge->SetLocalScale(round ? Vec3{1.2f, 1.2f, 1} : Vec3{2.0f, 1.06f, 1});
     auto* light =
         edge->AddComponent<SpriteRenderer>(art->sprite(), Color{0.86f, 0.88f, 0.94f, 0.85f});
     light->sortingOrder = art->sortingOrder - 1;
+    light->unlit = true;  // the night darkens the figure, not the edge that shows it
   }
 
   Object* holder = Placed(e.CreateObject("HealthBar", man), part::kHealthBar);

@@ -100,9 +100,10 @@ void BuildLongInventory(Engine& e, Controller& c, Object* canvas, const UiLayout
   namespace page_layout = layout::long_page;
   Object* page = MakePanel(e, canvas, "LongInventory", ui[L::LongInventory]);
   MakeText(e, page, "LongInventoryTitle", "INVENTORY", ui[L::LongInventoryTitle]);
-  Placed(
-      MakeText(e, page, "LongInventoryHint", "DRAG A STACK ONTO THE BAR", ui[L::LongInventoryHint]),
-      page_layout::kHint);
+  Object* pageHint =
+      MakeText(e, page, "LongInventoryHint", "DRAG A STACK ONTO THE BAR", ui[L::LongInventoryHint]);
+  pageHint->GetComponent<UiText>()->wrap = true;
+  Placed(pageHint, page_layout::kHint);
   auto addBackdrop = [&](const std::string& name, const UiPlace& place) {
     Object* backdrop = MakeImage(e, page, name, Sprite{}, {0, 0, 0, 0.25f}, place);
     backdrop->GetComponent<UiImage>()->raycastTarget = false;
@@ -178,13 +179,9 @@ void BuildStationPanels(Engine& e, Controller& c, Object* canvas, const Content&
   const int slots = static_cast<int>(layout::chest_panel::kSlots);
   Object* chest = MakePanel(e, canvas, "ChestInventory", ui[L::ChestInventory]);
   const UiPlace& grid = ui[L::ChestSlots];
-  const int columns = grid.columns;
   for (int i = 0; i < slots; ++i) {
-    const int row = i / columns;
-    const int inRow = std::min(columns, slots - row * columns);  // the last row is shorter
-    const float col = static_cast<float>(i % columns) + static_cast<float>(columns - inRow) / 2;
-    Object* slot =
-        MakeSlot(e, c, chest, "ChestSlot" + FormatInt(i), grid.Cell(col, static_cast<float>(row)));
+    Object* slot = MakeSlot(e, c, chest, "ChestSlot" + FormatInt(i),
+                            grid.CentredCell(static_cast<size_t>(i), static_cast<size_t>(slots)));
     Placed(slot, static_cast<size_t>(i));
     slot->tag = "cheButton";
     slot->AddComponent<ChestInventoryButton>(i);
@@ -267,7 +264,7 @@ void BuildControls(Engine& e, Controller& c, Object* canvas, const UiLayout& ui)
 void BuildHints(Engine& e, Controller& c, Object* canvas, const UiLayout& ui) {
   Object* bar = MakeImage(e, canvas, "HintBar", Sprite{}, {0, 0, 0, 0.55f}, ui[L::HintBar]);
   bar->GetComponent<UiImage>()->raycastTarget = false;  // taps reach the world behind it
-  MakeText(e, bar, "HintText", "", ui[L::HintText]);
+  MakeText(e, bar, "HintText", "", ui[L::HintText])->GetComponent<UiText>()->wrap = true;
   c.firstGameHints = bar->AddComponent<FirstGameHints>();
 }
 
@@ -292,7 +289,9 @@ void BuildBanner(Engine& e, Controller& c, Object* canvas, const Content& conten
   banner->GetComponent<UiImage>()->raycastTarget = false;
   accent->GetComponent<UiImage>()->raycastTarget = false;
   Placed(MakeText(e, banner, "ErrorNotificationText", "", ui[L::ErrorNotificationText]),
-         layout::banner::kText);
+         layout::banner::kText)
+      ->GetComponent<UiText>()
+      ->wrap = true;
   auto* anim = banner->AddComponent<Animator>();
   anim->unscaledTime = true;
   ApplyAnimations(*anim, content, "banner");
@@ -304,9 +303,12 @@ void BuildBanner(Engine& e, Controller& c, Object* canvas, const Content& conten
 void BuildGameEnd(Engine& e, Controller& c, Object* canvas, const UiLayout& ui) {
   Object* screen = MakeFullScreen(e, canvas, "GameEndUI");
   screen->AddComponent<UiImage>(Sprite{}, Color{0, 0, 0, 0.7f});
+  screen->GetComponent<RectTransform>()->fillScreen = true;
   screen->AddComponent<BoxCollider>();  // takes the taps meant for the world behind it
   MakePanel(e, screen, "GameEndPanel", ui[L::GameEndPanel]);
-  MakeText(e, screen, "GameOverText", "GAME OVER", ui[L::GameOverText]);
+  MakeText(e, screen, "GameOverText", "GAME OVER", ui[L::GameOverText])
+      ->GetComponent<UiText>()
+      ->wrap = true;
   Object* next = MakeButton(e, screen, "NextButton", "NEXT", Sprite{}, ui[L::NextButton]);
   Bind(next, &NextButton::ButtonNext);
   Object* shadow = Placed(MakeText(e, screen, "ScoreShadow", "SCORE: 0", ui[L::ScoreShadow]),
@@ -332,6 +334,7 @@ void BuildGameEnd(Engine& e, Controller& c, Object* canvas, const UiLayout& ui) 
 void BuildCovers(Engine& e, Controller& c, Object* canvas, const UiLayout& ui) {
   Object* sleep = MakeFullScreen(e, canvas, "SleepUI");
   sleep->AddComponent<UiImage>(Sprite{}, Color{0.02f, 0.02f, 0.08f, 0.88f});
+  sleep->GetComponent<RectTransform>()->fillScreen = true;
   MakeText(e, sleep, "SleepText", "Z z z", ui[L::SleepText]);
   sleep->SetActive(false);
   c.sleepUI = sleep;
@@ -341,6 +344,7 @@ void BuildCovers(Engine& e, Controller& c, Object* canvas, const UiLayout& ui) {
   Object* pause = MakeFullScreen(e, canvas, "PauseUI");
   Object* bg = MakeFullScreen(e, pause, "BG");
   bg->AddComponent<UiImage>(Sprite{}, Color{0, 0, 0, 0.55f});
+  bg->GetComponent<RectTransform>()->fillScreen = true;
   bg->AddComponent<BoxCollider>();
   bg->AddComponent<PauseButton>();
   Object* panel = MakePanel(e, pause, "PausePanel", ui[L::PausePanel]);
@@ -349,7 +353,9 @@ void BuildCovers(Engine& e, Controller& c, Object* canvas, const UiLayout& ui) {
   MakeText(
       e, panel, "PauseHint",
       IsPhone(e.platform()) ? "TAP OUTSIDE TO PLAY ON" : "CLICK OUTSIDE OR PRESS ESC TO PLAY ON",
-      ui[L::PauseHint]);
+      ui[L::PauseHint])
+      ->GetComponent<UiText>()
+      ->wrap = true;
   Bind(MakeButton(e, panel, "BackButton", "MENU", Sprite{}, ui[L::BackButton]),
        &PauseButton::BackPauseButton);
   pause->SetActive(false);
@@ -358,6 +364,7 @@ void BuildCovers(Engine& e, Controller& c, Object* canvas, const UiLayout& ui) {
   // Shown while the scene starts; the controller hides it after a second.
   Object* loading = MakeFullScreen(e, canvas, "LoadingUI");
   loading->AddComponent<UiImage>(Sprite{}, kCover);
+  loading->GetComponent<RectTransform>()->fillScreen = true;
   loading->AddComponent<BoxCollider>();
   MakeImage(e, loading, "LoadingLogo", Art(e, "logo"), {}, ui[L::LoadingLogo]);
   MakeText(e, loading, "LoadingText", "LOADING...", ui[L::LoadingText]);

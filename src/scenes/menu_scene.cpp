@@ -166,6 +166,7 @@ void BuildMenu(Engine& e, GameState& state, const Content& content) {
   // Shown while the scene starts; the controller hides it after a second.
   Object* loading = MakeFullScreen(e, canvas, "LoadingUI");
   loading->AddComponent<UiImage>(Sprite{}, Color{0.05f, 0.06f, 0.1f, 1});
+  loading->GetComponent<RectTransform>()->fillScreen = true;
   MakeImage(e, loading, "LoadingLogo", Art(e, "logo"), {}, ui[M::LoadingLogo]);
   c->loadingUI = loading;
 }

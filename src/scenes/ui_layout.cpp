@@ -1,5 +1,8 @@
 #include "scenes/ui_layout.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/objects/object.h"
 #include "platform/objects/require.h"
 #include "platform/ui/rect_transform.h"
@@ -22,22 +25,41 @@ Object* Laid(Object* o, const std::string& name, const UiPlace& place) {
   rect->offset = place.offset;
   rect->size = place.size;
   rect->pivot = place.pivot;
+  if (const auto& n = place.narrow) {
+    rect->narrow =
+        RectTransform::Placement{n->anchorMin, n->anchorMax, n->pivot, n->offset, n->size};
+  }
   if (place.rotation) o->SetLocalRotation(*place.rotation);
   return o;
 }
 
 }  // namespace
 
-UiPlace UiPlace::Cell(float column, float row) const {
+namespace {
+
+// From a grid's first cell to cell i of `count` with that many columns, the last row centred.
+Vec2 CellShift(size_t i, size_t count, int columns, Vec2 pitch) {
+  const size_t perRow = columns > 0 ? static_cast<size_t>(columns) : 1;
+  const size_t row = i / perRow;
+  const size_t inRow = std::min(perRow, count - row * perRow);
+  const float column = static_cast<float>(i % perRow) + static_cast<float>(perRow - inRow) / 2;
+  return {column * pitch.x, static_cast<float>(row) * pitch.y};
+}
+
+}  // namespace
+
+UiPlace UiPlace::CentredCell(size_t i, size_t count) const {
   UiPlace cell = *this;
   cell.name = {};
-  cell.offset = offset + Vec2{column * pitch.x, row * pitch.y};
+  cell.offset = offset + CellShift(i, count, columns, pitch);
+  if (cell.narrow) {
+    cell.narrow->offset = narrow->offset + CellShift(i, count, narrow->columns, narrow->pitch);
+  }
   return cell;
 }
 
 UiPlace UiPlace::Cell(size_t i) const {
-  const size_t perRow = columns > 0 ? static_cast<size_t>(columns) : 1;
-  return Cell(static_cast<float>(i % perRow), static_cast<float>(i / perRow));
+  return CentredCell(i, SIZE_MAX);
 }
 
 const UiPlace& UiLayout::operator[](MenuUi id) const {

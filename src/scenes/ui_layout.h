@@ -12,7 +12,10 @@
 //          "pivot": [x, y] (optional, the centre by default), "rotation": degrees (optional),
 //          "fontSize": n (texts only, and there required),
 //          "pitch": [x, y], "columns": n (grids only, and there required: from a cell's centre to
-//                   the next column's and the next row's; cells per row) }
+//                   the next column's and the next row's; cells per row),
+//          "narrow": { ... } (optional: where the object goes on the narrow canvas of a square,
+//                   4:3 or upright screen; any of anchor or anchorMin and anchorMax, offset,
+//                   size, pivot, and for a grid pitch and columns, each replacing the entry's) }
 // Reference pixels of the 1280x720 canvas, y down; anchors and pivots as RectTransform has them.
 // A grid's anchor, offset and size are those of its first cell.
 #include <array>
@@ -146,6 +149,17 @@ inline constexpr UiEntryName kLevelUi[] = {
 #undef BLOCKYARD_UI_TEXT
 #undef BLOCKYARD_UI_GRID
 
+// An entry's placement on the narrow canvas.
+struct UiNarrowPlace {
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 offset;
+  Vec2 size;
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 pitch;       // grids
+  int columns = 1;  // grids
+};
+
 // One entry of layout.json.
 struct UiPlace {
   std::string_view name;  // the entry's; empty for a cell of a grid
@@ -158,11 +172,12 @@ struct UiPlace {
   int fontSize = 0;  // texts
   Vec2 pitch;        // grids
   int columns = 1;   // grids
+  std::optional<UiNarrowPlace> narrow;
 
-  // The cell at that column and row of a grid (a fractional column shifts a short row).
-  UiPlace Cell(float column, float row) const;
-  // Cell i, filling the rows in turn.
+  // Cell i of a grid, filling the rows in turn (each placement by its own columns).
   UiPlace Cell(size_t i) const;
+  // Cell i of `count`, the last row, when shorter, centred.
+  UiPlace CentredCell(size_t i, size_t count) const;
 };
 
 // Every scene's entries, by its enum; the loader leaves an entry the file lacks empty.

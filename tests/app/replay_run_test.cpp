@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -250,6 +251,8 @@ TEST(SessionRecording, TheOptionsLineHoldsEveryOptionThatChangesTheGame) {
       << " platform " << PlatformName(o.platform) << " ads " << o.ads;
     if (o.ads == "simulated") s << " failing " << o.adsFailLoads;
     s << " size " << o.width << "x" << o.height;
+    s << " insets " << o.safeArea[0] << "," << o.safeArea[1] << "," << o.safeArea[2] << ","
+      << o.safeArea[3];
     return s.str();
   };
   auto parse = [](std::vector<std::string> args, AppOptions& o) {
@@ -274,7 +277,11 @@ TEST(SessionRecording, TheOptionsLineHoldsEveryOptionThatChangesTheGame) {
       {"--size", "640x480"},
       {"--scene", "Level", "--seed", "7", "--platform", "android", "--ads", "simulated",
        "--ads-fail-loads", "2", "--size", "800x600"},
+      {"--size", "2400x1080", "--safe-area", "132,0,132,63"},
   };
+  AppOptions notch;
+  ASSERT_EQ(parse({"--safe-area", "132,0,96,63"}, notch), std::nullopt);
+  EXPECT_EQ(notch.safeArea, (std::array<int, 4>{132, 0, 96, 63}));
   for (const auto& args : cases) {
     std::string named;
     for (const std::string& a : args) named += a + " ";

@@ -145,4 +145,35 @@ TEST(UiLayout, AChangedLayoutFileMovesTheObjects) {
   EXPECT_EQ(pause->anchorMax, (Vec2{0.9f, 0.8f}));
 }
 
+// On a narrow canvas each object takes its narrow placement, the fields it does not give kept
+// from the wide one, and a grid's cells follow the narrow columns and pitch; a resize moves them
+// back and forth.
+TEST(UiLayout, ANarrowScreenTakesTheNarrowPlacements) {
+  const ContentCopy content("narrow");
+  nlohmann::json layout = content.Read("layout.json");
+  layout["Level"]["SaveButton"]["narrow"] = {{"offset", {-60, 300}}};
+  layout["Level"]["ChestSlots"]["narrow"] = {
+      {"anchor", {0.5, 0}}, {"offset", {-40, 100}}, {"pitch", {80, 90}}, {"columns", 2}};
+  content.Write("layout.json", layout);
+  RealLevelFixture f("desktop", 1280, 720, content.dir());
+  f.Load("Level");
+  const auto rect = [&](std::string_view name) {
+    return Named(*f.engine, name)->GetComponent<RectTransform>()->ScreenRect();
+  };
+  const Rect wide = rect("SaveButton");
+  EXPECT_EQ(wide, (Rect{1280 - 150 - 40, 56 - 40, 80, 80}));
+  f.engine->SetScreenSize(360, 720);
+  // Anchored top-right as before, at the narrow offset, the size kept.
+  EXPECT_EQ(rect("SaveButton"), (Rect{360 - 60 - 40, 300 - 40, 80, 80}));
+  // The chest's 21 slots two to a row, the last row's one slot centred.
+  const Rect chest =
+      Named(*f.engine, "ChestInventory")->GetComponent<RectTransform>()->ScreenRect();
+  const Vec2 top{chest.x + chest.w / 2, chest.y};
+  EXPECT_EQ(rect("ChestSlot0"), (Rect{top.x - 40 - 36, top.y + 100 - 36, 72, 72}));
+  EXPECT_EQ(rect("ChestSlot3"), (Rect{top.x + 40 - 36, top.y + 190 - 36, 72, 72}));
+  EXPECT_EQ(rect("ChestSlot20"), (Rect{top.x - 36, top.y + 100 + 10 * 90 - 36, 72, 72}));
+  f.engine->SetScreenSize(1280, 720);
+  EXPECT_EQ(rect("SaveButton"), wide);
+}
+
 }  // namespace

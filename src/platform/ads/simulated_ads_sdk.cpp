@@ -264,10 +264,15 @@ void SimulatedAdsSdk::BuildOverlay() {
   rt->sortingOrder = kOverlayOrder;
   e.DontDestroyOnLoad(root);
   Object* back = e.CreateObject("AdBackdrop", root);
-  Stretch(*back->AddComponent<RectTransform>());
+  auto* backRect = back->AddComponent<RectTransform>();
+  Stretch(*backRect);
+  backRect->fillScreen = true;
   back->AddComponent<UiImage>(Sprite{}, Color{0.06f, 0.07f, 0.12f, 1});
 
   Object* card = UiChild(e, root, "AdCard", {0.5f, 0.5f}, {0, 20}, {680, 380});
+  // Upright, the card takes the width there is.
+  card->GetComponent<RectTransform>()->narrow =
+      RectTransform::Placement{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {350, 380}};
   card->AddComponent<UiImage>(Sprite{}, Color{0.98f, 0.78f, 0.22f, 1});
   Object* band = UiChild(e, card, "AdCardBand", {0.5f, 1}, {0, -50}, {680, 100});
   band->AddComponent<UiImage>(Sprite{}, Color{0.85f, 0.3f, 0.25f, 1});

@@ -70,7 +70,7 @@ struct TextTexture {
   uint64_t lastUsed = 0;
 };
 
-using TextKey = std::tuple<std::string, int, int>;  // text, pixel size, alignment
+using TextKey = std::tuple<std::string, int, int, int>;  // text, pixel size, alignment, wrap width
 
 }  // namespace
 
@@ -191,12 +191,19 @@ struct Renderer::Impl {
     return f;
   }
 
-  const TextTexture* TextOf(const std::string& path, const UiText& t) {
+  const TextTexture* TextOf(const std::string& path, const UiText& t, float boxWidth) {
     if (t.text.empty()) return nullptr;
     const int px = t.PixelSize();
-    const TextKey key{t.text, px, static_cast<int>(t.alignment)};
     TTF_Font* font = FontOf(path, px);  // first: a new font path empties the cache
     if (!font) return nullptr;
+    // A wrapping text breaks into lines only when it is wider than its box.
+    int wrapWidth = 0;
+    if (t.wrap && boxWidth >= 1) {
+      int w = 0, h = 0;
+      const int box = static_cast<int>(boxWidth);
+      if (TTF_SizeUTF8(font, t.text.c_str(), &w, &h) == 0 && w > box) wrapWidth = box;
+    }
+    const TextKey key{t.text, px, static_cast<int>(t.alignment), wrapWidth};
     auto it = texts.find(key);
     if (it != texts.end()) {
       it->second.lastUsed = frame;
@@ -206,7 +213,8 @@ struct Renderer::Impl {
                                   : t.alignment == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                     : TTF_WRAPPED_ALIGN_CENTER);
     // White glyphs: the text's colours are applied as colour and alpha modulation when drawn.
-    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, t.text.c_str(), {255, 255, 255, 255}, 0);
+    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, t.text.c_str(), {255, 255, 255, 255},
+                                                    static_cast<uint32_t>(wrapWidth));
     if (!s) return nullptr;
     SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer, s);
     const int w = s->w, h = s->h;
@@ -329,10 +337,11 @@ struct Renderer::Impl {
   }
 
   // `rect` is the box the text is aligned in; a world text passes an empty box at its point.
-  void DrawText(const std::string& path, const UiText& t, Rect rect) {
+  // wrapWidth: where a wrapping text breaks its lines (0: it does not).
+  void DrawText(const std::string& path, const UiText& t, Rect rect, float wrapWidth = 0) {
     const Color c = t.EffectiveColor();
     if (Channel(c.a) == 0) return;
-    const TextTexture* tt = TextOf(path, t);
+    const TextTexture* tt = TextOf(path, t, wrapWidth);
     if (!tt) return;
     float x = rect.x + (rect.w - float(tt->w)) * 0.5f;
     if (t.alignment == TextAlign::Left) x = rect.x;
@@ -391,6 +400,7 @@ struct Renderer::Impl {
     }
     const Vec2 screen = engine.screenSize();
     const Rect onScreen{0, 0, screen.x, screen.y};
+    const bool narrow = RectTransform::Narrow(engine);
     for (const UiNode& n : ui.Nodes()) {
       const bool shown = n.rect.x <= onScreen.w && n.rect.y <= onScreen.h &&
                          n.rect.x + n.rect.w >= 0 && n.rect.y + n.rect.h >= 0;
@@ -399,7 +409,8 @@ struct Renderer::Impl {
         if (const auto* image = dynamic_cast<const UiImage*>(c.get())) {
           if (shown) DrawImage(*image, n.rect);
         } else if (const auto* text = dynamic_cast<const UiText*>(c.get())) {
-          DrawText(ui.fontPath, *text, n.rect);  // a text may reach beyond its box
+          // A text may reach beyond its box; on the narrow canvas a wrapping one breaks there.
+          DrawText(ui.fontPath, *text, n.rect, narrow ? n.rect.w : 0);
         }
       }
     }

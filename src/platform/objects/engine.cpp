@@ -487,6 +487,16 @@ void Engine::SetScreenSize(int w, int h) {
   options_.screenHeight = h;
 }
 
+Rect Engine::SafeArea() const {
+  const ScreenInsets& in = options_.safeInsets;
+  const float w = float(options_.screenWidth), h = float(options_.screenHeight);
+  const float left = float(std::max(0, in.left)), top = float(std::max(0, in.top));
+  const float safeW = w - left - float(std::max(0, in.right));
+  const float safeH = h - top - float(std::max(0, in.bottom));
+  if (!(safeW >= 1 && safeH >= 1)) return {0, 0, w, h};
+  return {left, top, safeW, safeH};
+}
+
 Camera* Engine::mainCamera() const {
   return services_->MainCamera();
 }

@@ -36,11 +36,19 @@ class RenderWorld;
 class SettingsStore;
 class AdsSdk;
 
+// How far in from each edge of the screen a notch, rounded corners or a system bar reach, in
+// pixels.
+struct ScreenInsets {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  constexpr bool operator==(const ScreenInsets&) const = default;
+};
+
 struct EngineOptions {
   bool headless = true;      // no window, no audio device
   bool audioDevice = false;  // open a real audio device
   int screenWidth = 1280;
   int screenHeight = 720;
+  ScreenInsets safeInsets{};
   uint64_t seed = 1;
   PlatformKind platform = PlatformKind::Desktop;
 };
@@ -132,6 +140,11 @@ class Engine {
   Vec2 WorldToScreen(Vec2 world) const;
   Vec2 screenSize() const { return {float(options_.screenWidth), float(options_.screenHeight)}; }
   void SetScreenSize(int w, int h);
+  // The part of the screen clear of the insets (the whole screen when they leave less than a
+  // pixel either way): where the UI puts its buttons and texts.
+  Rect SafeArea() const;
+  const ScreenInsets& safeInsets() const { return options_.safeInsets; }
+  void SetSafeInsets(const ScreenInsets& insets) { options_.safeInsets = insets; }
 
   // --- platform ---
   PlatformKind platform() const { return options_.platform; }

@@ -92,6 +92,12 @@ EM_JS(char*, StorageText, (int error), {
 });
 
 EM_JS(void, KeepStorage, (), { Module["blockyardStorage"].keep(); });
+
+// index.html's Module.blockyardSafeArea(): the insets in device pixels; false without it.
+EM_JS(int, SafeAreaInset, (int side), {
+  const insets = Module["blockyardSafeArea"] ? Module["blockyardSafeArea"]() : null;
+  return insets ? Math.max(0, Math.round(insets[side])) : -1;
+});
 // clang-format on
 
 void SetPageVisibilityHandler(const std::function<void(bool hidden)>& handler) {
@@ -147,6 +153,15 @@ void KeepBrowserStorage() {
   KeepStorage();
 }
 
+std::optional<std::array<int, 4>> PageSafeArea() {
+  std::array<int, 4> out{};
+  for (int side = 0; side < 4; ++side) {
+    out[static_cast<size_t>(side)] = SafeAreaInset(side);
+    if (out[static_cast<size_t>(side)] < 0) return std::nullopt;
+  }
+  return out;
+}
+
 #else
 
 void SetPageVisibilityHandler(const std::function<void(bool hidden)>& /*handler*/) {}
@@ -162,5 +177,8 @@ std::string BrowserStorageProblem() {
   return {};
 }
 void KeepBrowserStorage() {}
+std::optional<std::array<int, 4>> PageSafeArea() {
+  return std::nullopt;
+}
 
 #endif

@@ -1,6 +1,8 @@
 #pragma once
 // The browser page a WebAssembly build runs in. Natively these do nothing.
+#include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 // `handler(true)` when the page is hidden (another tab or app in front, the phone's screen off, the
@@ -37,3 +39,7 @@ std::string BrowserStorageProblem();
 // Asks the browser, once, to keep the page's storage for good rather than clear it when space
 // runs short (navigator.storage.persist()). Natively nothing.
 void KeepBrowserStorage();
+
+// The page's safe-area insets (CSS env(safe-area-inset-*), or ?insets=L,T,R,B in CSS pixels for a
+// test), in device pixels: left, top, right, bottom. Natively none (the command line sets them).
+std::optional<std::array<int, 4>> PageSafeArea();

@@ -4,35 +4,58 @@
 #include "platform/objects/object.h"
 #include "platform/ui/ui.h"
 
-float RectTransform::ScaleFor(Vec2 screen) {
-  const float byHeight = screen.y / kReferenceHeight, byWidth = screen.x / kReferenceWidth;
+bool RectTransform::NarrowFor(Vec2 area) {
+  return area.x < area.y * kNarrowAspect;
+}
+
+float RectTransform::ScaleFor(Vec2 area) {
+  const float byHeight = area.y / kReferenceHeight;
+  const float byWidth = area.x / (NarrowFor(area) ? kNarrowMinWidth : kReferenceWidth);
   return byWidth < byHeight ? byWidth : byHeight;
 }
 
+bool RectTransform::Narrow(const Engine& engine) {
+  const Rect safe = engine.SafeArea();
+  return NarrowFor({safe.w, safe.h});
+}
+
+float RectTransform::Scale(const Engine& engine) {
+  const Rect safe = engine.SafeArea();
+  return ScaleFor({safe.w, safe.h});
+}
+
 float RectTransform::CanvasScale() const {
-  return ScaleFor(engine().screenSize());
+  return Scale(engine());
+}
+
+RectTransform::Placement RectTransform::Current() const {
+  if (narrow && Narrow(engine())) return *narrow;
+  return {anchorMin, anchorMax, pivot, offset, size};
 }
 
 Rect RectTransform::ScreenRect() const {
   const Object& o = object();
-  Rect parentRect{0, 0, engine().screenSize().x, engine().screenSize().y};
+  const Vec2 screen = engine().screenSize();
+  if (fillScreen) return {0, 0, screen.x, screen.y};
+  Rect parentRect = engine().SafeArea();
   if (const Object* p = o.parent()) {
     if (const auto* prt = p->GetComponentInParent<RectTransform>()) parentRect = prt->ScreenRect();
   }
   const float k = CanvasScale();
-  const float ax0 = parentRect.x + anchorMin.x * parentRect.w;
-  const float ay0 = parentRect.y + anchorMin.y * parentRect.h;
-  const float ax1 = parentRect.x + anchorMax.x * parentRect.w;
-  const float ay1 = parentRect.y + anchorMax.y * parentRect.h;
-  float w = (ax1 - ax0) + size.x * k;
-  float h = (ay1 - ay0) + size.y * k;
+  const Placement at = Current();
+  const float ax0 = parentRect.x + at.anchorMin.x * parentRect.w;
+  const float ay0 = parentRect.y + at.anchorMin.y * parentRect.h;
+  const float ax1 = parentRect.x + at.anchorMax.x * parentRect.w;
+  const float ay1 = parentRect.y + at.anchorMax.y * parentRect.h;
+  float w = (ax1 - ax0) + at.size.x * k;
+  float h = (ay1 - ay0) + at.size.y * k;
   // The pivot point: between the anchors, moved by the offset.
-  const float px = ax0 + (ax1 - ax0) * pivot.x + offset.x * k;
-  const float py = ay0 + (ay1 - ay0) * pivot.y + offset.y * k;
+  const float px = ax0 + (ax1 - ax0) * at.pivot.x + at.offset.x * k;
+  const float py = ay0 + (ay1 - ay0) * at.pivot.y + at.offset.y * k;
   const Vec3 s = o.localScale();
   w *= s.x < 0 ? -s.x : s.x;
   h *= s.y < 0 ? -s.y : s.y;
-  return {px - pivot.x * w, py - pivot.y * h, w, h};
+  return {px - at.pivot.x * w, py - at.pivot.y * h, w, h};
 }
 
 void RectTransform::OnEnable() {

@@ -8,7 +8,7 @@
 #include "platform/ui/ui.h"
 
 int UiText::PixelSize() const {
-  const float scale = RectTransform::ScaleFor(engine().screenSize());
+  const float scale = RectTransform::Scale(engine());
   const float px = std::round(float(fontSize) * scale);
   if (!(px >= 1)) return 1;
   return px > 4096 ? 4096 : static_cast<int>(px);

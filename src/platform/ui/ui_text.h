@@ -3,8 +3,10 @@
 // aligned left, centred or right, centred vertically; "\n" starts a new line. fontSize is in
 // reference pixels of the 1280x720 canvas and scales with the screen like the layout.
 //
-// Texts are not clipped to their rectangle. When the font cannot be opened no text is drawn and
-// the renderer says so once (Renderer::messages).
+// On the narrow canvas (RectTransform), a text wider than its rectangle is broken into lines at
+// spaces when `wrap` is set; otherwise, and on the wide canvas the layout was made for, it is
+// drawn as it is. Texts are not clipped to their rectangle. When the font cannot be opened no text
+// is drawn and the renderer says so once (Renderer::messages).
 //
 // A text on an object with no RectTransform in its parent chain is a world text: it is drawn
 // centred on the object's world position, above the world sprites and below the UI (above the UI
@@ -33,6 +35,7 @@ class UiText : public Component {
   bool shadow = false;
   Color shadowColor{0, 0, 0, 0.5f};
   bool raycastTarget = false;
+  bool wrap = false;
   bool overUi = false;  // a world text only
   // Set by an Animator's alpha track; multiplies every colour's alpha when drawn.
   float animatedAlpha = 1;
