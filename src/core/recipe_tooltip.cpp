@@ -75,14 +75,17 @@ void PlaceRecipeTooltip(Controller& c, Vec2 pointer) {
   std::vector<Object*> rows;
   std::vector<float> rowHeights;  // pixels
   float textWidth = 0, rowsHeight = 0;
+  const float maxText = screen.x - (2 * kPad + kIcon + kIconGap) * k;
   for (size_t i = tip::kFirstRow; i < tooltip->childCount(); ++i) {
     Object* row = tooltip->child(i);
     if (!row->activeSelf()) continue;
     rows.push_back(row);
     float height = kRowPitch * k;
     const Object* label = row->child(tip::kRowText);
-    if (const auto* text = label ? label->GetComponent<UiText>() : nullptr) {
+    if (auto* text = label ? label->GetComponent<UiText>() : nullptr) {
       const auto px = static_cast<float>(text->PixelSize());
+      // On a narrow screen a long line (where a rare find comes from) breaks to fit.
+      if (WidestLinePx(text->text, px) > maxText) text->text = WrapToWidth(text->text, px, maxText);
       textWidth = std::max(textWidth, WidestLinePx(text->text, px));
       const auto breaks =
           static_cast<float>(std::count(text->text.begin(), text->text.end(), '\n'));

@@ -36,3 +36,32 @@ float WidestLinePx(std::string_view text, float px) {
   }
   return widest;
 }
+
+std::string WrapToWidth(std::string_view text, float px, float maxWidth) {
+  std::string out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    const std::string_view line = text.substr(start, end - start);
+    if (!out.empty()) out += '\n';
+    std::string current;
+    size_t word = 0;
+    while (word <= line.size()) {
+      const size_t space = std::min(line.find(' ', word), line.size());
+      const std::string_view next = line.substr(word, space - word);
+      if (current.empty()) {
+        current = next;
+      } else if (TextWidthPx(current + " " + std::string(next), px) <= maxWidth) {
+        current += " ";
+        current += next;
+      } else {
+        out += current + "\n";
+        current = next;
+      }
+      word = space + 1;
+    }
+    out += current;
+    start = end + 1;
+  }
+  return out;
+}
