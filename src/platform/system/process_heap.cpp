@@ -13,6 +13,15 @@
 #define BLOCKYARD_SANITIZED_HEAP 1
 #endif
 
+bool ExitMayLeaveHeap() {
+#if defined(BLOCKYARD_SANITIZED_HEAP) || defined(__EMSCRIPTEN__) || defined(__ANDROID__) || \
+    defined(__APPLE__)
+  return false;
+#else
+  return true;
+#endif
+}
+
 #if defined(__linux__) && defined(__GLIBC__) && !defined(BLOCKYARD_SANITIZED_HEAP)
 #include <malloc.h>
 #include <sys/mman.h>
