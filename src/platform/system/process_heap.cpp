@@ -30,7 +30,9 @@ bool ExitMayLeaveHeap() {
 #include <cstdlib>
 
 bool PrepareProcessHeap() {
-  constexpr size_t kReserve = size_t{64} << 20;
+  // Room for the largest world a save may hold (some 100 MiB for 105,000 records and 20,000
+  // items): past the reserve the heap grows in 4 KiB pages, a fault each.
+  constexpr size_t kReserve = size_t{256} << 20;
   constexpr size_t kLargestFromHeap = size_t{32} << 20;  // glibc's upper limit for the threshold
   constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
   constexpr size_t kDefaultTopPad = size_t{128} << 10;
