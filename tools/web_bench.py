@@ -115,13 +115,18 @@ def run(page, url, store, args):
     game = Game(page, touch=True)
     game.wait_shown("LoadButton", timeout=60)
     time.sleep(2)
+    # The level is built and the save restored in one frame: its joystick is there once it is
+    # (asked of the page cheaply; a state dump of the whole world would cost more than the load).
+    x, y = game.object_point("LoadButton")
+    game.touches("touchStart", [(x, y)])
+    time.sleep(0.1)
     started = time.monotonic()
-    game.tap_object("LoadButton")
-    game.wait_scene("Level", timeout=120)
+    game.touches("touchEnd", [])  # a button acts as it is let go
+    page.wait_for("!!Module.blockyardQuery('object Joystick')", "the loaded level", 120,
+                  interval=0.01)
     loaded = time.monotonic() - started
-    blocks = len(web_test.world_blocks(game.dump()))
-    game.wait_shown("Joystick", timeout=60)
     time.sleep(3)  # the loading cover lifts; the first seconds settle
+    blocks = len(web_test.world_blocks(game.dump()))
 
     start = web_test.player(game.dump())
     jx, jy = game.object_point("Joystick")
@@ -182,7 +187,7 @@ def main():
             web_test.stop(process, server, profile)
     frames = r["frames"]
     over = [d for d in r["long"] if d > 50]
-    print(f"web_bench: {r['blocks']} blocks loaded in {r['load']:.1f} s, CPU slowed "
+    print(f"web_bench: {r['blocks']} blocks loaded in {r['load']:.2f} s (from the tap's release), CPU slowed "
           f"{args.throttle:g}x, {len(frames)} frames in {args.seconds:g} s of walking "
           f"({r['walked']:.1f} m)")
     print(f"  main thread a frame (animation frame callback): median "
