@@ -25,7 +25,7 @@ elif [ -n "${1:-}" ]; then
 fi
 
 headers=(nlohmann-json3-dev libcli11-dev libfmt-dev libfast-float-dev libxxhash-dev)
-tools/install_packages.sh emscripten node-acorn chromium tcl cmake ninja-build python3 dpkg-dev \
+tools/install_packages.sh emscripten node-acorn chromium tcl fonttools cmake ninja-build python3 dpkg-dev \
   fonts-dejavu-core "${headers[@]}"
 # Debian's emscripten runs its optimiser under node with acorn from Debian's node folder.
 export NODE_PATH=/usr/share/nodejs

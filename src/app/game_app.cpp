@@ -134,6 +134,10 @@ GameApp::~GameApp() {
   store_.reset();
 }
 
+void GameApp::CloseStore() {
+  store_.reset();
+}
+
 bool GameApp::Setup() {
   if (!options_.scriptPath.empty()) {
     bool ok = false;

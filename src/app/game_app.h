@@ -24,6 +24,10 @@ class GameApp {
   ~GameApp();
   // Returns the exit status.
   int Run();
+  // For a process about to end: closes the store (a save still being written lands first, the
+  // lock is let go), after which nothing of the run needs to reach the disk. The engine and its
+  // objects are left for the process's end to take; the app must not run again.
+  void CloseStore();
 
  private:
   bool Setup();

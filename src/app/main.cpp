@@ -1,4 +1,5 @@
 // blockyard: the game, its headless runner, and the settings store tool.
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -30,5 +31,12 @@ int main(int argc, char** argv) {
   AppOptions options;
   if (auto status = ParseAppOptions(argc, argv, options)) return *status;
   GameApp app(std::move(options));
-  return app.Run();
+  const int status = app.Run();
+  // Freeing a large world object by object takes longer than loading it did, and nothing in it
+  // needs to reach the disk once the store is closed: the process's end takes it all at once.
+  if (ExitMayLeaveHeap()) {
+    app.CloseStore();
+    std::exit(status);
+  }
+  return status;
 }

@@ -11,7 +11,7 @@ WorldCensus::WorldCensus(size_t records) {
   cells_.resize(size);
 }
 
-WorldCensus::Cell& WorldCensus::At(int64_t key) {
+WorldCensus::Cell& WorldCensus::At(uint32_t key) {
   const size_t mask = cells_.size() - 1;
   // Fibonacci hashing spreads neighbouring cells over the table.
   size_t i = static_cast<size_t>((static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> 20) & mask;
@@ -27,11 +27,11 @@ WorldCensus::Cell& WorldCensus::At(int64_t key) {
 bool WorldCensus::Admit(int32_t code, float x, float y, bool solid) {
   if (code == kinds::kSkippedCode) return true;
   // Coordinates are finite and within 10,000 of the origin (ParseSavedWorld), so each cell number
-  // fits 32 bits.
+  // lies within +-6,250 and fits 16 bits: a cell is both in one 32-bit key.
   constexpr float kCell = 1.6f;
-  const auto cx = static_cast<int64_t>(std::lround(x / kCell));
-  const auto cy = static_cast<int64_t>(std::lround(y / kCell));
-  Cell& cell = At((cx << 32) ^ (cy & 0xffffffff));
+  const auto cx = static_cast<uint32_t>(std::lround(x / kCell));
+  const auto cy = static_cast<uint32_t>(std::lround(y / kCell));
+  Cell& cell = At(((cx & 0xffff) << 16) | (cy & 0xffff));
   if (code == kinds::kChickenCode) {
     return ++chickens_ <= kMostSavedChickens && ++cell.chickens <= kMostChickensInCell;
   }

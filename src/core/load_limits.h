@@ -43,14 +43,15 @@ class WorldCensus {
   bool Admit(int32_t code, float x, float y, bool solid);
 
  private:
+  // Eight bytes a cell: a load stops at the first count past its limit, so none passes 255.
   struct Cell {
-    int64_t key = 0;
+    uint32_t key = 0;
     bool used = false;
-    int solid = 0;
-    int records = 0;
-    int chickens = 0;
+    uint8_t solid = 0;
+    uint8_t records = 0;
+    uint8_t chickens = 0;
   };
-  Cell& At(int64_t key);
+  Cell& At(uint32_t key);
   std::vector<Cell> cells_;  // a power of two, at least twice the records
   size_t chickens_ = 0;
 };

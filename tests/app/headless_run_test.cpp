@@ -834,6 +834,10 @@ TEST_F(HeadlessRun, ClosingOrGoingToTheBackgroundSavesFirstOnlyWithAutosaveOn) {
     EXPECT_EQ(Messages(d["game"]),
               k.saves ? std::vector<std::string>{"GAME SAVED"} : std::vector<std::string>{});
     EXPECT_EQ(d["frame"], k.endsRun ? 73 : 133);  // the close ends the run in its frame
+    // The process ends without freeing its world, but only after closing the store: the log is
+    // folded back into the file and the lock let go.
+    EXPECT_FALSE(fs::exists(Path("s.db-wal")));
+    EXPECT_FALSE(fs::exists(Path("s.db.lock")));
   }
 }
 

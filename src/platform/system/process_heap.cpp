@@ -13,6 +13,15 @@
 #define BLOCKYARD_SANITIZED_HEAP 1
 #endif
 
+bool ExitMayLeaveHeap() {
+#if defined(BLOCKYARD_SANITIZED_HEAP) || defined(__EMSCRIPTEN__) || defined(__ANDROID__) || \
+    defined(__APPLE__)
+  return false;
+#else
+  return true;
+#endif
+}
+
 #if defined(__linux__) && defined(__GLIBC__) && !defined(BLOCKYARD_SANITIZED_HEAP)
 #include <malloc.h>
 #include <sys/mman.h>
@@ -21,7 +30,9 @@
 #include <cstdlib>
 
 bool PrepareProcessHeap() {
-  constexpr size_t kReserve = size_t{64} << 20;
+  // Room for the largest world a save may hold (some 100 MiB for 105,000 records and 20,000
+  // items): past the reserve the heap grows in 4 KiB pages, a fault each.
+  constexpr size_t kReserve = size_t{256} << 20;
   constexpr size_t kLargestFromHeap = size_t{32} << 20;  // glibc's upper limit for the threshold
   constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
   constexpr size_t kDefaultTopPad = size_t{128} << 10;

@@ -14,3 +14,8 @@
 
 // Returns whether the reserve was set up.
 bool PrepareProcessHeap();
+
+// Whether a process may end without freeing what it allocated: not under a sanitizer, whose leak
+// check would report every object left, nor where the platform ends the app itself (a browser
+// page, a phone's app, whose main may return into the system).
+bool ExitMayLeaveHeap();
