@@ -12,7 +12,7 @@
 # Writes only under a fresh /tmp/package-test.* folder, removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh --packages  # the validators and dpkg-dev
+tools/install_packages.sh dpkg-dev file lintian desktop-file-utils appstream
 system=0
 if [ "${1:-}" = "--system" ]; then
   system=1
