@@ -35,7 +35,7 @@ esac
 [ -n "${BLOCKYARD_SETUP_DRY_RUN:-}" ] && exit 0
 [ "$mode" = "--packages" ] && exit 0
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${BLOCKYARD_JOBS:-$(nproc 2>/dev/null || echo 2)}  # BLOCKYARD_JOBS: at most that many
 werror=()
 [ -n "${BLOCKYARD_WERROR:-}" ] && werror=(-DBLOCKYARD_WERROR="$BLOCKYARD_WERROR")
 if [ "$mode" = "--play" ]; then
