@@ -103,7 +103,8 @@ if grep -qE '^[EW]: ' "$tmp/lintian.txt"; then
   cat "$tmp/lintian.txt" >&2
   exit 1
 fi
-echo "package_test: lintian: no error, no warning ($(grep -c '' "$tmp/lintian.txt") lines of notes)"
+echo "package_test: lintian: no error, no warning"
+sed 's/^/  lintian: /' "$tmp/lintian.txt"
 dpkg-deb -x "$deb" "$tmp/root"
 play "$tmp/root/usr/games/blockyard" deb
 echo "package_test: $(basename "$deb"): $(du -k "$deb" | cut -f1) KiB, Depends: $depends"
