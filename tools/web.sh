@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the browser version (WebAssembly) into build-web/, with Debian packages only.
 #   tools/web.sh             installs what is missing, builds the libraries once, builds the game
 #   tools/web.sh --serve     the same, then serves build-web/ on http://localhost:8080/
