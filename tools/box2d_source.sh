@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
-# Puts Box2D's source, from Debian's source package of the machine's suite, into deps/box2d/
-# (include/, src/, LICENSE). The build compiles it with the game's settings
-# (src/platform/physics/box2d/b2_user_settings.h), which Debian's shared library cannot take. The
-# download is kept in ${XDG_CACHE_HOME:-~/.cache}/blockyard/sources/box2d-VERSION/, so that a fresh
-# clone (CI) copies it instead of fetching it again.
+# SPDX-License-Identifier: MIT
+# Puts Box2D's source, Debian's source package of the version below, into deps/box2d/ (include/,
+# src/, LICENSE), for a build of it with the game's settings
+# (src/platform/physics/box2d/b2_user_settings.h): the browser build (tools/web.sh), and a native
+# build given -DBLOCKYARD_BOX2D_SOURCE=deps/box2d. The download is kept in
+# ${XDG_CACHE_HOME:-~/.cache}/blockyard/sources/box2d-VERSION/, so that a fresh clone (CI) copies
+# it instead of fetching it again; only a fetch needs apt's source entries
+# (tools/enable_source_packages.sh, which says so before it changes /etc/apt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dest=deps/box2d
-
-tools/enable_source_packages.sh
-version=$(tools/source_version.sh box2d)
+# Pinned: the version Debian 12's libbox2d-dev is built from, so that the native build with
+# Debian's library and a source build simulate the same code.
+version=2.4.1-3
 [ -f "$dest/VERSION" ] && [ "$(cat "$dest/VERSION")" = "$version" ] && exit 0
 
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/blockyard/sources/box2d-$version
 if [ ! -f "$cache/complete" ]; then
+  tools/enable_source_packages.sh
   echo "Fetching Box2D's source package ($version)"
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the install step and the Debian package of a built tree, the way a player gets the game:
 #   tools/package_test.sh [BUILD_DIR]            (default build/, as tools/test.sh leaves it)
 #   tools/package_test.sh --system [BUILD_DIR]   also installs the .deb on this machine with
@@ -7,12 +8,14 @@
 # 1. cmake --install into a scratch prefix, moved elsewhere, plays a short scripted game from
 #    another working directory (screenshot and dump written, exit 0);
 # 2. the desktop entry and the AppStream metainfo pass desktop-file-validate and appstreamcli
-#    validate, and the icons are 64, 128 and 256 pixels square;
-# 3. cpack -G DEB, unpacked into a scratch root (dpkg -x), plays the same game.
+#    validate --pedantic without a word, the icons are 16 to 256 pixels square, the metainfo's
+#    screenshot and the manual page are installed;
+# 3. cpack -G DEB: lintian finds no error and no warning; unpacked into a scratch root (dpkg -x),
+#    it plays the same game.
 # Writes only under a fresh /tmp/package-test.* folder, removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh --packages  # the validators and dpkg-dev
+tools/install_packages.sh dpkg-dev file lintian desktop-file-utils appstream
 system=0
 if [ "${1:-}" = "--system" ]; then
   system=1
@@ -60,12 +63,23 @@ PY
 # 1. cmake --install, moved.
 cmake --install "$build" --prefix "$tmp/stage" >/dev/null
 mv "$tmp/stage" "$tmp/moved"
-play "$tmp/moved/bin/blockyard" install
+play "$tmp/moved/games/blockyard" install
 
 # 2. Desktop files and icons.
-desktop-file-validate "$tmp/moved/share/applications/$app_id.desktop"
-appstreamcli validate --no-net "$tmp/moved/share/metainfo/$app_id.metainfo.xml" >/dev/null
-for size in 64 128 256; do
+# Each validator says nothing about a clean file (appstreamcli says that it was successful).
+quiet() {
+  local out
+  out=$("$@" 2>&1) || { echo "$out" >&2; echo "package_test: $1 failed" >&2; exit 1; }
+  out=$(grep -v '^✔ Validation was successful' <<<"$out" | grep -v '^$' || true)
+  [ -z "$out" ] || { echo "$out" >&2; echo "package_test: $1 is not clean" >&2; exit 1; }
+}
+quiet desktop-file-validate "$tmp/moved/share/applications/$app_id.desktop"
+quiet appstreamcli validate --pedantic --no-net "$tmp/moved/share/metainfo/$app_id.metainfo.xml"
+for f in share/blockyard/screenshots/level.png share/man/man6/blockyard.6.gz \
+  share/doc/blockyard/copyright share/doc/blockyard/changelog.gz; do
+  [ -s "$tmp/moved/$f" ] || { echo "package_test: $f is not installed" >&2; exit 1; }
+done
+for size in 16 32 48 64 128 256; do
   python3 - "$tmp/moved/share/icons/hicolor/${size}x${size}/apps/$app_id.png" "$size" <<'PY'
 import struct, sys
 data = open(sys.argv[1], "rb").read(24)
@@ -83,8 +97,16 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for need in fonts-dejavu-core libsdl2-2.0-0 libsdl2-ttf libpng16-16 libsqlite3; do
   case "$depends" in *"$need"*) ;; *) echo "package_test: Depends lacks $need: $depends" >&2; exit 1;; esac
 done
+lintian --fail-on error,warning "$deb" >"$tmp/lintian.txt" 2>&1 ||
+  { cat "$tmp/lintian.txt" >&2; echo "package_test: lintian found faults" >&2; exit 1; }
+if grep -qE '^[EW]: ' "$tmp/lintian.txt"; then
+  cat "$tmp/lintian.txt" >&2
+  exit 1
+fi
+echo "package_test: lintian: no error, no warning"
+sed 's/^/  lintian: /' "$tmp/lintian.txt"
 dpkg-deb -x "$deb" "$tmp/root"
-play "$tmp/root/usr/bin/blockyard" deb
+play "$tmp/root/usr/games/blockyard" deb
 echo "package_test: $(basename "$deb"): $(du -k "$deb" | cut -f1) KiB, Depends: $depends"
 
 if [ "$system" = 1 ]; then
@@ -96,7 +118,7 @@ if [ "$system" = 1 ]; then
   fi
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "$deb" >/dev/null
   dpkg -L blockyard >"$tmp/files.txt"
-  play /usr/bin/blockyard system
+  play /usr/games/blockyard system
   DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y -q blockyard >/dev/null
   left=0
   while read -r f; do

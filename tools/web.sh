@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the browser version (WebAssembly) into build-web/, with Debian packages only.
 #   tools/web.sh             installs what is missing, builds the libraries once, builds the game
 #   tools/web.sh --serve     the same, then serves build-web/ on http://localhost:8080/
@@ -6,7 +7,11 @@
 # BLOCKYARD_WERROR=ON in the environment (CI sets it) makes every warning in our code stop the
 # build, as tools/setup.sh does.
 # Debian's emscripten has no ports (they would be downloaded), so SDL2, FreeType, SDL2_ttf, zlib,
-# libpng, Box2D and SQLite are built from Debian's source packages. They are built
+# libpng and SQLite are built from Debian's source packages; Box2D's (tools/box2d_source.sh, the
+# pinned version) is built with the game, with the settings a native source build has. Fetching
+# source packages needs a deb-src entry in apt's sources: when the machine has none,
+# tools/enable_source_packages.sh adds one (saying so first); nothing else here writes to
+# /etc/apt. The libraries are built
 # once into build-web/deps/ and also kept in ${XDG_CACHE_HOME:-~/.cache}/blockyard/, keyed by their
 # versions and the emcc version, so that a fresh clone (CI) reuses them; the game builds each time.
 # The header-only libraries (JSON, CLI11, {fmt}, fast_float, xxHash) are the host's own Debian
@@ -31,7 +36,10 @@ tools/install_packages.sh emscripten node-acorn chromium tcl fonttools cmake nin
 export NODE_PATH=/usr/share/nodejs
 
 # The source packages come from the machine's own suite.
+echo "web.sh: the libraries are built from Debian's source packages: apt needs a deb-src entry" \
+  "for them (added to /etc/apt/sources.list.d/ when there is none)"
 tools/enable_source_packages.sh
+tools/box2d_source.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
 out=$root/build-web
@@ -40,7 +48,7 @@ mkdir -p "$deps"
 
 # The versions decide the cache key: the source packages apt would fetch, the header packages
 # installed, the compiler, and this script's recipe for them.
-sources=(libsdl2 freetype libsdl2-ttf zlib libpng1.6 box2d sqlite3)
+sources=(libsdl2 freetype libsdl2-ttf zlib libpng1.6 sqlite3)
 declare -A version
 versions=""
 for s in "${sources[@]}"; do
@@ -106,10 +114,6 @@ build_deps() {
     cmake_dep libpng1.6 png -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF \
       -DPNG_TESTS=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF -Dld-version-script=OFF
   }
-  step_box2d() {
-    cmake_dep box2d box2d -DBOX2D_BUILD_UNIT_TESTS=OFF \
-      -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
-  }
   step_sqlite() {
     # SQLite: the amalgamation (made with tclsh), one thread, no extensions, no shared memory.
     local sq
@@ -122,11 +126,9 @@ build_deps() {
     emar rcs "$prefix/lib/libsqlite3.a" "$b/sqlite/sqlite3.o"
     cp "$b/sqlite/sqlite3.h" "$b/sqlite/sqlite3ext.h" "$prefix/include/"
   }
-  # SDL2, Box2D and SQLite at once; zlib (a few seconds), then libpng and FreeType, then SDL2_ttf.
+  # SDL2 and SQLite at once; zlib (a few seconds), then libpng and FreeType, then SDL2_ttf.
   step_sdl2 &
   local sdl=$!
-  step_box2d &
-  local bx=$!
   step_sqlite &
   local sq=$!
   step_zlib
@@ -136,7 +138,6 @@ build_deps() {
   wait $sdl
   step_ttf
   wait $png
-  wait $bx
   wait $sq
 
   # Header-only libraries: their own folders and files only, not the system include folder (which
@@ -177,7 +178,8 @@ start=$(date +%s)
 werror=()
 [ -n "${BLOCKYARD_WERROR:-}" ] && werror=(-DBLOCKYARD_WERROR="$BLOCKYARD_WERROR")
 emcmake cmake -S . -B "$out/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DBLOCKYARD_BENCH=OFF -DBLOCKYARD_WEB_DEPS="$prefix" -DBLOCKYARD_WEB_OUT="$out" "${werror[@]}" \
+  -DBLOCKYARD_BENCH=OFF -DBLOCKYARD_BOX2D_SOURCE="$root/deps/box2d" -DBLOCKYARD_WEB_DEPS="$prefix" \
+  -DBLOCKYARD_WEB_OUT="$out" "${werror[@]}" \
   >/dev/null
 cmake --build "$out/cmake" -j "$jobs" --target blockyard
 echo "web.sh: the game built in $(($(date +%s) - start)) s"

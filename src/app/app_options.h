@@ -28,14 +28,24 @@ struct AppOptions {
   PlatformKind platform = PlatformKind::Desktop;
   std::string ads = "none";
   int adsFailLoads = 0;  // simulated ads: each unit's first N loads fail
+  // The screen's size: a headless run's, and the window's with --size (sizeGiven); without it the
+  // first window takes a share of the display (the engine starts at this size and follows it).
   int width = 1280;
   int height = 720;
   // --safe-area: the screen's insets in pixels, left, top, right, bottom (a phone's notch and
   // rounded corners, for trying a layout out on this machine).
   std::array<int, 4> safeArea{};
+  bool sizeGiven = false;
+  std::optional<bool> fullscreen;  // --fullscreen, --window: for this run; else the default
   std::string contentDir;
 };
 
-// Parses argv (without the "store" tool). Returns the exit status to stop with (0 after --help),
-// or nullopt to run; messages go to stderr.
+// Parses argv (without the "store" tool). Returns the exit status to stop with (0 after --help or
+// --version, 2 for a usage error, whose message starts "blockyard: "), or nullopt to run; help
+// and version go to stdout, messages to stderr.
 std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& options);
+
+// The --help text; `storePath` is where the saved game lives, as the player is shown it.
+std::string HelpText(const std::string& storePath);
+// The --version text: the version, the copyright line and the licence.
+std::string VersionText();

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -16,6 +17,7 @@
 #include "platform/ads/simulated_ads_sdk.h"
 #include "platform/drawing/renderer.h"
 #include "platform/objects/engine.h"
+#include "platform/render/pixel_art.h"
 #include "platform/store/file_write.h"
 #include "platform/store/number_text.h"
 #include "platform/store/settings_store.h"
@@ -159,6 +161,7 @@ bool GameApp::Setup() {
     std::cerr << "no content folder at " << files.searched << " (give one with --content DIR)\n";
     return false;
   }
+  contentDir_ = files.contentDir;
 
   const bool ownFolder = options_.storePath.empty();
   const std::string storePath = ownFolder ? DefaultStorePath() : options_.storePath;
@@ -244,6 +247,31 @@ bool GameApp::Setup() {
 }
 
 bool GameApp::OpenStore(const std::string& storePath, std::optional<std::string>* notice) {
+  if (options_.storePath.empty()) {
+    // Without a data folder the game still plays, with saving off, and the player is told why.
+    const std::string folder = DataFolder();
+    std::string why;
+    std::error_code ec;
+    if (folder.empty()) {
+      std::cerr << "There is no home folder (HOME is not set, and the user has none): the game"
+                   " plays with saving off.\n";
+      why = "SAVING IS OFF - THERE IS NO HOME FOLDER TO SAVE IN";
+    } else if (std::filesystem::create_directories(folder, ec); ec) {
+      std::cerr << "The data folder \"" << folder << "\" cannot be made (" << ec.message()
+                << "): the game plays with saving off.\n";
+      why = "SAVING IS OFF - THE FOLDER " + ShownPath(folder) + "\nCANNOT BE MADE: " + ec.message();
+    }
+    if (!why.empty()) {
+      store_ = SettingsStore::OpenUnsaved(why);
+      if (!store_) return false;
+      if (options_.scene == "Level") {
+        SettingsStore::Batch start;
+        start.SetInt("globalLoaded", options_.load ? 1 : 0);
+        store_->Commit(std::move(start), nullptr);
+      }
+      return true;
+    }
+  }
   SettingsStore::Request request;
   request.folder =
       options_.storePath.empty() ? SettingsStore::Folder::Create : SettingsStore::Folder::MustExist;
@@ -678,23 +706,33 @@ bool GameApp::Dump(const std::string& path) {
 // ---------------------------------------------------------------- window
 
 int GameApp::RunWindowed() {
+  // The window's class (X11) and app id (Wayland) are the desktop entry's id, so that the
+  // desktop shows the window as the menu's Blockyard; a value in the environment stays.
+  setenv("SDL_VIDEO_X11_WMCLASS", BLOCKYARD_APP_ID, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", BLOCKYARD_APP_ID, 0);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
     std::cerr << "cannot start the window system: " << SDL_GetError() << " (try --headless)\n";
     return 1;
   }
   std::string error;
-  renderer_ = Renderer::CreateWindowed("Blockyard", options_.width, options_.height, &error);
+  const bool sized = options_.sizeGiven;
+  renderer_ =
+      Renderer::CreateWindowed("Blockyard", sized ? options_.width : 0, sized ? options_.height : 0,
+                               options_.fullscreen.value_or(false), &error);
   if (!renderer_) {
     std::cerr << "cannot open a window: " << error << " (try --headless)\n";
     SDL_Quit();
     return 1;
   }
   Renderer* renderer = renderer_.get();
-  // Full screen as the player left it (before the first frame, so the UI is laid out for it). A
-  // page goes full screen only at a press of the player's: the browser refuses it at the start.
+  // Full screen as the command line asks for this run (the window opened so), else as the player
+  // left it (before the first frame, so the UI is laid out for it). A page goes full screen only
+  // at a press of the player's: the browser refuses it at the start.
 #ifndef __EMSCRIPTEN__
-  if (store_ && store_->GetInt(GameState::kFullscreenKey, 0) == 1) SetFullscreen(true);
+  if (!options_.fullscreen && store_ && store_->GetInt(GameState::kFullscreenKey, 0) == 1)
+    SetFullscreen(true);
 #endif
+  SetWindowIcon();
   // The UI is laid out in the drawable's pixels from the first frame on, sharp on any display.
   SyncScreenSize();
   engine_->onRender = [this, renderer] {
@@ -711,6 +749,25 @@ int GameApp::RunWindowed() {
   RunMainLoop([this] { return WindowedFrame(); }, [this] { return engine_->targetFrameRate(); },
               [this, &status] { status = EndWindowed(); });
   return status;
+}
+
+void GameApp::SetWindowIcon() {
+  // The grass block, as the desktop entry's icon is, four times its size.
+  const PixelArtResult art = LoadPixelArtFolder(contentDir_ + "/art");
+  const auto it = art.sprites.find("grass");
+  if (it == art.sprites.end()) return;
+  const PixelImage& sprite = it->second;
+  constexpr int kScale = 4;
+  const int w = sprite.width * kScale, h = sprite.height * kScale;
+  std::vector<uint32_t> rgba(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      rgba[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+          sprite.rgba[static_cast<size_t>(y / kScale) * static_cast<size_t>(sprite.width) +
+                      static_cast<size_t>(x / kScale)];
+    }
+  }
+  renderer_->SetIcon(rgba, w, h);
 }
 
 void GameApp::SyncScreenSize() {

@@ -42,6 +42,7 @@ class GameApp {
   void SetFullscreen(bool on);
   // F11 and Alt+Enter (and a script's "key down f11" in a window).
   void ToggleFullscreen();
+  void SetWindowIcon();  // the game's icon on the window
   // After the last windowed frame: the dump and screenshot, then the window closes. Returns the
   // exit status.
   int EndWindowed();
@@ -94,6 +95,7 @@ class GameApp {
   GameState state_;  // the run's, for every scene the engine builds: it outlives the engine
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<Renderer> renderer_;
+  std::string contentDir_;                       // the content folder, for the window's icon
   std::unique_ptr<SessionRecording> recording_;  // in a window always (F10), else with --record
   SDL_GameController* pad_ = nullptr;            // the gamepad in use, if any
   std::chrono::steady_clock::time_point lastFrame_;

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
       if (std::strcmp(argv[i], "--store") == 0) {
         if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-          std::cerr << "--store needs a file\n";
+          std::cerr << "blockyard: store: --store needs a file\n";
           return 2;
         }
         storePath = argv[++i];

@@ -71,6 +71,11 @@ int RunStoreTool(const std::string& storePath, const std::vector<std::string>& a
     request.lockWait = std::chrono::seconds(1);  // another tool's write is over in a moment
   }
   const std::string path = storePath.empty() ? DefaultStorePath() : storePath;
+  if (path.empty()) {
+    err << "There is no home folder (HOME is not set, and the user has none): give the store with"
+           " --store FILE.\n";
+    return 1;
+  }
   // What a killed export or save left behind, beside the store and here.
   RemoveStaleTemporaries(std::filesystem::path(path).parent_path().string());
   RemoveStaleTemporaries("");

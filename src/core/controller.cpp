@@ -142,8 +142,10 @@ void Controller::Awake() {
     if (store && store->readOnly()) {
       // The game plays on; the player hears once the cover has gone that nothing will be kept.
       savingOff_ = true;
-      const char* kReadOnly = "THE SAVE FILE IS READ-ONLY - SAVING IS OFF";
-      loadNotice_ = loadNotice_.empty() ? kReadOnly : loadNotice_ + "\n" + kReadOnly;
+      const std::string why = store->unsavedReason().empty()
+                                  ? "THE SAVE FILE IS READ-ONLY - SAVING IS OFF"
+                                  : store->unsavedReason();
+      loadNotice_ = loadNotice_.empty() ? why : loadNotice_ + "\n" + why;
     }
     StartRoutine(WaitAndGlobalTimer());
   }

@@ -4,14 +4,19 @@
 #include "app/data_paths.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/ui/ui.h"
 #include "support/headless_run.h"
+#include "support/scoped_env.h"
 
 namespace fs = std::filesystem;
 
@@ -147,30 +152,175 @@ TEST_F(GameFilesLookup, TheProgramFindsItsContentWhereverItsTreeLies) {
   EXPECT_NE(r.output.find("--content"), std::string::npos) << r.output;
 }
 
-// --help names every option, the store tool and where the saved game lives; --version the
-// version; a bad option or value points at --help.
+// --help names every option, the store tool and where the saved game lives, in lines of at most
+// 80 columns, the player's options before the developer's; --version gives the version and the
+// copyright and takes nothing else; a usage error exits 2 with the program's name first.
 TEST_F(GameFilesLookup, HelpVersionAndBadOptions) {
   const std::string env = "XDG_DATA_HOME=" + Path("data") + " ";
   const RunResult help = RunShell(env + "{game} --help");
   EXPECT_EQ(help.status, 0);
-  for (const char* option :
-       {"--headless", "--scene", "--load", "--store", "--seed", "--script", "--seconds",
-        "--dump-state", "--screenshot", "--frame-dt", "--platform", "--ads", "--size", "--content",
-        "--version", "blockyard store", "export FILE", "import FILE"}) {
+  for (const char* option : {"--headless",
+                             "--scene SCENE",
+                             "--load",
+                             "--store FILE",
+                             "--seed N",
+                             "--script FILE",
+                             "--seconds SECONDS",
+                             "--dump-state FILE",
+                             "--screenshot FILE",
+                             "--frame-dt SECONDS",
+                             "--platform PLATFORM",
+                             "--ads SDK",
+                             "--ads-fail-loads N",
+                             "--size WxH",
+                             "--content DIR",
+                             "--record FILE",
+                             "--replay FILE",
+                             "--random-seed N",
+                             "--allow-replay-output",
+                             "--fullscreen",
+                             "--window",
+                             "--version",
+                             "blockyard store",
+                             "export FILE",
+                             "import FILE",
+                             "F10",
+                             "F11",
+                             "F12"}) {
     EXPECT_NE(help.output.find(option), std::string::npos) << option << " in:\n" << help.output;
   }
   EXPECT_NE(help.output.find(Path("data") + "/blockyard/settings.db"), std::string::npos)
       << help.output;
+  std::istringstream lines(help.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(Path("data")) != std::string::npos) continue;  // the path, however long
+    EXPECT_LE(line.size(), 80u) << line;
+  }
+  const size_t developer = help.output.find("\nDeveloper options:\n");
+  ASSERT_NE(developer, std::string::npos) << help.output;
+  for (const char* player : {"--fullscreen", "--window", "--size", "--load", "--store"})
+    EXPECT_LT(help.output.find(player), developer) << player;
+  for (const char* dev : {"--headless", "--platform", "--ads", "--script", "--frame-dt"})
+    EXPECT_GT(help.output.find(dev), developer) << dev;
 
   const RunResult version = RunShell("{game} --version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.output, std::string("blockyard ") + BLOCKYARD_VERSION + "\n");
+  EXPECT_EQ(version.output.substr(0, version.output.find('\n')),
+            std::string("blockyard ") + BLOCKYARD_VERSION);
+  EXPECT_NE(version.output.find("Copyright (C) 2026-2027 The Blockyard authors\n"),
+            std::string::npos)
+      << version.output;
+  EXPECT_NE(version.output.find("MIT"), std::string::npos) << version.output;
 
-  for (const char* bad : {"--bogus", "--scene Nowhere", "--seed -1", "--size 12", "--load"}) {
+  for (const char* bad :
+       {"--bogus", "--scene Nowhere", "--seed -1", "--size 12", "--load", "--version extra",
+        "--seed 3 --version", "--fullscreen --window", "--seconds", "--ads-fail-loads x"}) {
     const RunResult r = RunShell(env + "{game} --headless " + bad);
-    EXPECT_NE(r.status, 0) << bad;
-    EXPECT_NE(r.output.find("Run with --help"), std::string::npos) << bad << ": " << r.output;
+    EXPECT_EQ(r.status, 2) << bad << ": " << r.output;
+    EXPECT_EQ(r.output.rfind("blockyard: ", 0), 0u) << bad << ": " << r.output;
+    EXPECT_NE(r.output.find("Try 'blockyard --help' for more information."), std::string::npos)
+        << bad << ": " << r.output;
   }
 }
 
+// The data folder by the XDG rules, from the environment and the user's entry.
+TEST(DataFolder, FollowsTheXdgRules) {
+  struct Case {
+    const char* what;
+    const char* xdg;   // null: unset
+    const char* home;  // null: unset
+    std::string userHome;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"XDG_DATA_HOME absolute", "/x/data", "/home/p", "/home/u", "/x/data/blockyard"},
+      {"XDG_DATA_HOME relative is ignored", "rel/data", "/home/p", "/home/u",
+       "/home/p/.local/share/blockyard"},
+      {"XDG_DATA_HOME empty is ignored", "", "/home/p", "", "/home/p/.local/share/blockyard"},
+      {"HOME", nullptr, "/home/p", "/home/u", "/home/p/.local/share/blockyard"},
+      {"HOME unset: the user's home", nullptr, nullptr, "/home/u",
+       "/home/u/.local/share/blockyard"},
+      {"HOME empty: the user's home", nullptr, "", "/home/u", "/home/u/.local/share/blockyard"},
+      {"HOME unset, XDG_DATA_HOME relative", "data", nullptr, "/home/u",
+       "/home/u/.local/share/blockyard"},
+      {"no home at all", nullptr, nullptr, "", ""},
+      {"no home, XDG_DATA_HOME absolute", "/x/data", nullptr, "", "/x/data/blockyard"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DataFolderFrom(c.xdg, c.home, c.userHome), c.folder) << c.what;
+  }
+  // This process: with HOME unset, the password database's home, never the working directory.
+  passwd* me = getpwuid(getuid());
+  ASSERT_NE(me, nullptr);
+  const ScopedEnv noXdg("XDG_DATA_HOME", "relative");
+  const ScopedEnv home("HOME", "");
+  EXPECT_EQ(DataFolder(), std::string(me->pw_dir) + "/.local/share/blockyard");
+  EXPECT_EQ(DefaultStorePath(), std::string(me->pw_dir) + "/.local/share/blockyard/settings.db");
+}
+
+// A file name taken in the same second gets -2, -3 ...; a recording's name is taken by its
+// store as well.
+TEST(DataFolder, FreeNamesWithinASecond) {
+  struct Case {
+    const char* what;
+    std::set<std::string> taken;  // bases, without the extension
+    std::string path;
+  };
+  const Case cases[] = {
+      {"free", {}, "/d/shot-1.png"},
+      {"taken once", {"/d/shot-1"}, "/d/shot-1-2.png"},
+      {"taken twice", {"/d/shot-1", "/d/shot-1-2"}, "/d/shot-1-3.png"},
+      {"a gap is filled", {"/d/shot-1", "/d/shot-1-3"}, "/d/shot-1-2.png"},
+      {"another second's -2 does not count", {"/d/shot-0-2"}, "/d/shot-1.png"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FreePath("/d", "shot-1", ".png",
+                       [&](const std::string& base) { return c.taken.count(base) > 0; }),
+              c.path)
+        << c.what;
+  }
+}
+
+class DataFolderFiles : public HeadlessRun {};
+
+// Screenshots and recordings made in one second (or its store, left alone) each get a file.
+TEST_F(DataFolderFiles, TimestampedNamesAreUnique) {
+  const ScopedEnv xdg("XDG_DATA_HOME", Path("xdg").c_str());
+  std::set<std::string> shots;
+  for (int i = 0; i < 3; ++i) {
+    const std::string path = TimestampedScreenshotPath();
+    EXPECT_EQ(fs::path(path).parent_path(), fs::path(Path("xdg/blockyard")));
+    EXPECT_FALSE(fs::exists(path)) << path;
+    std::ofstream(path) << "png";
+    shots.insert(path);
+  }
+  EXPECT_EQ(shots.size(), 3u);
+  const std::string recording = TimestampedRecordingPath();
+  std::ofstream(fs::path(recording).replace_extension("").string() + "-store.db") << "db";
+  const std::string next = TimestampedRecordingPath();
+  EXPECT_NE(next, recording);
+  EXPECT_FALSE(fs::exists(fs::path(next).replace_extension("").string() + "-store.db")) << next;
+}
+
+// A data folder that cannot be made: the game plays a new game with saving off, the banner says
+// why, and nothing is written.
+TEST_F(DataFolderFiles, UnmakeableFolderPlaysWithSavingOff) {
+  Write("file", "not a folder");
+  Write("play.txt", "wait 3\npress SaveButton\nwait 0.5\n");
+  const RunResult r =
+      RunShell("XDG_DATA_HOME=" + Path("file/data") + " {game} --headless --scene Level --seed 7 " +
+               "--script " + Path("play.txt") + " --dump-state " + Path("out.json"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("saving off"), std::string::npos) << r.output;
+  const nlohmann::json dump = ReadJson("out.json");
+  EXPECT_EQ(dump["scene"], "Level");
+  std::string shown;
+  for (const auto& n : dump["game"]["notifications"])
+    shown += n["message"].get<std::string>() + "|";
+  EXPECT_NE(shown.find("SAVING IS OFF - THE FOLDER " + Path("file/data/blockyard")),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("GAME NOT SAVED"), std::string::npos) << shown;
+  EXPECT_TRUE(fs::is_regular_file(Path("file")));
+}
 }  // namespace

@@ -619,9 +619,30 @@ TEST(Screenshot, OffscreenImageFollowsTheScreenSize) {
   EXPECT_EQ(r->Pixels().size(), 5000u);
 }
 
+// The first window: 16:9 within 80 % of the display's usable area, whatever its shape; a tiny
+// display gets at most all of it, an unknown one the old 1280 x 720.
+TEST(Window, FirstSizeIsAShareOfTheDisplay) {
+  struct Case {
+    int w, h;
+    std::pair<int, int> size;
+  };
+  const Case cases[] = {
+      {1920, 1040, {1479, 831}},   // a 1080p screen under a panel: limited by the height
+      {3840, 2112, {3003, 1689}},  // 4K at 192 dpi on X11: the same share, in device pixels
+      {2560, 1600, {2048, 1152}},  // 16:10: limited by the width
+      {1080, 1920, {864, 486}},    // upright
+      {700, 400, {640, 360}},      // small: the smallest window
+      {600, 300, {600, 300}},      // smaller still: the whole area
+      {0, 0, {1280, 720}},         // the display cannot say
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FirstWindowSize(c.w, c.h), c.size) << c.w << "x" << c.h;
+  }
+}
+
 TEST(Window, ReportsItsDrawableSizeAndScreenshotsOffscreen) {
   std::string error;
-  auto r = Renderer::CreateWindowed("test", 320, 200, &error);
+  auto r = Renderer::CreateWindowed("test", 320, 200, false, &error);
   if (!r) GTEST_SKIP() << "no video driver: " << error;
   Engine engine({.screenWidth = 50, .screenHeight = 50});
   AddCamera(engine)->backgroundColor = {1, 0, 0, 1};

@@ -83,7 +83,8 @@ TEST_F(StoreFiles, OneHolderAtATimeUntilItLetsGoOrDies) {
     auto lock =
         StoreLock::Take(store_, StoreLock::Holder::Game, std::chrono::milliseconds(0), &e, &h);
     const char byte = lock ? '1' : '0';
-    static_cast<void>(write(ready[1], &byte, 1));
+    // A byte that cannot be written leaves the parent's read failing, which the test sees.
+    if (write(ready[1], &byte, 1) != 1) _exit(1);
     pause();
     _exit(0);
   }

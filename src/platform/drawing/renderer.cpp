@@ -435,8 +435,20 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height, std::
   return r;
 }
 
+std::pair<int, int> FirstWindowSize(int usableW, int usableH) {
+  if (usableW <= 0 || usableH <= 0) return {1280, 720};
+  const double shareW = usableW * 0.8, shareH = usableH * 0.8;
+  int w = static_cast<int>(std::min(shareW, shareH * 16.0 / 9.0));
+  int h = static_cast<int>(w * 9.0 / 16.0);
+  if (w < 640 || h < 360) {
+    w = 640;
+    h = 360;
+  }
+  return {std::min(w, usableW), std::min(h, usableH)};
+}
+
 std::unique_ptr<Renderer> Renderer::CreateWindowed(const std::string& title, int width, int height,
-                                                   std::string* error) {
+                                                   bool fullscreen, std::string* error) {
   std::unique_ptr<Renderer> r(new Renderer());
   Impl& im = *r->impl_;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -445,8 +457,15 @@ std::unique_ptr<Renderer> Renderer::CreateWindowed(const std::string& title, int
   }
   im.video = true;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  if (width <= 0 || height <= 0) {
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+    std::tie(width, height) = FirstWindowSize(usable.w, usable.h);
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   im.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                               height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               height, flags);
   if (!im.window) {
     if (error) *error = SdlError("cannot open a window");
     return nullptr;
@@ -545,6 +564,19 @@ bool Renderer::SetFullscreen(bool on, std::string* error) {
     return true;
   if (error) *error = SDL_GetError();
   return false;
+}
+
+void Renderer::SetIcon(const std::vector<uint32_t>& rgba, int width, int height) {
+  if (!impl_->window || width <= 0 || height <= 0 ||
+      rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
+    return;
+  }
+  // 0xRRGGBBAA words are SDL's RGBA8888 format, whatever the byte order.
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint32_t*>(rgba.data()), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA8888);
+  if (!icon) return;
+  SDL_SetWindowIcon(impl_->window, icon);
+  SDL_FreeSurface(icon);
 }
 
 bool Renderer::fullscreen() const {

@@ -28,11 +28,18 @@ struct RenderStats {
   size_t texturesCreated = 0;  // since the renderer was made
 };
 
+// The first window's size, in the window system's units, on a display whose usable area (without
+// panels and docks) is usableW x usableH of them: the largest 16:9 box within 80 % of it, but at
+// least 640 x 360 and never more than the area. On a high-density display the drawable is that
+// many points in device pixels, so the window covers the same share of any screen.
+std::pair<int, int> FirstWindowSize(int usableW, int usableH);
+
 class Renderer {
  public:
-  // nullptr with *error set when SDL cannot give one.
+  // A window of width x height (0 x 0: a share of the display's usable area, FirstWindowSize),
+  // in full screen when asked. nullptr with *error set when SDL cannot give one.
   static std::unique_ptr<Renderer> CreateWindowed(const std::string& title, int width, int height,
-                                                  std::string* error);
+                                                  bool fullscreen, std::string* error);
   static std::unique_ptr<Renderer> CreateOffscreen(int width, int height, std::string* error);
   ~Renderer();
   Renderer(const Renderer&) = delete;
@@ -56,6 +63,8 @@ class Renderer {
   // Window only: full screen on the desktop's resolution, or back in the window. False, with SDL's
   // reason in *error (may be null), when SDL refuses; offscreen it does nothing and answers false.
   bool SetFullscreen(bool on, std::string* error = nullptr);
+  // The window's icon (its title bar, the task bar), from pixels as 0xRRGGBBAA, row by row.
+  void SetIcon(const std::vector<uint32_t>& rgba, int width, int height);
   bool fullscreen() const;
   bool windowed() const;
 

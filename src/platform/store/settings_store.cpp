@@ -502,6 +502,14 @@ std::unique_ptr<SettingsStore> SettingsStore::OpenInMemory() {
   return TryOpen("", false, &fault, &reason);
 }
 
+std::unique_ptr<SettingsStore> SettingsStore::OpenUnsaved(std::string why) {
+  auto store = OpenInMemory();
+  if (!store) return nullptr;
+  store->readOnly_ = true;
+  store->unsavedReason_ = std::move(why);
+  return store;
+}
+
 std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path, std::string* message,
                                                    const Request& request, bool* held) {
   std::string scratch;

@@ -100,6 +100,9 @@ class SettingsStore {
   }
   // A store that lives only in memory (path() is empty).
   static std::unique_ptr<SettingsStore> OpenInMemory();
+  // A store in memory that plays as a read-only one (its writes answer false) for a game that has
+  // nowhere to save; `why` says so to the player (unsavedReason()).
+  static std::unique_ptr<SettingsStore> OpenUnsaved(std::string why);
   ~SettingsStore();
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
@@ -195,6 +198,8 @@ class SettingsStore {
   // write then still reaches the in-memory copy (the session goes on as if it had landed: the
   // menu's LOAD, a setting switched) but answers false, and the file is never touched.
   bool readOnly() const { return readOnly_; }
+  // Why a store opened by OpenUnsaved keeps nothing; "" for every other store.
+  const std::string& unsavedReason() const { return unsavedReason_; }
 
  private:
   struct Statements;
@@ -222,6 +227,7 @@ class SettingsStore {
   sqlite3* db_ = nullptr;
   std::string path_;
   bool readOnly_ = false;
+  std::string unsavedReason_;
   std::unique_ptr<StoreLock> lock_;
   Cache cache_;
   std::unique_ptr<Statements> stmts_;

@@ -87,7 +87,9 @@ std::unique_ptr<StoreLock> StoreLock::Take(const std::string& storePath, Holder 
     if (writable) {
       const std::string text = HolderText(holder);
       if (::ftruncate(fd, 0) == 0) {
-        static_cast<void>(::pwrite(fd, text.data(), text.size(), 0));
+        // Who holds it, for another game's message: a failed write only leaves that out.
+        const ssize_t written = ::pwrite(fd, text.data(), text.size(), 0);
+        static_cast<void>(written);
       }
     }
     return std::unique_ptr<StoreLock>(new StoreLock(fd, path));
