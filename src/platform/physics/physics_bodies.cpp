@@ -521,7 +521,6 @@ void Physics::Impl::FinishTeardown() {
     parkedPairs.clear();
     toUnpark.clear();
     toPark.clear();
-    triggerGroups.clear();
     toWake.clear();
   } else {
     // Something was made while tearing down: what went is destroyed one piece at a time, its

@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <numbers>
-#include <set>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -220,8 +219,8 @@ struct Physics::Impl final : b2ContactListener {
   Rigidbody* unparking = nullptr;  // the body coming back now
   std::vector<Ref<Rigidbody>> toUnpark;
   std::vector<Ref<Rigidbody>> toPark;
-  // Trigger contacts, by slot, so the step's "continues" events visit only those, in slot order.
-  std::set<uint32_t> triggerGroups;
+  // The step's "continues" events: the trigger contacts with an awake pair, by slot (reused).
+  std::vector<uint32_t> staying;
   std::vector<b2Body*> toWake;
   // Which categories each category collides with (Physics::IgnoreLayerCollision).
   std::array<uint16, 16> collidesWith = MeetAll();
