@@ -9,8 +9,9 @@
 //   (c) BM_Resting/K: a frame with 10,000 loose items at rest among crops (K = 1), in water
 //       (K = 2) or among walking chickens (K = 3), against the same world without the items
 //       (K = 10, 20, 30). Goal: <= 1.2x.
-//   (d) BM_Landing/N: N loose items released at one height over a wide ground, all landing in the
-//       same step: the slowest frame until they rest, against the slowest bare step of the copy.
+//   (d) BM_Landing/N: N loose items released side by side at one height over a ground as wide,
+//       all landing in the same step: the slowest frame of the 3 s that follow, against the
+//       slowest step of the bare copy made when they were released.
 //       Goal at 20,000: <= 1.2x.
 //   (e) BM_Chickens/N: a frame with N walking chickens (N = 0: the ground alone), and the bare
 //       step of the same bodies. Goal at 500: <= 0.25 ms.
@@ -67,6 +68,8 @@ int ColumnsFor(int blocks) {
 
 // Figures kept by the benchmarks beside the timed ones.
 double bareFirstStepNs = 0;
+double layoutNs = 0;      // laying out the 50,000 blocks of BM_FirstStep
+double bareLayoutNs = 0;  // making the bare copy of that world
 double bareLandingNs = 0;
 double bareChickenNs = 0;
 double bareStonesNs = 0;
@@ -74,11 +77,15 @@ int stonesMade = 0;
 
 void BM_FirstStep(benchmark::State& state) {
   const int blocks = static_cast<int>(state.range(0));
-  std::vector<double> bare;
+  std::vector<double> bare, layout, bareLayout;
   for ([[maybe_unused]] auto _ : state) {
     auto level = std::make_unique<BenchLevel>();
+    const auto l = Clock::now();
     Ground(*level, blocks, ColumnsFor(blocks));
+    layout.push_back(Seconds(l));
+    const auto bl = Clock::now();
     BareBox2DCopy copy(level->engine().physics());
+    bareLayout.push_back(Seconds(bl));
     const auto b = Clock::now();
     copy.Step(kDt);
     bare.push_back(Seconds(b));
@@ -86,8 +93,12 @@ void BM_FirstStep(benchmark::State& state) {
     level->engine().physics().FixedStep(kDt);
     state.SetIterationTime(Seconds(start));
   }
-  std::sort(bare.begin(), bare.end());
-  if (blocks == 50000) bareFirstStepNs = bare[bare.size() / 2] * 1e9;
+  for (auto* v : {&bare, &layout, &bareLayout}) std::sort(v->begin(), v->end());
+  if (blocks == 50000) {
+    bareFirstStepNs = bare[bare.size() / 2] * 1e9;
+    layoutNs = layout[layout.size() / 2] * 1e9;
+    bareLayoutNs = bareLayout[bareLayout.size() / 2] * 1e9;
+  }
 }
 
 void BM_FirstFrame(benchmark::State& state) {
@@ -214,17 +225,16 @@ void BM_Landing(benchmark::State& state) {
   for ([[maybe_unused]] auto _ : state) {
     auto level = std::make_unique<BenchLevel>();
     level->engine().onRender = nullptr;
-    constexpr int kCols = 200;
-    for (int row = 0; row < 5; ++row) {
-      for (int col = 0; col < kCols; ++col)
-        level->Place(row == 0 ? Kind::Grass : Kind::Dirt, (col - kCols / 2) * kCell, -row * kCell);
-    }
-    level->StandOnGround(5, -95 * kCell);
+    // One item every half block, side by side (items pass through each other, so a heap at one
+    // point would measure Box2D's broad phase sorting out items lying on each other).
+    const int cols = items / 2 + 20;
+    for (int col = 0; col < cols; ++col) level->Place(Kind::Grass, (col - cols / 2) * kCell, 0);
+    level->StandOnGround(1, static_cast<float>(-cols / 2 + 2) * kCell);
     for (int i = 0; i < 60; ++i) level->Step();
     Controller& c = level->controller();
     for (int i = 0; i < items; ++i) {
       const Object& templ = *c.itemsOri->child(static_cast<size_t>(i % kKinds));
-      const float x = static_cast<float>(-90 + i % 180) * kCell + 0.3f;
+      const float x = (static_cast<float>(i - items / 2) * 0.5f + 0.25f) * kCell;
       level->engine().Instantiate(templ, Vec3{x, 6 * kCell, 0})->SetActive(true);
     }
     BareBox2DCopy copy(level->engine().physics());
@@ -361,6 +371,13 @@ int main(int argc, char** argv) {
         "(goal <= 4 ms); at 20,000: %.2f ms\n",
         ms("BM_FirstStep", 50000), bareFirstStepNs / 1e6,
         ratio(ms("BM_FirstStep", 50000), bareFirstStepNs / 1e6), ms("BM_FirstStep", 20000));
+  }
+  if (layoutNs > 0) {
+    std::printf(
+        "    laying the 50,000 blocks out took %.2f ms (the bare copy of that world %.2f ms): "
+        "with the first step, %.2f ms against bare Box2D's %.2f ms\n",
+        layoutNs / 1e6, bareLayoutNs / 1e6, layoutNs / 1e6 + ms("BM_FirstStep", 50000),
+        (bareLayoutNs + bareFirstStepNs) / 1e6);
   }
   if (ms("BM_FirstFrame", 50000) >= 0)
     std::printf("    the whole first frame at 50,000: %.2f ms\n", ms("BM_FirstFrame", 50000));

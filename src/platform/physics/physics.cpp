@@ -61,6 +61,7 @@ void Physics::FixedStep(float dt) {
   Impl& m = *impl_;
   if (dt <= 0) return;
   m.UnparkPending();
+  m.staticSinceStep = 0;
   m.world->Step(dt, kVelocityIterations, kPositionIterations);
   // Rebuilt pairs that did not touch again in this step have ended.
   while (!m.lost.empty()) {

@@ -142,6 +142,7 @@ void Physics::Impl::Attach(Collider& c) {
   c.serial_ = nextSerial++;
   ++fixtures;
   if (tearingDown) ++madeInTeardown;
+  if (c.inChunk_ && ++staticSinceStep % kStaticPairBatch == 0) PairNewProxies();
   if (parked) {
     c.host_ = rb;
     rb->colliders_.push_back(&c);
@@ -155,6 +156,16 @@ void Physics::Impl::Attach(Collider& c) {
     // back parked ones it lands on.
     UnparkAround(c.fixture_->GetAABB(0), nullptr, Removal::None, false);
   }
+}
+
+// Box2D pairs a new proxy in the next step by searching its tree around it, static ones too
+// (though it throws their static pairs away): a world laid out at once (a load, a thousand stones)
+// would pay that whole search in one step. Done in small batches while the world is made, each
+// search finds the tree's nodes it needs still in the cache, at about a third of the cost, and the
+// first step has nothing left to pair. FindNewContacts is what b2World::Step calls for it; the
+// contact manager is only handed out const, though the world (and so it) is ours to change.
+void Physics::Impl::PairNewProxies() {
+  const_cast<b2ContactManager&>(world->GetContactManager()).FindNewContacts();
 }
 
 void Physics::Impl::UnparkAround(const b2AABB& box, const Collider* gone, Removal why,

@@ -184,6 +184,10 @@ struct Physics::Impl final : b2ContactListener {
   void UnparkAround(const b2AABB& box, const Collider* gone, Removal why, bool partnersOnly);
   void Dispatch();
   void Deliver(const Event& e);
+  void PairNewProxies();
+  // Static fixtures made since the last step; every kStaticPairBatch of them, PairNewProxies.
+  static constexpr size_t kStaticPairBatch = 64;
+  size_t staticSinceStep = 0;
 
   Engine& engine;
   std::unique_ptr<b2World> world;
