@@ -13,8 +13,8 @@
 //       all landing in the same step: the slowest frame of the 3 s that follow, against the
 //       slowest step of the bare copy made when they were released.
 //       Goal at 20,000: <= 1.2x.
-//   (e) BM_Chickens/N: a frame with N walking chickens (N = 0: the ground alone), and the bare
-//       step of the same bodies. Goal at 500: <= 0.25 ms.
+//   (e) BM_Chickens/N: a frame with N chickens, one every other block, going about their walks
+//       (N = 0: the ground alone), and the bare step of the same bodies. Goal at 500: <= 0.25 ms.
 //   (f) BM_Stones: the frame in which 1,000 pairs of lava and water make their stones, against the
 //       bare copy given the same 1,000 boxes and stepped once. Goal: <= 2 ms.
 // Times are medians of repetitions (manual time: only the frames named are timed). The program
@@ -260,16 +260,14 @@ void BM_Chickens(benchmark::State& state) {
   const int chickens = static_cast<int>(state.range(0));
   BenchLevel level;
   level.engine().onRender = nullptr;
-  constexpr int kCols = 300;
-  for (int row = 0; row < 5; ++row) {
-    for (int col = 0; col < kCols; ++col)
-      level.Place(row == 0 ? Kind::Grass : Kind::Dirt, (col - kCols / 2) * kCell, -row * kCell);
-  }
-  level.StandOnGround(5, -145 * kCell);
+  // A chicken every other block, over a ground of 1,100 blocks (each pays its own walk).
+  constexpr int kCols = 1100;
+  for (int col = 0; col < kCols; ++col) level.Place(Kind::Grass, (col - kCols / 2) * kCell, 0);
+  level.StandOnGround(1, -545 * kCell);
   Controller& c = level.controller();
   const Object& chicken = *c.animalsFolder->child(kinds::kChickenTemplate);
   for (int i = 0; i < chickens; ++i) {
-    const float x = static_cast<float>(-125 + (i * 250) / std::max(1, chickens)) * kCell + 0.1f;
+    const float x = static_cast<float>(-500 + 2 * i) * kCell;
     level.engine().Instantiate(chicken, Vec3{x, 1.5f * kCell, 0})->SetActive(true);
   }
   for (int i = 0; i < 240; ++i) level.Step();
@@ -295,6 +293,7 @@ void BM_Chickens(benchmark::State& state) {
 void BM_Stones(benchmark::State& state) {
   constexpr int kPairs = 1000, kPerRow = 50;
   std::vector<double> bare;
+  int stoneFrame = -1;
   for ([[maybe_unused]] auto _ : state) {
     auto level = std::make_unique<BenchLevel>();
     level->engine().onRender = nullptr;
@@ -314,15 +313,19 @@ void BM_Stones(benchmark::State& state) {
     double took = 0;
     std::unique_ptr<BareBox2DCopy> copy;
     for (int i = 0; i < 400; ++i) {
-      state.PauseTiming();
-      // The world before the frame, past the copy's own first step.
-      copy = std::make_unique<BareBox2DCopy>(level->engine().physics());
-      copy->Step(kDt);
-      state.ResumeTiming();
+      // The world before the frame, past the copy's own first step (every frame until the stones'
+      // frame is known: it is the same in every run).
+      if (stoneFrame < 0 || i == stoneFrame) {
+        copy = std::make_unique<BareBox2DCopy>(level->engine().physics());
+        copy->Step(kDt);
+      }
       const auto start = Clock::now();
       level->Step();
       took = Seconds(start);
-      if (blocks.childCount() > before) break;
+      if (blocks.childCount() > before) {
+        stoneFrame = i;
+        break;
+      }
     }
     stonesMade = static_cast<int>(blocks.childCount() - before);
     state.SetIterationTime(took);
@@ -336,8 +339,12 @@ void BM_Stones(benchmark::State& state) {
   bareStonesNs = bare[bare.size() / 2] * 1e9;
 }
 
-BENCHMARK(BM_FirstStep)->Arg(20000)->Arg(50000)->UseManualTime()->Iterations(5)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_FirstStep)
+    ->Arg(20000)
+    ->Arg(50000)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFrame)->Arg(50000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadedFirstSecond)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resting)
@@ -349,10 +356,14 @@ BENCHMARK(BM_Resting)
     ->Arg(30)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Landing)->Arg(5000)->Arg(20000)->UseManualTime()->Iterations(3)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_Landing)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Chickens)->Arg(0)->Arg(500)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Stones)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stones)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -391,9 +402,10 @@ int main(int argc, char** argv) {
     const double with = ns["BM_Resting"].count(k) ? ns["BM_Resting"][k] : -1;
     const double without = ns["BM_Resting"].count(k * 10) ? ns["BM_Resting"][k * 10] : -1;
     if (with < 0 || without < 0) continue;
-    std::printf("(c) 10,000 items at rest among %s: %.3f ms, without them %.3f ms, ratio %.2f "
-                "(goal <= 1.2)\n",
-                what, with / 1e6, without / 1e6, ratio(with, without));
+    std::printf(
+        "(c) 10,000 items at rest among %s: %.3f ms, without them %.3f ms, ratio %.2f "
+        "(goal <= 1.2)\n",
+        what, with / 1e6, without / 1e6, ratio(with, without));
   }
   if (ms("BM_Landing", 20000) >= 0) {
     std::printf(
