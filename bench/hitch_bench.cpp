@@ -11,7 +11,8 @@
 //       (K = 10, 20, 30). Goal: <= 1.2x.
 //   (d) BM_Landing/N: N loose items released side by side at one height over a ground as wide,
 //       all landing in the same step: the slowest frame of the 3 s that follow, against the
-//       slowest step of the bare copy made when they were released.
+//       slowest step of the bare copy made when they were released. N + 1: the same through a
+//       row of wheat (trigger contacts all the way down).
 //       Goal at 20,000: <= 1.2x.
 //   (e) BM_Chickens/N: a frame with N chickens, one every other block, going about their walks
 //       (N = 0: the ground alone), and the bare step of the same bodies. Goal at 500: <= 0.25 ms.
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,10 +70,11 @@ int ColumnsFor(int blocks) {
 
 // Figures kept by the benchmarks beside the timed ones.
 double bareFirstStepNs = 0;
-double layoutNs = 0;      // laying out the 50,000 blocks of BM_FirstStep
-double bareLayoutNs = 0;  // making the bare copy of that world
-double bareLandingNs = 0;
+double layoutNs = 0;                  // laying out the 50,000 blocks of BM_FirstStep
+double bareLayoutNs = 0;              // making the bare copy of that world
+std::map<int, double> bareLandingNs;  // by BM_Landing's argument
 double bareChickenNs = 0;
+std::map<int, double> bareRestingNs;  // by BM_Resting's argument
 double bareStonesNs = 0;
 int stonesMade = 0;
 
@@ -194,6 +197,7 @@ class RestingWorld {
     for (int i = 0; i < 300; ++i) level_.Step();
   }
   void Step() { level_.Step(); }
+  Physics& physics() { return level_.engine().physics(); }
   size_t awakeItems() {
     size_t n = 0;
     for (Object* o : level_.engine().FindObjectsWithTag("item")) {
@@ -217,10 +221,22 @@ void BM_Resting(benchmark::State& state) {
     state.SetIterationTime(Seconds(start));
   }
   state.counters["awake"] = static_cast<double>(world.awakeItems());
+  // The bare step of the same bodies (the chickens walk, the items rest as static fixtures).
+  BareBox2DCopy copy(world.physics());
+  for (int i = 0; i < 10; ++i) copy.Step(kDt);
+  std::vector<double> steps;
+  for (int i = 0; i < 600; ++i) {
+    const auto b = Clock::now();
+    copy.Step(kDt);
+    steps.push_back(Seconds(b));
+  }
+  std::sort(steps.begin(), steps.end());
+  bareRestingNs[k] = steps[steps.size() / 2] * 1e9;
 }
 
 void BM_Landing(benchmark::State& state) {
-  const int items = static_cast<int>(state.range(0));
+  const bool crops = state.range(0) % 10 == 1;  // a row of wheat over the ground
+  const int items = static_cast<int>(state.range(0) / 10 * 10);
   std::vector<double> bare;
   for ([[maybe_unused]] auto _ : state) {
     auto level = std::make_unique<BenchLevel>();
@@ -228,7 +244,10 @@ void BM_Landing(benchmark::State& state) {
     // One item every half block, side by side (items pass through each other, so a heap at one
     // point would measure Box2D's broad phase sorting out items lying on each other).
     const int cols = items / 2 + 20;
-    for (int col = 0; col < cols; ++col) level->Place(Kind::Grass, (col - cols / 2) * kCell, 0);
+    for (int col = 0; col < cols; ++col) {
+      level->Place(Kind::Grass, (col - cols / 2) * kCell, 0);
+      if (crops) level->Place(Kind::Wheat, (col - cols / 2) * kCell, kCell);
+    }
     level->StandOnGround(1, static_cast<float>(-cols / 2 + 2) * kCell);
     for (int i = 0; i < 60; ++i) level->Step();
     Controller& c = level->controller();
@@ -253,7 +272,7 @@ void BM_Landing(benchmark::State& state) {
     state.SetIterationTime(worst);
   }
   std::sort(bare.begin(), bare.end());
-  if (items == 20000) bareLandingNs = bare[bare.size() / 2] * 1e9;
+  bareLandingNs[static_cast<int>(state.range(0))] = bare[bare.size() / 2] * 1e9;
 }
 
 void BM_Chickens(benchmark::State& state) {
@@ -359,6 +378,7 @@ BENCHMARK(BM_Resting)
 BENCHMARK(BM_Landing)
     ->Arg(5000)
     ->Arg(20000)
+    ->Arg(20001)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
@@ -403,16 +423,19 @@ int main(int argc, char** argv) {
     const double without = ns["BM_Resting"].count(k * 10) ? ns["BM_Resting"][k * 10] : -1;
     if (with < 0 || without < 0) continue;
     std::printf(
-        "(c) 10,000 items at rest among %s: %.3f ms, without them %.3f ms, ratio %.2f "
-        "(goal <= 1.2)\n",
-        what, with / 1e6, without / 1e6, ratio(with, without));
+        "(c) 10,000 items at rest among %s: %.3f ms, without them %.3f ms, ratio %.2f (goal <= "
+        "1.2); bare Box2D's step of the same bodies %.3f ms, without the items %.3f ms\n",
+        what, with / 1e6, without / 1e6, ratio(with, without), bareRestingNs[k] / 1e6,
+        bareRestingNs[k * 10] / 1e6);
   }
-  if (ms("BM_Landing", 20000) >= 0) {
+  for (const auto& [arg, what] :
+       {std::pair{5000, "5,000 items"}, {20000, "20,000 items"}, {20001, "20,000 into crops"}}) {
+    if (ms("BM_Landing", arg) < 0) continue;
     std::printf(
-        "(d) 20,000 items landing together, slowest frame: %.2f ms, bare Box2D's slowest step "
-        "%.2f ms, ratio %.2f (goal <= 1.2); 5,000 items: %.2f ms\n",
-        ms("BM_Landing", 20000), bareLandingNs / 1e6,
-        ratio(ms("BM_Landing", 20000), bareLandingNs / 1e6), ms("BM_Landing", 5000));
+        "(d) %s landing together, slowest frame: %.2f ms, bare Box2D's slowest step %.2f ms, "
+        "ratio %.2f (goal at 20,000 <= 1.2)\n",
+        what, ms("BM_Landing", arg), bareLandingNs[arg] / 1e6,
+        ratio(ms("BM_Landing", arg), bareLandingNs[arg] / 1e6));
   }
   if (ms("BM_Chickens", 500) >= 0) {
     std::printf(
