@@ -4,8 +4,8 @@
 //   (a) BM_FirstStep/N: the first physics step after N blocks were laid out as a saved world
 //       restores them (Physics::FixedStep alone), against the bare copy's first step. Goal at
 //       50,000: <= 4 ms. BM_FirstFrame/N: the whole first frame (informative).
-//   (b) BM_LoadedFirstSecond: a "Level" that loads a saved 50,000-block world; the slowest of the
-//       60 frames that follow the load. Goal: <= 8 ms.
+//   (b) BM_LoadedFirstSecond/N: a "Level" that loads a saved N-block world: the slowest of the 60
+//       frames that follow the load (the load itself is printed too). Goal at 50,000: <= 8 ms.
 //   (c) BM_Resting/K: a frame with 10,000 loose items at rest among crops (K = 1), in water
 //       (K = 2) or among walking chickens (K = 3), against the same world without the items
 //       (K = 10, 20, 30). Goal: <= 1.2x.
@@ -16,6 +16,7 @@
 //       Goal at 20,000: <= 1.2x.
 //   (e) BM_Chickens/N: a frame with N chickens, one every other block, going about their walks
 //       (N = 0: the ground alone), and the bare step of the same bodies. Goal at 500: <= 0.25 ms.
+//       N + 1: as many crowded two a block, bumping into each other (Box2D's solver at work).
 //   (f) BM_Stones: the frame in which 1,000 pairs of lava and water make their stones, against the
 //       bare copy given the same 1,000 boxes and stepped once. Goal: <= 2 ms.
 // Times are medians of repetitions (manual time: only the frames named are timed). The program
@@ -72,8 +73,9 @@ int ColumnsFor(int blocks) {
 double bareFirstStepNs = 0;
 double layoutNs = 0;                  // laying out the 50,000 blocks of BM_FirstStep
 double bareLayoutNs = 0;              // making the bare copy of that world
+std::map<int, double> loadNs;         // BM_LoadedFirstSecond's scene load (LoadSceneNow)
 std::map<int, double> bareLandingNs;  // by BM_Landing's argument
-double bareChickenNs = 0;
+std::map<int, double> bareChickenNs;  // by BM_Chickens's argument
 std::map<int, double> bareRestingNs;  // by BM_Resting's argument
 double bareStonesNs = 0;
 int stonesMade = 0;
@@ -135,31 +137,37 @@ std::unique_ptr<Engine> NewEngine(SettingsStore& store, GameState& game) {
 }
 
 void BM_LoadedFirstSecond(benchmark::State& state) {
+  const int blocks = static_cast<int>(state.range(0));
   auto store = SettingsStore::OpenInMemory();
   {
     BenchLevel level(store.get());
-    Ground(level, 50000, 250);
+    Ground(level, blocks, ColumnsFor(blocks));
     level.Step();
     level.controller().SaveGame();
   }
   const auto saved = store->ExportJson();
+  std::vector<double> loads;
   for ([[maybe_unused]] auto _ : state) {
     std::string error;
     store->ImportJson(saved, &error);
     store->SetInt("globalLoaded", 1);
     GameState game;
     auto engine = NewEngine(*store, game);
+    const auto load = Clock::now();
     engine->LoadSceneNow("Level");
+    loads.push_back(Seconds(load));
     double worst = 0;
     for (int i = 0; i < 60; ++i) {
       const auto start = Clock::now();
       engine->Frame(BenchLevel::kDt);
       worst = std::max(worst, Seconds(start));
     }
-    if (Controller::Of(*engine)->blocksCreated->childCount() < 50000)
+    if (Controller::Of(*engine)->blocksCreated->childCount() < static_cast<size_t>(blocks))
       state.SkipWithError("the save did not load");
     state.SetIterationTime(worst);
   }
+  std::sort(loads.begin(), loads.end());
+  loadNs[blocks] = loads[loads.size() / 2] * 1e9;
 }
 
 // The world of (c): a ground 100 blocks wide and 5 deep with the figure far to the left; over its
@@ -276,7 +284,8 @@ void BM_Landing(benchmark::State& state) {
 }
 
 void BM_Chickens(benchmark::State& state) {
-  const int chickens = static_cast<int>(state.range(0));
+  const bool crowded = state.range(0) % 2 == 1;
+  const int chickens = static_cast<int>(state.range(0) / 2 * 2);
   BenchLevel level;
   level.engine().onRender = nullptr;
   // A chicken every other block, over a ground of 1,100 blocks (each pays its own walk).
@@ -286,7 +295,8 @@ void BM_Chickens(benchmark::State& state) {
   Controller& c = level.controller();
   const Object& chicken = *c.animalsFolder->child(kinds::kChickenTemplate);
   for (int i = 0; i < chickens; ++i) {
-    const float x = static_cast<float>(-500 + 2 * i) * kCell;
+    const float x = crowded ? (static_cast<float>(i) * 0.5f - 125) * kCell
+                            : static_cast<float>(-500 + 2 * i) * kCell;
     level.engine().Instantiate(chicken, Vec3{x, 1.5f * kCell, 0})->SetActive(true);
   }
   for (int i = 0; i < 240; ++i) level.Step();
@@ -295,7 +305,7 @@ void BM_Chickens(benchmark::State& state) {
     level.Step();
     state.SetIterationTime(Seconds(start));
   }
-  if (chickens == 500) {
+  {
     BareBox2DCopy copy(level.engine().physics());
     for (int i = 0; i < 10; ++i) copy.Step(kDt);
     std::vector<double> steps;
@@ -305,7 +315,7 @@ void BM_Chickens(benchmark::State& state) {
       steps.push_back(Seconds(b));
     }
     std::sort(steps.begin(), steps.end());
-    bareChickenNs = steps[steps.size() / 2] * 1e9;
+    bareChickenNs[static_cast<int>(state.range(0))] = steps[steps.size() / 2] * 1e9;
   }
 }
 
@@ -365,7 +375,12 @@ BENCHMARK(BM_FirstStep)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFrame)->Arg(50000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadedFirstSecond)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadedFirstSecond)
+    ->Arg(20000)
+    ->Arg(50000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resting)
     ->Arg(1)
     ->Arg(10)
@@ -382,7 +397,7 @@ BENCHMARK(BM_Landing)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Chickens)->Arg(0)->Arg(500)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Chickens)->Arg(0)->Arg(500)->Arg(501)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Stones)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -412,11 +427,13 @@ int main(int argc, char** argv) {
   }
   if (ms("BM_FirstFrame", 50000) >= 0)
     std::printf("    the whole first frame at 50,000: %.2f ms\n", ms("BM_FirstFrame", 50000));
-  if (ms("BM_LoadedFirstSecond", 0) >= 0) {
+  for (const int blocks : {20000, 50000}) {
+    if (ms("BM_LoadedFirstSecond", blocks) < 0) continue;
     std::printf(
-        "(b) slowest of the first 60 frames of a loaded 50,000-block Level: %.2f ms (goal <= 8 "
-        "ms); bare Box2D's first step %.2f ms\n",
-        ms("BM_LoadedFirstSecond", 0), bareFirstStepNs / 1e6);
+        "(b) a loaded %d-block Level: the load (LoadSceneNow) %.2f ms, then the slowest of its "
+        "first 60 frames %.2f ms%s\n",
+        blocks, loadNs[blocks] / 1e6, ms("BM_LoadedFirstSecond", blocks),
+        blocks == 50000 ? " (goal <= 8 ms)" : "");
   }
   for (const auto& [k, what] : {std::pair{1, "crops"}, {2, "water"}, {3, "chickens"}}) {
     const double with = ns["BM_Resting"].count(k) ? ns["BM_Resting"][k] : -1;
@@ -437,12 +454,13 @@ int main(int argc, char** argv) {
         what, ms("BM_Landing", arg), bareLandingNs[arg] / 1e6,
         ratio(ms("BM_Landing", arg), bareLandingNs[arg] / 1e6));
   }
-  if (ms("BM_Chickens", 500) >= 0) {
+  for (const auto& [arg, what] : {std::pair{500, "one every other block"}, {501, "crowded"}}) {
+    if (ms("BM_Chickens", arg) < 0) continue;
     std::printf(
-        "(e) 500 chickens: %.3f ms a frame (the ground alone %.3f ms; goal <= 0.25 ms), bare "
+        "(e) 500 chickens, %s: %.3f ms a frame (the ground alone %.3f ms; goal <= 0.25 ms), bare "
         "Box2D's step of the same bodies %.3f ms, ratio %.2f\n",
-        ms("BM_Chickens", 500), ms("BM_Chickens", 0), bareChickenNs / 1e6,
-        ratio(ms("BM_Chickens", 500), bareChickenNs / 1e6));
+        what, ms("BM_Chickens", arg), ms("BM_Chickens", 0), bareChickenNs[arg] / 1e6,
+        ratio(ms("BM_Chickens", arg), bareChickenNs[arg] / 1e6));
   }
   if (ms("BM_Stones", 0) >= 0) {
     std::printf(
