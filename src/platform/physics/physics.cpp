@@ -113,10 +113,17 @@ void Physics::FixedStep(float dt) {
   // a handler) leave the simulation.
   m.UnparkPending();
   const std::vector<Ref<Rigidbody>> resting = std::exchange(m.toPark, {});
+  m.parkingMany = true;
+  bool parked = false;
   for (const Ref<Rigidbody>& r : resting) {
     Rigidbody* rb = r.get();
-    if (rb && rb->body_ && !rb->body_->IsAwake() && rb->isActiveAndEnabled()) m.Park(*rb);
+    if (rb && rb->body_ && !rb->body_->IsAwake() && rb->isActiveAndEnabled()) {
+      m.Park(*rb);
+      parked = true;
+    }
   }
+  m.parkingMany = false;
+  if (parked) std::erase_if(m.bodies, [](const Rigidbody* rb) { return rb->body_ == nullptr; });
 }
 
 // ---------------------------------------------------------------- figures

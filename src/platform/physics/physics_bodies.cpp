@@ -223,7 +223,9 @@ void Physics::Impl::Park(Rigidbody& rb) {
   removal = Removal::None;
   removingBody = nullptr;
   rb.body_ = nullptr;
-  std::erase(bodies, &rb);
+  // Many bodies fall asleep in one step (a heap that landed together): FixedStep takes them out of
+  // the list in one pass, in order, instead of one search of the whole list each.
+  if (!parkingMany) std::erase(bodies, &rb);
   rb.parked_ = true;
   for (Collider* c : colliders) {
     if (c->live_ && !c->fixture_) Attach(*c);

@@ -220,6 +220,7 @@ struct Physics::Impl final : b2ContactListener {
   // back at the next chance.
   std::unordered_map<const Collider*, std::vector<Lost>> parkedPairs;
   Rigidbody* parking = nullptr;    // the body leaving the simulation now
+  bool parkingMany = false;        // FixedStep parks the step's sleepers: it updates `bodies`
   Rigidbody* unparking = nullptr;  // the body coming back now
   std::vector<Ref<Rigidbody>> toUnpark;
   std::vector<Ref<Rigidbody>> toPark;
