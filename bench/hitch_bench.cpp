@@ -18,7 +18,8 @@
 //       (N = 0: the ground alone), and the bare step of the same bodies. Goal at 500: <= 0.25 ms.
 //       N + 1: as many crowded two a block, bumping into each other (Box2D's solver at work).
 //   (f) BM_Stones: the frame in which 1,000 pairs of lava and water make their stones, against the
-//       bare copy given the same 1,000 boxes and stepped once. Goal: <= 2 ms.
+//       bare copy given the same 1,000 boxes and stepped once. Goal: <= 2 ms. The frame after it
+//       is printed too (it steps the new stones' first physics step).
 // Times are medians of repetitions (manual time: only the frames named are timed). The program
 // ends by printing each figure, its bare counterpart and the ratio.
 #include <benchmark/benchmark.h>
@@ -78,6 +79,7 @@ std::map<int, double> bareLandingNs;  // by BM_Landing's argument
 std::map<int, double> bareChickenNs;  // by BM_Chickens's argument
 std::map<int, double> bareRestingNs;  // by BM_Resting's argument
 double bareStonesNs = 0;
+double afterStonesNs = 0;  // the frame after the stones'
 int stonesMade = 0;
 
 void BM_FirstStep(benchmark::State& state) {
@@ -321,7 +323,7 @@ void BM_Chickens(benchmark::State& state) {
 
 void BM_Stones(benchmark::State& state) {
   constexpr int kPairs = 1000, kPerRow = 50;
-  std::vector<double> bare;
+  std::vector<double> bare, afterStones;
   int stoneFrame = -1;
   for ([[maybe_unused]] auto _ : state) {
     auto level = std::make_unique<BenchLevel>();
@@ -358,6 +360,9 @@ void BM_Stones(benchmark::State& state) {
     }
     stonesMade = static_cast<int>(blocks.childCount() - before);
     state.SetIterationTime(took);
+    const auto next = Clock::now();
+    level->Step();
+    afterStones.push_back(Seconds(next));
     // The bare side: the world as it stood before that frame given the same boxes, one step.
     const auto b = Clock::now();
     for (const Vec2& m : mids) copy->AddStaticBox(m, {1.58f, 1.58f});
@@ -366,6 +371,8 @@ void BM_Stones(benchmark::State& state) {
   }
   std::sort(bare.begin(), bare.end());
   bareStonesNs = bare[bare.size() / 2] * 1e9;
+  std::sort(afterStones.begin(), afterStones.end());
+  afterStonesNs = afterStones[afterStones.size() / 2] * 1e9;
 }
 
 BENCHMARK(BM_FirstStep)
@@ -468,6 +475,7 @@ int main(int argc, char** argv) {
         "the same boxes and one step %.2f ms, ratio %.2f\n",
         stonesMade, ms("BM_Stones", 0), bareStonesNs / 1e6,
         ratio(ms("BM_Stones", 0), bareStonesNs / 1e6));
+    std::printf("    the frame after it: %.2f ms\n", afterStonesNs / 1e6);
   }
   return 0;
 }

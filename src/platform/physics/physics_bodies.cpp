@@ -142,7 +142,8 @@ void Physics::Impl::Attach(Collider& c) {
   c.serial_ = nextSerial++;
   ++fixtures;
   if (tearingDown) ++madeInTeardown;
-  if (c.inChunk_ && ++staticSinceStep % kStaticPairBatch == 0) PairNewProxies();
+  if (c.inChunk_ && ++staticSinceStep >= kStaticPairFrom && staticSinceStep % kStaticPairBatch == 0)
+    PairNewProxies();
   if (parked) {
     c.host_ = rb;
     rb->colliders_.push_back(&c);
@@ -159,11 +160,13 @@ void Physics::Impl::Attach(Collider& c) {
 }
 
 // Box2D pairs a new proxy in the next step by searching its tree around it, static ones too
-// (though it throws their static pairs away): a world laid out at once (a load, a thousand stones)
+// (though it throws their static pairs away): a world laid out at once (a load of 50,000 blocks)
 // would pay that whole search in one step. Done in small batches while the world is made, each
-// search finds the tree's nodes it needs still in the cache, at about a third of the cost, and the
-// first step has nothing left to pair. FindNewContacts is what b2World::Step calls for it; the
-// contact manager is only handed out const, though the world (and so it) is ours to change.
+// search finds the tree's nodes it needs still in the cache, at about half the cost, and the first
+// step has little left to pair. The first kStaticPairFrom of a step wait for it as Box2D has them,
+// so play (a block placed, a thousand stones) pairs as it always did. FindNewContacts is what
+// b2World::Step calls for it; the contact manager is only handed out const, though the world (and
+// so it) is ours to change.
 void Physics::Impl::PairNewProxies() {
   const_cast<b2ContactManager&>(world->GetContactManager()).FindNewContacts();
 }

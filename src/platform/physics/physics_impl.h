@@ -185,7 +185,9 @@ struct Physics::Impl final : b2ContactListener {
   void Dispatch();
   void Deliver(const Event& e);
   void PairNewProxies();
-  // Static fixtures made since the last step; every kStaticPairBatch of them, PairNewProxies.
+  // Static fixtures made since the last step; past kStaticPairFrom of them, every
+  // kStaticPairBatch, PairNewProxies.
+  static constexpr size_t kStaticPairFrom = 1024;
   static constexpr size_t kStaticPairBatch = 64;
   size_t staticSinceStep = 0;
 
