@@ -16,9 +16,11 @@
 #include "platform/render/camera.h"
 #include "platform/ui/rect_transform.h"
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::UnorderedElementsAreArray;
 
 namespace {
@@ -280,6 +282,69 @@ TEST_F(PhysicsTest, TriggerEnterStayEveryStepAndExitWhilePassingThrough) {
   ASSERT_NE(firstStay, log.end());
   EXPECT_EQ(firstStay->frame, log[0].frame);
   EXPECT_EQ(physics().touchingPairCount(), 0u);
+}
+
+// A trigger contact continues (OnTriggerStay) only while one of its pairs has an awake body: a
+// body asleep in a trigger sends nothing, to either side, and both hear the stays again from the
+// step it wakes, whatever woke it. Parked or not.
+TEST_F(PhysicsTest, ASleepingBodyInATriggerHearsNoStaysUntilItWakes) {
+  enum class Wake { Velocity, WakeUp, Moved, Pushed };
+  const struct {
+    const char* name;
+    Wake wake;
+    bool parked;
+  } cases[] = {{"velocity set", Wake::Velocity, false}, {"woken", Wake::WakeUp, false},
+               {"moved by code", Wake::Moved, false},   {"pushed by a body", Wake::Pushed, false},
+               {"parked, woken", Wake::WakeUp, true},   {"parked, pushed", Wake::Pushed, true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Engine e{EngineOptions{}};
+    std::vector<Heard> heard;
+    Object* ground = e.CreateObject("ground");
+    ground->AddComponent<BoxCollider>(Vec2{20, 1.6f});
+    Object* zone = e.CreateObject("zone");
+    zone->SetPosition({0, 1.6f, 0});
+    zone->AddComponent<BoxCollider>(Vec2{1.6f, 1.6f})->SetTrigger(true);
+    Object* box = e.CreateObject("box");
+    box->SetPosition({0, 1.3f, 0});
+    auto* rb = box->AddComponent<Rigidbody>();
+    rb->SetFixedRotation(true);
+    rb->SetParkedWhileAsleep(k.parked);
+    box->AddComponent<BoxCollider>(Vec2{0.8f, 0.8f});
+    box->AddComponent<ContactLog>(&heard);
+    zone->AddComponent<ContactLog>(&heard);
+    for (int i = 0; i < 120; ++i) e.Frame(kFrame);
+    ASSERT_FALSE(rb->isAwake());
+    EXPECT_EQ(rb->parked(), k.parked);
+    heard.clear();
+    for (int i = 0; i < 30; ++i) e.Frame(kFrame);
+    EXPECT_TRUE(heard.empty());
+
+    switch (k.wake) {
+      case Wake::Velocity:
+        rb->SetVelocity({0, 0});
+        break;
+      case Wake::WakeUp:
+        rb->WakeUp();
+        break;
+      case Wake::Moved:
+        box->SetPosition({0.1f, 1.3f, 0});
+        break;
+      case Wake::Pushed: {
+        Object* pusher = e.CreateObject("pusher");
+        pusher->SetPosition({-3, 1.3f, 0});
+        auto* prb = pusher->AddComponent<Rigidbody>();
+        prb->SetFixedRotation(true);
+        pusher->AddComponent<BoxCollider>(Vec2{0.8f, 0.8f});
+        prb->SetVelocity({12, 0});
+        break;
+      }
+    }
+    for (int i = 0; i < 20; ++i) e.Frame(kFrame);
+    EXPECT_THAT(Story(heard, "box"), Contains("trigger stay zone"));
+    EXPECT_THAT(Story(heard, "zone"), Contains("trigger stay box"));
+    EXPECT_THAT(Story(heard, "box"), Not(Contains("trigger enter zone")));
+  }
 }
 
 TEST_F(PhysicsTest, KindOfContactDependsOnTriggersAndBodies) {

@@ -14,6 +14,7 @@
 #include "platform/physics/rigidbody.h"
 #include "support/real_level_fixture.h"
 #include "world/chicken.h"
+#include "world/door.h"
 #include "world/item_info.h"
 
 namespace {
@@ -247,6 +248,53 @@ TEST(PlayerStations, TheSleepButtonShowsBesideABedOnceAndHidesAwayFromIt) {
   f.LeaveEverything();
   EXPECT_FALSE(f.sleepButton()->activeSelf());
   EXPECT_FALSE(p.bedCol);
+}
+
+// A figure whose body has fallen asleep hears no "stays": what it touches it keeps, and what
+// comes to it wakes it. A station set under the sleeping figure is heard at once; a station it
+// was told to forget is heard again as soon as it wakes; a closed door placed on it opens.
+TEST(PlayerStations, ASleepingFigureKeepsItsStationsAndHearsThemAgainWhenWoken) {
+  {
+    SCOPED_TRACE("placed under it");
+    Contacts f;
+    Player& p = f.playerState();
+    f.Frames(60);
+    ASSERT_FALSE(f.body().isAwake());
+    Object* chest = f.UnderFeet(9);
+    f.Frames(2);
+    EXPECT_EQ(p.chestCol, ObjRef(chest));
+    f.Frames(60);
+    ASSERT_FALSE(f.body().isAwake());
+    EXPECT_EQ(p.chestCol, ObjRef(chest));
+  }
+  {
+    SCOPED_TRACE("forgotten, then woken");
+    Contacts f;
+    Player& p = f.playerState();
+    Object* bed = f.UnderFeet(59);
+    f.Frames(60);
+    ASSERT_FALSE(f.body().isAwake());
+    ASSERT_EQ(p.bedCol, ObjRef(bed));
+    p.bedCol = {};
+    f.sleepButton()->SetActive(false);
+    f.Frames(10);
+    EXPECT_FALSE(p.bedCol);  // asleep: nothing tells it
+    f.body().WakeUp();
+    f.Frames(1);
+    EXPECT_EQ(p.bedCol, ObjRef(bed));
+    EXPECT_TRUE(f.sleepButton()->activeSelf());
+  }
+  {
+    SCOPED_TRACE("a closed door placed on it");
+    Contacts f;
+    f.Frames(60);
+    ASSERT_FALSE(f.body().isAwake());
+    auto* door = f.Place(38, 0, -0.8f)->GetComponent<Door>();
+    ASSERT_TRUE(door);
+    if (door->openned) door->CloseDoor();
+    f.Frames(2);
+    EXPECT_TRUE(door->openned);
+  }
 }
 
 TEST(PlayerPiston, LandingOnAPistonThrowsTheFigureStraightUpAndRaisesTheHead) {

@@ -1,5 +1,6 @@
-// The bare Box2D baseline for bench/physics_bench.cpp: static boxes on chunk bodies, queried with
-// Box2D alone.
+// Bare Box2D baselines for the benchmarks: static boxes on chunk bodies, queried with Box2D alone
+// (bench/physics_bench.cpp), and a copy of the game's Box2D world stepped alone
+// (bench/hitch_bench.cpp).
 #include <box2d/box2d.h>
 
 #include <memory>
@@ -52,4 +53,85 @@ size_t BareBox2DWorld::PointQuery(Vec2 p) const {
 
 size_t BareBox2DWorld::bodyCount() const {
   return static_cast<size_t>(impl_->world.GetBodyCount());
+}
+
+struct BareBox2DCopy::Impl {
+  b2World world{b2Vec2(0, 0)};
+  b2Body* added = nullptr;
+};
+
+BareBox2DCopy::BareBox2DCopy(const Physics& physics) : impl_(std::make_unique<Impl>()) {
+  const b2World& from = *physics.impl_->world;
+  b2World& to = impl_->world;
+  to.SetGravity(from.GetGravity());
+  to.SetAllowSleeping(from.GetAllowSleeping());
+  to.SetContinuousPhysics(from.GetContinuousPhysics());
+  to.SetSubStepping(from.GetSubStepping());
+  to.SetWarmStarting(from.GetWarmStarting());
+  // Box2D keeps its lists newest first: copied oldest first, the copy has the same order.
+  std::vector<const b2Body*> bodies;
+  for (const b2Body* b = from.GetBodyList(); b; b = b->GetNext()) bodies.push_back(b);
+  for (auto it = bodies.rbegin(); it != bodies.rend(); ++it) {
+    const b2Body* b = *it;
+    b2BodyDef def;
+    def.type = b->GetType();
+    def.position = b->GetPosition();
+    def.angle = b->GetAngle();
+    def.linearVelocity = b->GetLinearVelocity();
+    def.angularVelocity = b->GetAngularVelocity();
+    def.linearDamping = b->GetLinearDamping();
+    def.angularDamping = b->GetAngularDamping();
+    def.allowSleep = b->IsSleepingAllowed();
+    def.awake = b->IsAwake();
+    def.fixedRotation = b->IsFixedRotation();
+    def.bullet = b->IsBullet();
+    def.enabled = b->IsEnabled();
+    def.gravityScale = b->GetGravityScale();
+    b2Body* copy = to.CreateBody(&def);
+    std::vector<const b2Fixture*> fixtures;
+    for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) fixtures.push_back(f);
+    for (auto f = fixtures.rbegin(); f != fixtures.rend(); ++f) {
+      b2FixtureDef fd;
+      fd.shape = (*f)->GetShape();
+      fd.friction = (*f)->GetFriction();
+      fd.restitution = (*f)->GetRestitution();
+      fd.restitutionThreshold = (*f)->GetRestitutionThreshold();
+      fd.density = (*f)->GetDensity();
+      fd.isSensor = (*f)->IsSensor();
+      fd.filter = (*f)->GetFilterData();
+      copy->CreateFixture(&fd);
+    }
+    if (def.type == b2_dynamicBody) {
+      b2MassData md;
+      b->GetMassData(&md);
+      copy->SetMassData(&md);
+    }
+  }
+}
+
+BareBox2DCopy::~BareBox2DCopy() = default;
+
+void BareBox2DCopy::Step(float dt) {
+  impl_->world.Step(dt, Physics::kVelocityIterations, Physics::kPositionIterations);
+}
+
+void BareBox2DCopy::AddStaticBox(Vec2 center, Vec2 size) {
+  if (!impl_->added) {
+    b2BodyDef def;
+    impl_->added = impl_->world.CreateBody(&def);
+  }
+  b2PolygonShape box;
+  box.SetAsBox(size.x * 0.5f, size.y * 0.5f, B2(center), 0);
+  impl_->added->CreateFixture(&box, 0);
+}
+
+size_t BareBox2DCopy::bodyCount() const {
+  return static_cast<size_t>(impl_->world.GetBodyCount());
+}
+
+size_t BareBox2DCopy::awakeBodyCount() const {
+  size_t n = 0;
+  for (const b2Body* b = impl_->world.GetBodyList(); b; b = b->GetNext())
+    n += b->GetType() != b2_staticBody && b->IsAwake() ? 1 : 0;
+  return n;
 }

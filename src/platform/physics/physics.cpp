@@ -6,6 +6,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -60,6 +61,7 @@ void Physics::FixedStep(float dt) {
   Impl& m = *impl_;
   if (dt <= 0) return;
   m.UnparkPending();
+  m.staticSinceStep = 0;
   m.world->Step(dt, kVelocityIterations, kPositionIterations);
   // Rebuilt pairs that did not touch again in this step have ended.
   while (!m.lost.empty()) {
@@ -82,7 +84,21 @@ void Physics::FixedStep(float dt) {
     rb->syncedDeg_ = degrees;
     rb->object().SetPoseFromPhysics(V2(b->GetPosition()), degrees);
   }
-  for (const uint32_t slot : m.triggerGroups) {
+  // A trigger contact continues while one of its pairs has an awake body: pairs of sleeping bodies
+  // (and of parked ones, which Box2D no longer sees) send nothing. In slot order, as always.
+  m.staying.clear();
+  for (const Impl::Touch& t : m.touching) {
+    if (!t.trigger) continue;
+    const b2Body* a = t.contact->GetFixtureA()->GetBody();
+    const b2Body* b = t.contact->GetFixtureB()->GetBody();
+    const bool awake = (a->IsAwake() && a->GetType() != b2_staticBody) ||
+                       (b->IsAwake() && b->GetType() != b2_staticBody);
+    if (!awake) continue;
+    for (uint8_t k = 0; k < t.in.count; ++k) m.staying.push_back(t.in.group[k]);
+  }
+  std::sort(m.staying.begin(), m.staying.end());
+  m.staying.erase(std::unique(m.staying.begin(), m.staying.end()), m.staying.end());
+  for (const uint32_t slot : m.staying) {
     const Impl::Group& g = m.groups[slot];
     if (g.pairs == 0) continue;
     const Collider* own = g.own.get();
@@ -97,10 +113,17 @@ void Physics::FixedStep(float dt) {
   // a handler) leave the simulation.
   m.UnparkPending();
   const std::vector<Ref<Rigidbody>> resting = std::exchange(m.toPark, {});
+  m.parkingMany = true;
+  bool parked = false;
   for (const Ref<Rigidbody>& r : resting) {
     Rigidbody* rb = r.get();
-    if (rb && rb->body_ && !rb->body_->IsAwake() && rb->isActiveAndEnabled()) m.Park(*rb);
+    if (rb && rb->body_ && !rb->body_->IsAwake() && rb->isActiveAndEnabled()) {
+      m.Park(*rb);
+      parked = true;
+    }
   }
+  m.parkingMany = false;
+  if (parked) std::erase_if(m.bodies, [](const Rigidbody* rb) { return rb->body_ == nullptr; });
 }
 
 // ---------------------------------------------------------------- figures

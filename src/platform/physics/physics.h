@@ -23,7 +23,7 @@
 //   - begin and end events as Box2D reports the pairs: OnTriggerEnter/OnTriggerExit(other) or
 //     OnCollisionEnter/OnCollisionExit(Collision{other, own});
 //   - OnTriggerStay(other) once for every trigger contact going on after the step (the step it
-//     begins included, after its Enter).
+//     begins included, after its Enter) that has a touching pair with an awake body (below).
 // For one pair of colliders, its side A's hearers hear an event before side B's. Static colliders
 // never meet static colliders. Box2D reports trigger contacts only when at least one body is
 // dynamic; static triggers (passable blocks) are still met by dynamic bodies and their triggers.
@@ -47,6 +47,15 @@
 // forbids it): Box2D no longer integrates it or updates its contacts with static or sleeping
 // bodies, and its pose is not written back until it wakes. A body is woken by code that moves it
 // or sets its velocity or a force, by an awake body touching it, and as below.
+//
+// Sleeping pairs send no "stays". A trigger contact whose touching pairs all lie between sleeping
+// (or parked) bodies and static colliders hears no OnTriggerStay, on either side, as Box2D no
+// longer looks at them: a heap of items at rest in crops or water costs nothing per step. Its
+// Enter was heard and its Exit will be, so what a handler learnt from the stays holds while the
+// body sleeps. From the step the body wakes (for whatever reason) the stays come again. Anything
+// that must be heard by a resting body therefore wakes it: a static collider that comes or goes
+// where a body lies wakes it (and brings a parked one back), so a block placed under a sleeping
+// figure, or a door closed on it, is heard in the next step.
 //
 // Parking. A body whose Rigidbody is parked while asleep leaves Box2D's world when it falls asleep:
 // its colliders become static fixtures on the chunk bodies, where they cost nothing per step
@@ -172,6 +181,7 @@ class Physics {
  private:
   friend class Collider;
   friend class Rigidbody;
+  friend class BareBox2DCopy;
   struct Impl;
 
   // Called by the components.
@@ -208,6 +218,28 @@ class BareBox2DWorld {
   // The number of boxes containing the point.
   size_t PointQuery(Vec2 p) const;
   size_t bodyCount() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Bare Box2D with the same bodies as a Physics: a copy of its Box2D world as it stands (bodies in
+// their order, fixtures with their shapes, materials and filters, masses, velocities and sleep
+// states, the gravity), with no listener, no parking and no events, stepped with the game's
+// iterations. The baseline the benchmarks measure Physics::FixedStep against.
+class BareBox2DCopy {
+ public:
+  explicit BareBox2DCopy(const Physics& physics);
+  ~BareBox2DCopy();
+  BareBox2DCopy(const BareBox2DCopy&) = delete;
+  BareBox2DCopy& operator=(const BareBox2DCopy&) = delete;
+
+  void Step(float dt);
+  // A static box, on one static body with the others added so.
+  void AddStaticBox(Vec2 center, Vec2 size);
+  size_t bodyCount() const;
+  size_t awakeBodyCount() const;  // awake dynamic and kinematic bodies
 
  private:
   struct Impl;

@@ -142,6 +142,8 @@ void Physics::Impl::Attach(Collider& c) {
   c.serial_ = nextSerial++;
   ++fixtures;
   if (tearingDown) ++madeInTeardown;
+  if (c.inChunk_ && ++staticSinceStep >= kStaticPairFrom && staticSinceStep % kStaticPairBatch == 0)
+    PairNewProxies();
   if (parked) {
     c.host_ = rb;
     rb->colliders_.push_back(&c);
@@ -155,6 +157,18 @@ void Physics::Impl::Attach(Collider& c) {
     // back parked ones it lands on.
     UnparkAround(c.fixture_->GetAABB(0), nullptr, Removal::None, false);
   }
+}
+
+// Box2D pairs a new proxy in the next step by searching its tree around it, static ones too
+// (though it throws their static pairs away): a world laid out at once (a load of 50,000 blocks)
+// would pay that whole search in one step. Done in small batches while the world is made, each
+// search finds the tree's nodes it needs still in the cache, at about half the cost, and the first
+// step has little left to pair. The first kStaticPairFrom of a step wait for it as Box2D has them,
+// so play (a block placed, a thousand stones) pairs as it always did. FindNewContacts is what
+// b2World::Step calls for it; the contact manager is only handed out const, though the world (and
+// so it) is ours to change.
+void Physics::Impl::PairNewProxies() {
+  const_cast<b2ContactManager&>(world->GetContactManager()).FindNewContacts();
 }
 
 void Physics::Impl::UnparkAround(const b2AABB& box, const Collider* gone, Removal why,
@@ -212,7 +226,9 @@ void Physics::Impl::Park(Rigidbody& rb) {
   removal = Removal::None;
   removingBody = nullptr;
   rb.body_ = nullptr;
-  std::erase(bodies, &rb);
+  // Many bodies fall asleep in one step (a heap that landed together): FixedStep takes them out of
+  // the list in one pass, in order, instead of one search of the whole list each.
+  if (!parkingMany) std::erase(bodies, &rb);
   rb.parked_ = true;
   for (Collider* c : colliders) {
     if (c->live_ && !c->fixture_) Attach(*c);
@@ -521,7 +537,6 @@ void Physics::Impl::FinishTeardown() {
     parkedPairs.clear();
     toUnpark.clear();
     toPark.clear();
-    triggerGroups.clear();
     toWake.clear();
   } else {
     // Something was made while tearing down: what went is destroyed one piece at a time, its

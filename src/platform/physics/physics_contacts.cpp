@@ -197,7 +197,6 @@ void Physics::Impl::Join(const Ref<Collider>& a, const Ref<Collider>& b, bool tr
       Group& g = groups[slot];
       g.key = h.key;
       g.hearer = h.hearer;
-      if (trigger) triggerGroups.insert(slot);
     }
     const uint32_t slot = it->second;
     Group& g = groups[slot];
@@ -228,7 +227,6 @@ void Physics::Impl::Leave(const Ref<Collider>& a, const Ref<Collider>& b, const 
       continue;
     }
     if (exits) exits->push_back({Kind::Exit, g.key.trigger, g.hearer, g.own, g.other});
-    if (g.key.trigger) triggerGroups.erase(slot);
     groupIndex.erase(g.key);
     g.hearer = {};
     g.own = g.other = {};

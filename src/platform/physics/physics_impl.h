@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <numbers>
-#include <set>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -185,6 +184,12 @@ struct Physics::Impl final : b2ContactListener {
   void UnparkAround(const b2AABB& box, const Collider* gone, Removal why, bool partnersOnly);
   void Dispatch();
   void Deliver(const Event& e);
+  void PairNewProxies();
+  // Static fixtures made since the last step; past kStaticPairFrom of them, every
+  // kStaticPairBatch, PairNewProxies.
+  static constexpr size_t kStaticPairFrom = 1024;
+  static constexpr size_t kStaticPairBatch = 64;
+  size_t staticSinceStep = 0;
 
   Engine& engine;
   std::unique_ptr<b2World> world;
@@ -217,11 +222,12 @@ struct Physics::Impl final : b2ContactListener {
   // back at the next chance.
   std::unordered_map<const Collider*, std::vector<Lost>> parkedPairs;
   Rigidbody* parking = nullptr;    // the body leaving the simulation now
+  bool parkingMany = false;        // FixedStep parks the step's sleepers: it updates `bodies`
   Rigidbody* unparking = nullptr;  // the body coming back now
   std::vector<Ref<Rigidbody>> toUnpark;
   std::vector<Ref<Rigidbody>> toPark;
-  // Trigger contacts, by slot, so the step's "continues" events visit only those, in slot order.
-  std::set<uint32_t> triggerGroups;
+  // The step's "continues" events: the trigger contacts with an awake pair, by slot (reused).
+  std::vector<uint32_t> staying;
   std::vector<b2Body*> toWake;
   // Which categories each category collides with (Physics::IgnoreLayerCollision).
   std::array<uint16, 16> collidesWith = MeetAll();
