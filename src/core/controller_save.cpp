@@ -44,6 +44,21 @@ void KeepSettings(const GameState& s, const SettingsStore& store, SettingsStore:
   b.SetInt("globalColor", s.globalColor);
 }
 
+// Sets the key to the value, of its type.
+void Put(SettingsStore::Batch& b, std::string_view key, StoreValue&& value) {
+  switch (value.type) {
+    case StoreType::Int:
+      b.SetInt(key, value.i);
+      break;
+    case StoreType::Float:
+      b.SetFloat(key, value.f);
+      break;
+    case StoreType::Text:
+      b.TakeString(key, std::move(value.text));
+      break;
+  }
+}
+
 }  // namespace
 
 void Controller::SaveGame(bool announce, bool settleNow) {
@@ -217,20 +232,13 @@ Controller::ImportResult Controller::ImportSavedWorld(std::string_view json) {
   }
   SettingsStore::Batch b;
   b.DeleteAll();
-  for (auto& [key, value] : file->List()) {
-    switch (value.type) {
-      case StoreType::Int:
-        b.SetInt(key, value.i);
-        break;
-      case StoreType::Float:
-        b.SetFloat(key, value.f);
-        break;
-      case StoreType::Text:
-        b.TakeString(key, std::move(value.text));
-        break;
-    }
+  for (auto& [key, value] : file->List()) Put(b, key, std::move(value));
+  // This device's settings stay as they are (those it has: an export here and an import back
+  // give the very same store).
+  for (const std::string_view key : {"globalSound", "globalAutoSave", "globalHints",
+                                     FirstGameHints::kDoneKey, "globalCoins", "globalColor"}) {
+    if (auto kept = store->Get(key)) Put(b, key, std::move(*kept));
   }
-  KeepSettings(state(), *store, b);
   if (!store->Commit(std::move(b), &error))
     return refuse("NOT IMPORTED - THE SAVE FILE COULD NOT BE WRITTEN", error);
   r.ok = true;
