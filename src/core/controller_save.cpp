@@ -219,15 +219,14 @@ Controller::ImportResult Controller::ImportSavedWorld(std::string_view json) {
   std::string error;
   if (!file || !file->ImportJson(json, &error))
     return refuse("NOT IMPORTED - NOT A SAVE FILE", error);
-  if (file->GetString("saveData", "").empty())
-    return refuse("NOT IMPORTED - NO SAVED WORLD IN THE FILE");
+  if (file->GetString("saveData", "").empty()) return refuse("NOT IMPORTED - NO SAVED WORLD IN IT");
   if (const auto stop = SaveStopsAt(*file, saveTemplates))
-    return refuse("NOT IMPORTED - THE SAVED WORLD IN THE FILE IS DAMAGED",
+    return refuse("NOT IMPORTED - ITS WORLD IS DAMAGED",
                   "the load would stop at record " + FormatInt(static_cast<int32_t>(*stop)));
   // The world it replaces goes aside first; without a copy, nothing is replaced.
   if (!store->GetString("saveData", "").empty()) {
     const auto kept = store->WriteBackupBeside("replaced-save", &error);
-    if (!kept) return refuse("NOT IMPORTED - COULD NOT KEEP A COPY OF THE SAVED WORLD", error);
+    if (!kept) return refuse("NOT IMPORTED - COULD NOT KEEP THE OLD WORLD", error);
     r.setAside = *kept;
   }
   SettingsStore::Batch b;
@@ -240,7 +239,7 @@ Controller::ImportResult Controller::ImportSavedWorld(std::string_view json) {
     if (auto kept = store->Get(key)) Put(b, key, std::move(*kept));
   }
   if (!store->Commit(std::move(b), &error))
-    return refuse("NOT IMPORTED - THE SAVE FILE COULD NOT BE WRITTEN", error);
+    return refuse("NOT IMPORTED - THE STORE COULD NOT BE WRITTEN", error);
   r.ok = true;
   r.message = "SAVED WORLD IMPORTED - LOAD PLAYS IT";
   return r;

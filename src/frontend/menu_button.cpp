@@ -126,7 +126,7 @@ void MenuButton::ExportSaveButton() {
   const std::optional<std::string> json = c->SavedWorldJson();
   if (!json) return ShowSaveFileStatus(engine(), "NO SAVED WORLD TO EXPORT");
   if (OfferPageDownload(kDownloadName, *json))
-    return ShowSaveFileStatus(engine(), std::string("SAVED WORLD DOWNLOADED AS ") + kDownloadName);
+    return ShowSaveFileStatus(engine(), std::string("DOWNLOADED AS ") + kDownloadName);
   const std::string path = ExportPathOf(*engine().store());
   std::string error = "the store lives in memory";
   if (path.empty() || !WriteFileWhole(path, *json, &error)) {
