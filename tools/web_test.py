@@ -9,7 +9,8 @@ drives it through its DevTools protocol (a small WebSocket client, standard libr
 as tools/web.sh --serve serves it (tools/web_serve.py): a 20:9 phone screen in landscape (800x360
 CSS pixels, twice as many device pixels) with touch. The page must be installable by Chromium's
 own check, its files must arrive compressed, and after that first load it must start with the
-server stopped (its service worker). Then the menu, PLAY, a walk with the on-screen joystick, a
+server stopped (its service worker); a new build deployed into the served copy is played at the
+next load, and its cache replaces the old one. Then the menu, PLAY, a walk with the on-screen joystick, a
 block broken by a tap, the autosave, a reload, LOAD, and the loaded world compared with the saved
 one; hiding the page and turning the phone upright pause the game; EXPORT downloads the saved
 world, a damaged file given to IMPORT's file picker changes nothing, and the exported file
@@ -22,6 +23,7 @@ first load) and the time to the first frame.
 import base64
 import json
 import os
+import re
 import shutil
 import socket
 import struct
@@ -371,6 +373,48 @@ def check_offline(page, url, server, shots):
         server.start()
 
 
+def check_update(page, url, server, shots):
+    """A new build deployed (its data under a new name, a new version) is played at the next
+    load, its service worker keeps it in a cache of its own, the old build's cache goes, and the
+    new build starts with the server stopped."""
+    folder = server.folder
+    old = page.evaluate("build.version")
+    (data,) = [f for f in os.listdir(folder) if re.fullmatch(r"blockyard\.[0-9a-f]{10}\.data", f)]
+    new_data = "blockyard.0123456789.data" if data != "blockyard.0123456789.data" else \
+        "blockyard.9876543210.data"
+    new = old[::-1] if old[::-1] != old else "0" * len(old)
+    for suffix in ("", ".br", ".gz"):
+        if os.path.exists(os.path.join(folder, data + suffix)):
+            os.rename(os.path.join(folder, data + suffix), os.path.join(folder, new_data + suffix))
+    for name in ("index.html", "sw.js"):
+        path = os.path.join(folder, name)
+        with open(path) as f:
+            text = f.read()
+        with open(path, "w") as f:
+            f.write(text.replace(old, new).replace(data, new_data))
+        for suffix in (".br", ".gz"):
+            if os.path.exists(path + suffix):
+                os.remove(path + suffix)
+    page.call("Page.reload", ignoreCache=False)
+    first_frame(page)
+    if page.evaluate("build.version") != new:
+        raise Failure("after a new build was deployed the page still plays the old one")
+    page.wait_for("(async () => JSON.stringify(await caches.keys()))() === %s"
+                  % json.dumps(json.dumps(["blockyard-" + new])),
+                  "the new build's cache to be the only one", 30, interval=0.5)
+    server.stop()
+    try:
+        page.call("Page.reload", ignoreCache=False)
+        first_frame(page)
+        Game(page, touch=True).wait_shown("PlayButton")
+        if page.evaluate("build.version") != new:
+            raise Failure("offline, the page is the old build's")
+    finally:
+        server.start()
+    print(f"  a new build ({old} -> {new}) played at the next load; its cache replaced the old "
+          "one, and it starts offline")
+
+
 def paused(game):
     return game.dump()["game"]["panels"].get("pauseUI") is True
 
@@ -591,6 +635,7 @@ def phone_run(page, url, shots, server):
     size = check_first_load(page)
     print(f"  the first load downloaded {size / 1e6:.2f} MB")
     check_offline(page, url, server, shots)
+    check_update(page, url, server, shots)
     time.sleep(2)  # the menu's opening animation
     page.screenshot(shots + "/1-menu.png")
 
@@ -756,7 +801,11 @@ def main():
     shutil.rmtree(shots, ignore_errors=True)  # only this run's screenshots
     os.makedirs(shots)
     started = time.monotonic()
-    server = Server(folder)
+    # A copy is served, which the test deploys a new build into.
+    served = tempfile.mkdtemp(prefix="blockyard-served-")
+    shutil.copytree(folder, served, dirs_exist_ok=True,
+                    ignore=shutil.ignore_patterns("artefacts", "cmake", "deps"))
+    server = Server(served)
     url = f"http://127.0.0.1:{server.port}/index.html"
     profile = tempfile.mkdtemp(prefix="blockyard-chromium-")
     process = None
@@ -784,6 +833,7 @@ def main():
                           json.dumps(errors[0]["params"]["exceptionDetails"])[:1000])
     finally:
         stop(process, server, profile)
+        shutil.rmtree(served, ignore_errors=True)
     print(f"web_test: passed in {time.monotonic() - started:.0f} s; download {size / 1e6:.2f} MB "
           f"(as served, compressed); first frame after {ms:.0f} ms")
 
