@@ -399,7 +399,7 @@ def check_update(page, url, server, shots):
     first_frame(page)
     if page.evaluate("build.version") != new:
         raise Failure("after a new build was deployed the page still plays the old one")
-    page.wait_for("(async () => JSON.stringify(await caches.keys()))() === %s"
+    page.wait_for("(async () => JSON.stringify(await caches.keys()) === %s)()"
                   % json.dumps(json.dumps(["blockyard-" + new])),
                   "the new build's cache to be the only one", 30, interval=0.5)
     server.stop()
