@@ -141,7 +141,7 @@ void MenuButton::ImportSaveButton() {
   Engine& e = engine();
   // The file arrives later, from the page; by then the menu may be gone.
   const bool picking = PickPageFile([&e](const std::string& text) {
-    if (e.sceneName() == "Menu") Import(e, text, kDownloadName);
+    if (e.sceneName() == "Menu") Import(e, text, "the chosen file");
   });
   if (picking) return;
   const SettingsStore* store = e.store();
