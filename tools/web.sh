@@ -30,8 +30,8 @@ elif [ -n "${1:-}" ]; then
 fi
 
 headers=(nlohmann-json3-dev libcli11-dev libfmt-dev libfast-float-dev libxxhash-dev)
-tools/install_packages.sh emscripten node-acorn chromium tcl fonttools cmake ninja-build python3 dpkg-dev \
-  fonts-dejavu-core "${headers[@]}"
+tools/install_packages.sh emscripten node-acorn chromium tcl fonttools cmake ninja-build python3 \
+  dpkg-dev fonts-dejavu-core brotli "${headers[@]}"
 # Debian's emscripten runs its optimiser under node with acorn from Debian's node folder.
 export NODE_PATH=/usr/share/nodejs
 
@@ -181,14 +181,16 @@ emcmake cmake -S . -B "$out/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_T
   -DBLOCKYARD_BENCH=OFF -DBLOCKYARD_BOX2D_SOURCE="$root/deps/box2d" -DBLOCKYARD_WEB_DEPS="$prefix" \
   -DBLOCKYARD_WEB_OUT="$out" "${werror[@]}" \
   >/dev/null
-cmake --build "$out/cmake" -j "$jobs" --target blockyard
+cmake --build "$out/cmake" -j "$jobs" --target blockyard blockyard_web_icon
 echo "web.sh: the game built in $(($(date +%s) - start)) s"
-for f in blockyard.wasm blockyard.js blockyard.data; do
-  printf 'web.sh: %-15s %8d bytes, %8d compressed (gzip -9)\n' "$f" "$(stat -c %s "$out/$f")" \
-    "$(gzip -9 -c "$out/$f" | wc -c)"
+# The icons the manifest names: the desktop package's (the grass block), at the sizes phones ask
+# for; then the versioned names, the service worker and the pre-compressed files.
+for size in 192 512; do
+  node "$out/cmake/blockyard_web_icon.js" content/art grass "$size" "$out/icon-$size.png"
 done
+python3 tools/web_finish.py "$out" src/platform/system/web
 
 if [ "$serve" = 1 ]; then
   echo "web.sh: serving $out on http://localhost:$port/ (Ctrl-C stops)"
-  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$out"
+  exec python3 tools/web_serve.py --port "$port" --bind 127.0.0.1 "$out"
 fi

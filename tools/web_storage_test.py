@@ -175,12 +175,22 @@ class Tab:
 
     def hide_and_show(self):
         """The page hidden and shown again, as when another tab comes in front: the autosave's
-        save. Returns the frame it was hidden in."""
+        save (and the pause, played on from). Returns the frame it was hidden in."""
         since = self.frame()
         self.page.evaluate("window.dispatchEvent(new PageTransitionEvent('pagehide')), 1")
         time.sleep(0.1)
         self.page.evaluate("window.dispatchEvent(new PageTransitionEvent('pageshow')), 1")
+        self.play_on()
         return since
+
+    def play_on(self):
+        """A game back in front waits paused, as after its pause button: a tap outside the panel
+        plays on."""
+        time.sleep(0.2)
+        if self.game.dump()["game"]["panels"].get("pauseUI"):
+            self.game.tap_object("BG")
+            self.page.wait_for("JSON.parse(Module.blockyardDump()).game.panels.pauseUI === false",
+                               "a tap outside the pause panel to play on", 5)
 
     def restart(self, **faults):
         """A new session on this tab, whose page starts with these faults. Put fails while the
@@ -386,6 +396,7 @@ def two_tabs(first, browser_port, url, shots, **faults):
     # The player goes back to the first tab, which plays and saves on.
     first.page.call("Target.activateTarget", targetId=first.target_id)
     first.page.wait_for("document.visibilityState === 'visible'", "the first tab in front", 5)
+    first.play_on()
     web_test.break_block_under_figure(first.game)
     kept = first.save(SAVED)
     first.fault(put=True)  # nothing it writes while closing may stand in for the save
@@ -410,8 +421,8 @@ def main():
     shots = os.path.join(folder, "artefacts")
     os.makedirs(shots, exist_ok=True)
     started = time.monotonic()
-    server = web_test.serve(folder)
-    url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    server = web_test.Server(folder)
+    url = f"http://127.0.0.1:{server.port}/index.html"
     profile = tempfile.mkdtemp(prefix="blockyard-chromium-")
     process = None
     try:

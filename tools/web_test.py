@@ -5,32 +5,38 @@ survives a reload.
     tools/web_test.py [BUILD_WEB_DIR]      (default build-web/, made by tools/web.sh)
 
 Serves the folder on a free localhost port, starts Chromium headless with a fresh profile and
-drives it through its DevTools protocol (a small WebSocket client, standard library only): a 20:9
-phone screen in landscape (800x360 CSS pixels, twice as many device pixels) with touch, then the
-menu, PLAY, a walk with the on-screen joystick, a block broken by a tap, the autosave, a reload,
-LOAD, and the loaded world compared with the saved one. Then the same phone with a notch's
+drives it through its DevTools protocol (a small WebSocket client, standard library only), served
+as tools/web.sh --serve serves it (tools/web_serve.py): a 20:9 phone screen in landscape (800x360
+CSS pixels, twice as many device pixels) with touch. The page must be installable by Chromium's
+own check, its files must arrive compressed, and after that first load it must start with the
+server stopped (its service worker); a new build deployed into the served copy is played at the
+next load, and its cache replaces the old one. Then the menu, PLAY, a walk with the on-screen joystick, a
+block broken by a tap, the autosave, a reload, LOAD, and the loaded world compared with the saved
+one; hiding the page and turning the phone upright pause the game; EXPORT downloads the saved
+world, a damaged file given to IMPORT's file picker changes nothing, and the exported file
+imported over another world brings back the very same store. Then the same phone with a notch's
 safe-area insets (every button inside the safe area) and a tablet held upright (it plays as it
 is). Finally a desktop-sized page without touch is played with the mouse and the keyboard. The game's state comes from the page's
 Module.blockyardDump() (the state dump of the headless runs); screenshots of every step go to
-BUILD_WEB_DIR/artefacts/. Prints the download size and the time to the first frame.
+BUILD_WEB_DIR/artefacts/. Prints the download size (the bytes that came over the network for the
+first load) and the time to the first frame.
 """
 import base64
-import functools
-import gzip
-import http.server
 import json
 import os
+import re
 import shutil
 import socket
 import struct
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import urllib.request
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+import web_serve  # noqa: E402  (beside this file)
 PHONE = {"width": 800, "height": 360, "scale": 2}  # CSS pixels, 20:9 landscape
 
 
@@ -133,6 +139,17 @@ class Page:
                     raise Failure(f"{method}: {message['error']}")
                 return message.get("result", {})
             self.events.append(message)
+
+    def wait_event(self, method, timeout):
+        """The next event of that method (one already received first)."""
+        end = time.monotonic() + timeout
+        while True:
+            for i, e in enumerate(self.events):
+                if e.get("method") == method:
+                    return self.events.pop(i)["params"]
+            if time.monotonic() > end:
+                raise Failure(f"timed out after {timeout} s waiting for {method}")
+            self.call("Runtime.evaluate", expression="1")  # takes in what has arrived
 
     def evaluate(self, expression):
         result = self.call("Runtime.evaluate", expression=expression, returnByValue=True,
@@ -246,19 +263,24 @@ def world_blocks(dump):
 # ------------------------------------------------------------------ the run
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
-                          **{".wasm": "application/wasm", ".js": "text/javascript"})
+class Server:
+    """The build served as tools/web.sh --serve serves it, which can be stopped and started again
+    on its port (the network gone and back)."""
 
-    def log_message(self, *args):
-        pass
+    def __init__(self, folder):
+        self.folder = folder
+        self.server = web_serve.serve(folder)
+        self.port = self.server.server_address[1]
 
+    def stop(self):
+        if self.server:
+            self.server.shutdown()
+            self.server.server_close()
+            self.server = None
 
-def serve(folder):
-    handler = functools.partial(QuietHandler, directory=folder)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
+    def start(self):
+        if not self.server:
+            self.server = web_serve.serve(self.folder, self.port)
 
 
 def start_chromium(profile):
@@ -291,12 +313,241 @@ def open_page(port):
     return Page(page["webSocketDebuggerUrl"])
 
 
-def download_size(folder):
-    total = 0
-    for name in ("blockyard.wasm", "blockyard.js", "blockyard.data", "index.html"):
-        with open(os.path.join(folder, name), "rb") as f:
-            total += len(gzip.compress(f.read(), 9))
-    return total
+def arrivals(page):
+    """What came over the network so far: {url: (content-encoding, bytes)}."""
+    encodings, sizes, urls = {}, {}, {}
+    for e in page.events:
+        params = e.get("params", {})
+        if e.get("method") == "Network.responseReceived":
+            response = params["response"]
+            headers = {k.lower(): v for k, v in response.get("headers", {}).items()}
+            urls[params["requestId"]] = response["url"]
+            encodings[params["requestId"]] = headers.get("content-encoding", "")
+        elif e.get("method") == "Network.loadingFinished":
+            sizes[params["requestId"]] = params.get("encodedDataLength", 0)
+    return {urls[r]: (encodings.get(r, ""), sizes.get(r, 0)) for r in urls}
+
+
+def check_first_load(page):
+    """The page is installable and its large files came compressed; returns the bytes that came."""
+    got = arrivals(page)
+    for kind in (".wasm", ".data", ".js"):
+        files = [(u, v) for u, v in got.items() if "/blockyard." in u and u.endswith(kind)]
+        if not files:
+            raise Failure(f"no blockyard*{kind} was downloaded: {sorted(got)}")
+        for url, (encoding, size) in files:
+            if encoding not in ("br", "gzip"):
+                raise Failure(f"{url} came uncompressed ({size} bytes, encoding {encoding!r})")
+            print(f"  {url.rsplit('/', 1)[1]}: {size} bytes, {encoding}")
+    end = time.monotonic() + 15
+    while True:
+        errors = page.call("Page.getInstallabilityErrors").get("installabilityErrors", [])
+        if not errors:
+            break
+        if time.monotonic() > end:
+            raise Failure(f"the page is not installable: {errors}")
+        time.sleep(0.5)
+    manifest = page.call("Page.getAppManifest")
+    if manifest.get("errors"):
+        raise Failure(f"the manifest has errors: {manifest['errors']}")
+    print("  installable: Chromium reports no installability errors")
+    return sum(size for _, size in got.values())
+
+
+def check_offline(page, url, server, shots):
+    """Once the service worker keeps the build, the page starts with the server stopped."""
+    page.wait_for(
+        "(async () => { const r = await navigator.serviceWorker.ready; if (!r.active) return 0;"
+        " const names = (await caches.keys()).filter(n => n.startsWith('blockyard-'));"
+        " if (names.length !== 1) return 0;"
+        " return (await (await caches.open(names[0])).keys()).length >= 6; })()",
+        "the service worker to keep the build's files", 30, interval=0.5)
+    server.stop()
+    try:
+        page.call("Page.navigate", url=url + "?platform=android")
+        ms = first_frame(page)
+        Game(page, touch=True).wait_shown("PlayButton")
+        page.screenshot(shots + "/0-offline-menu.png")
+        print(f"  with the server stopped the game starts from the service worker's copy: first "
+              f"frame after {ms:.0f} ms")
+    finally:
+        server.start()
+
+
+def check_update(page, url, server, shots):
+    """A new build deployed (its data under a new name, a new version) is played at the next
+    load, its service worker keeps it in a cache of its own, the old build's cache goes, and the
+    new build starts with the server stopped."""
+    folder = server.folder
+    old = page.evaluate("build.version")
+    (data,) = [f for f in os.listdir(folder) if re.fullmatch(r"blockyard\.[0-9a-f]{10}\.data", f)]
+    new_data = "blockyard.0123456789.data" if data != "blockyard.0123456789.data" else \
+        "blockyard.9876543210.data"
+    new = old[::-1] if old[::-1] != old else "0" * len(old)
+    for suffix in ("", ".br", ".gz"):
+        if os.path.exists(os.path.join(folder, data + suffix)):
+            os.rename(os.path.join(folder, data + suffix), os.path.join(folder, new_data + suffix))
+    for name in ("index.html", "sw.js"):
+        path = os.path.join(folder, name)
+        with open(path) as f:
+            text = f.read()
+        with open(path, "w") as f:
+            f.write(text.replace(old, new).replace(data, new_data))
+        for suffix in (".br", ".gz"):
+            if os.path.exists(path + suffix):
+                os.remove(path + suffix)
+    page.call("Page.reload", ignoreCache=False)
+    first_frame(page)
+    if page.evaluate("build.version") != new:
+        raise Failure("after a new build was deployed the page still plays the old one")
+    page.wait_for("(async () => JSON.stringify(await caches.keys()) === %s)()"
+                  % json.dumps(json.dumps(["blockyard-" + new])),
+                  "the new build's cache to be the only one", 30, interval=0.5)
+    server.stop()
+    try:
+        page.call("Page.reload", ignoreCache=False)
+        first_frame(page)
+        Game(page, touch=True).wait_shown("PlayButton")
+        if page.evaluate("build.version") != new:
+            raise Failure("offline, the page is the old build's")
+    finally:
+        server.start()
+    print(f"  a new build ({old} -> {new}) played at the next load; its cache replaced the old "
+          "one, and it starts offline")
+
+
+def paused(game):
+    return game.dump()["game"]["panels"].get("pauseUI") is True
+
+
+def check_paused_while_unseen(game, hide, show, what):
+    """hide() pauses the game as the pause button would; it stays paused after show()."""
+    page = game.page
+    if paused(game):
+        raise Failure(f"the game is paused before {what}")
+    hide()
+    page.wait_for("JSON.parse(Module.blockyardDump()).game.panels.pauseUI === true",
+                  f"the pause panel after {what}", 5)
+    before = game.dump()["gameTime"]
+    time.sleep(1)
+    if game.dump()["gameTime"] != before:
+        raise Failure(f"game time went on after {what}")
+    show()
+    time.sleep(0.5)
+    if not paused(game):
+        raise Failure(f"the game played on by itself after {what} ended")
+    print(f"  {what}: paused, game time stands; still paused when it is seen again")
+
+
+def set_visibility(page, state):
+    page.evaluate("Object.defineProperty(document, 'visibilityState', {value: %s,"
+                  " configurable: true}); document.dispatchEvent(new Event('visibilitychange')), 1"
+                  % json.dumps(state))
+
+
+def wait_download(folder, name, timeout=15):
+    path = os.path.join(folder, name)
+    end = time.monotonic() + timeout
+    while not (os.path.exists(path) and not any(f.endswith(".crdownload")
+                                                 for f in os.listdir(folder))):
+        if time.monotonic() > end:
+            raise Failure(f"no download {name} after {timeout} s: {os.listdir(folder)}")
+        time.sleep(0.1)
+    time.sleep(0.2)
+    with open(path, "rb") as f:
+        data = f.read()
+    os.remove(path)
+    return data
+
+
+def status_line(game):
+    return game.dump()["texts"].get("SaveFileStatus", "")
+
+
+def export_world(game, downloads):
+    game.tap_object("ExportSaveButton")
+    return wait_download(downloads, "blockyard-world.json")
+
+
+def import_file(game, path, expected):
+    page = game.page
+    page.call("Page.setInterceptFileChooserDialog", enabled=True)
+    game.tap_object("ImportSaveButton")
+    chooser = page.wait_event("Page.fileChooserOpened", 10)
+    page.call("DOM.setFileInputFiles", files=[path], backendNodeId=chooser["backendNodeId"])
+    page.wait_for("(JSON.parse(Module.blockyardDump()).texts.SaveFileStatus || '')"
+                  ".startsWith(%s)" % json.dumps(expected), f"IMPORT to say {expected!r}", 10)
+
+
+def save_file_run(page, browser, url, shots, saved):
+    """EXPORT, a damaged IMPORT that changes nothing, and the export imported over another world
+    giving the very same store back; LOAD then plays the exported world."""
+    downloads = tempfile.mkdtemp(prefix="blockyard-downloads-")
+    try:
+        browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
+        game = Game(page, touch=True)
+        game.tap_object("SettingsButton")
+        game.wait_shown("ExportSaveButton")
+        exported = export_world(game, downloads)
+        keys = {k["key"]: k for k in json.loads(exported)}
+        if not keys.get("saveData", {}).get("value"):
+            raise Failure("the exported file holds no saved world")
+        page.screenshot(shots + "/11-exported.png")
+        print(f"  EXPORT downloaded the saved world ({len(exported)} bytes, "
+              f"{len(keys)} store keys)")
+
+        damaged = json.loads(exported)
+        for k in damaged:
+            if k["key"] == "saveData":
+                k["value"] += "/6|4.8|x1.6"
+        damaged_path = os.path.join(downloads, "damaged.json")
+        with open(damaged_path, "w") as f:
+            json.dump(damaged, f)
+        import_file(game, damaged_path, "NOT IMPORTED")
+        page.screenshot(shots + "/12-damaged-import.png")
+        refused = status_line(game)
+        if export_world(game, downloads) != exported:
+            raise Failure("a refused import changed the store")
+        print(f"  a damaged file: {refused!r}, the store unchanged")
+
+        # Another world in its place: a new game, saved.
+        game.tap_object("ExitSettingsButton")
+        time.sleep(0.3)
+        game.tap_object("PlayButton")
+        game.wait_scene("Level")
+        time.sleep(1.5)
+        writes = storage_writes(page)
+        game.tap_object("SaveButton")
+        wait_stored(page, writes, "the new game's save")
+        game.tap_object("PauseButton")
+        game.wait_shown("BackButton")
+        game.tap_object("BackButton")
+        game.wait_scene("Menu")
+        game.wait_shown("SettingsButton")
+        time.sleep(1.5)
+        game.tap_object("SettingsButton")
+        game.wait_shown("ImportSaveButton")
+        if export_world(game, downloads) == exported:
+            raise Failure("the new game's save did not replace the saved world")
+        good_path = os.path.join(downloads, "world.json")
+        with open(good_path, "wb") as f:
+            f.write(exported)
+        writes = storage_writes(page)
+        import_file(game, good_path, "SAVED WORLD IMPORTED")
+        wait_stored(page, writes, "the imported world")
+        if export_world(game, downloads) != exported:
+            raise Failure("the imported store differs from the exported one")
+        page.screenshot(shots + "/13-imported.png")
+        print("  the exported file, imported over a new game's save, gives the very same store")
+        game.tap_object("ExitSettingsButton")
+        time.sleep(0.3)
+        game.tap_object("LoadButton")
+        game.wait_scene("Level")
+        time.sleep(1.5)
+        check_same_world(game.dump(), saved, "the import")
+        print("  LOAD plays the imported world, block for block")
+    finally:
+        shutil.rmtree(downloads, ignore_errors=True)
 
 
 def has_block(dump, block):
@@ -365,7 +616,7 @@ def check_same_world(loaded, saved, what):
                       f"saved at {player(saved)['x']}")
 
 
-def phone_run(page, url, shots):
+def phone_run(page, url, shots, server):
     page.call("Emulation.setDeviceMetricsOverride", width=PHONE["width"], height=PHONE["height"],
               deviceScaleFactor=PHONE["scale"], mobile=True,
               screenOrientation={"type": "landscapePrimary", "angle": 90})
@@ -382,6 +633,10 @@ def phone_run(page, url, shots):
     if canvas != expected:
         raise Failure(f"the canvas is {canvas} pixels, not the screen's {expected}")
     print(f"  first frame after {ms:.0f} ms; menu on a {canvas[0]}x{canvas[1]} canvas")
+    size = check_first_load(page)
+    print(f"  the first load downloaded {size / 1e6:.2f} MB")
+    check_offline(page, url, server, shots)
+    check_update(page, url, server, shots)
     time.sleep(2)  # the menu's opening animation
     page.screenshot(shots + "/1-menu.png")
 
@@ -430,6 +685,14 @@ def phone_run(page, url, shots):
     print(f"  {len(world_blocks(loaded))} blocks came back as saved, the broken one still gone; "
           f"first frame after the reload in {ms_reload:.0f} ms")
 
+    print("- the page hidden (another app in front): paused as the pause button would")
+    check_paused_while_unseen(game, lambda: set_visibility(page, "hidden"),
+                              lambda: set_visibility(page, "visible"), "hiding the page")
+    page.screenshot(shots + "/7b-paused-after-hidden.png")
+    game.tap_object("BG")
+    page.wait_for("JSON.parse(Module.blockyardDump()).game.panels.pauseUI === false",
+                  "a tap outside the panel to play on", 5)
+
     print("- another block, then the page is hidden (as when the tab closes): it saves first")
     second = break_block_under_figure(game)
     writes = storage_writes(page)
@@ -443,13 +706,24 @@ def phone_run(page, url, shots):
     check_same_world(loaded, hidden, "the page was hidden")
     print("  the world saved at pagehide came back")
 
-    print("- the phone held upright: the page asks to turn it")
-    page.call("Emulation.setDeviceMetricsOverride", width=PHONE["height"], height=PHONE["width"],
-              deviceScaleFactor=PHONE["scale"], mobile=True,
-              screenOrientation={"type": "portraitPrimary", "angle": 0})
-    page.wait_for("getComputedStyle(document.getElementById('rotate')).display === 'flex'",
-                  "the request to turn the phone", 5)
-    page.screenshot(shots + "/9-upright.png")
+    print("- the phone held upright: the page asks to turn it, and the game pauses")
+    def upright():
+        page.call("Emulation.setDeviceMetricsOverride", width=PHONE["height"],
+                  height=PHONE["width"], deviceScaleFactor=PHONE["scale"], mobile=True,
+                  screenOrientation={"type": "portraitPrimary", "angle": 0})
+        page.wait_for("getComputedStyle(document.getElementById('rotate')).display === 'flex'",
+                      "the request to turn the phone", 5)
+        page.screenshot(shots + "/9-upright.png")
+
+    def sideways():
+        page.call("Emulation.setDeviceMetricsOverride", width=PHONE["width"],
+                  height=PHONE["height"], deviceScaleFactor=PHONE["scale"], mobile=True,
+                  screenOrientation={"type": "landscapePrimary", "angle": 90})
+        page.wait_for("getComputedStyle(document.getElementById('rotate')).display === 'none'",
+                      "the request to turn the phone to go", 5)
+
+    check_paused_while_unseen(game, upright, sideways, "turning the phone upright")
+    page.screenshot(shots + "/9b-paused-after-upright.png")
 
     print("- without ?platform, a touch screen makes it a phone")
     page.call("Emulation.setDeviceMetricsOverride", width=PHONE["width"], height=PHONE["height"],
@@ -459,7 +733,9 @@ def phone_run(page, url, shots):
     first_frame(page)
     if game.dump()["platform"] != "android":
         raise Failure(f"a touch screen runs as {game.dump()['platform']!r}, not as a phone")
-    return ms
+    game.wait_shown("SettingsButton")
+    time.sleep(1.5)
+    return ms, size, hidden
 
 
 def shown_buttons(game):
@@ -589,7 +865,7 @@ def stop(process, server, profile):
             process.wait(10)
         except subprocess.TimeoutExpired:
             process.kill()
-    server.shutdown()
+    server.stop()
     shutil.rmtree(profile, ignore_errors=True)
 
 def main():
@@ -601,8 +877,12 @@ def main():
     shutil.rmtree(shots, ignore_errors=True)  # only this run's screenshots
     os.makedirs(shots)
     started = time.monotonic()
-    server = serve(folder)
-    url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    # A copy is served, which the test deploys a new build into.
+    served = tempfile.mkdtemp(prefix="blockyard-served-")
+    shutil.copytree(folder, served, dirs_exist_ok=True,
+                    ignore=shutil.ignore_patterns("artefacts", "cmake", "deps"))
+    server = Server(served)
+    url = f"http://127.0.0.1:{server.port}/index.html"
     profile = tempfile.mkdtemp(prefix="blockyard-chromium-")
     process = None
     try:
@@ -610,9 +890,14 @@ def main():
         page = open_page(port)
         page.call("Page.enable")
         page.call("Runtime.enable")
+        page.call("Network.enable")
+        with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/version", timeout=10) as r:
+            browser = Page(json.load(r)["webSocketDebuggerUrl"])
         print(f"- a phone, {PHONE['width']}x{PHONE['height']} CSS pixels, touch: {url}")
         try:
-            ms = phone_run(page, url, shots)
+            ms, size, saved = phone_run(page, url, shots, server)
+            print("- EXPORT and IMPORT of the saved world (a download and a file picker)")
+            save_file_run(page, browser, url, shots, saved)
             print("- a phone with a notch: the buttons keep to the safe area")
             notch_run(page, url, shots)
             print("- a desktop browser: mouse and keyboard")
@@ -626,9 +911,9 @@ def main():
                           json.dumps(errors[0]["params"]["exceptionDetails"])[:1000])
     finally:
         stop(process, server, profile)
-    size = download_size(folder)
+        shutil.rmtree(served, ignore_errors=True)
     print(f"web_test: passed in {time.monotonic() - started:.0f} s; download {size / 1e6:.2f} MB "
-          f"compressed (gzip -9 of wasm, js, data, page); first frame after {ms:.0f} ms")
+          f"(as served, compressed); first frame after {ms:.0f} ms")
 
 
 if __name__ == "__main__":

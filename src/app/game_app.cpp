@@ -14,6 +14,7 @@
 #include "app/state_dump.h"
 #include "app/state_sections.h"
 #include "core/controller.h"
+#include "frontend/pause_button.h"
 #include "platform/ads/simulated_ads_sdk.h"
 #include "platform/drawing/renderer.h"
 #include "platform/objects/engine.h"
@@ -472,6 +473,9 @@ bool GameApp::RunCommand(const ScriptCommand& c) {
     case K::AppForeground:
       FeedAppPause(c.kind == K::AppBackground);
       return true;
+    case K::AppPause:
+      FeedPauseRequest();
+      return true;
     case K::Frame:
       scriptFrameDt_ = c.seconds;  // and the script goes on in the frame after it
       return true;
@@ -632,9 +636,18 @@ void GameApp::FeedWindowClose() {
   engine_->SendApplicationQuit();
 }
 
+// Going to the background saves first (Controller::OnApplicationPause); either way the game is
+// then paused as its pause button would be, so that nothing runs unseen and a game coming back
+// waits for the player.
 void GameApp::FeedAppPause(bool background) {
   if (recording_) recording_->OnAppPause(background);
   engine_->SendApplicationPause(background);
+  PauseButton::PauseAsPressed(*engine_);
+}
+
+void GameApp::FeedPauseRequest() {
+  if (recording_) recording_->OnPauseRequest();
+  PauseButton::PauseAsPressed(*engine_);
 }
 
 void GameApp::FeedScreenSize(int width, int height) {
@@ -742,6 +755,7 @@ int GameApp::RunWindowed() {
   // In a browser, a hidden page (another tab, the phone's home screen, a closing tab) is an app
   // going to the background, and a test page reads the state dump.
   SetPageVisibilityHandler([this](bool hidden) { FeedAppPause(hidden); });
+  SetPagePauseHandler([this] { FeedPauseRequest(); });
   SetPageStateDump([this] { return DumpState(*engine_); });
   SetPageQuery([this](const std::string& query) { return PageQuery(query); });
   lastFrame_ = std::chrono::steady_clock::now();

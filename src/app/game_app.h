@@ -86,6 +86,8 @@ class GameApp {
   void FeedGamepadStart();
   void FeedWindowClose();
   void FeedAppPause(bool background);
+  // The page asks for a pause as the pause button would (a phone turned upright).
+  void FeedPauseRequest();
   void FeedScreenSize(int width, int height);
   // Runs one frame of `dt` seconds, recorded with its step.
   void RunFrame(double dt);

@@ -213,10 +213,12 @@ ScriptParseResult ParseScript(const std::string& text) {
       c.kind = ScriptCommand::Kind::WindowClose;
       if (w.size() != 2 || w[1] != "close") err = "expected window close";
     } else if (verb == "app") {
-      const bool background = w.size() == 2 && w[1] == "background";
-      c.kind = background ? ScriptCommand::Kind::AppBackground : ScriptCommand::Kind::AppForeground;
-      if (w.size() != 2 || (!background && w[1] != "foreground"))
-        err = "expected app background|foreground";
+      const std::string what = w.size() == 2 ? w[1] : std::string();
+      c.kind = what == "background" ? ScriptCommand::Kind::AppBackground
+               : what == "pause"    ? ScriptCommand::Kind::AppPause
+                                    : ScriptCommand::Kind::AppForeground;
+      if (what != "background" && what != "foreground" && what != "pause")
+        err = "expected app background|foreground|pause";
     } else if (verb == "frame") {
       c.kind = ScriptCommand::Kind::Frame;
       auto dt = w.size() == 2 ? FrameSeconds(w[1]) : std::nullopt;

@@ -19,6 +19,8 @@
 //   window close                        the window closes (as the close button or SIGTERM): the
 //                                       game is told, then the run ends
 //   app background|foreground           the app goes to the background or comes back (phones)
+//   app pause                           the page cannot be seen (a phone held upright): the game
+//                                       pauses as its pause button would
 //   screenshot FILE | dump FILE | quit
 //
 // What a recording of a session (session_recording.h) needs besides:
@@ -51,6 +53,7 @@ struct ScriptCommand {
     WindowClose,
     AppBackground,
     AppForeground,
+    AppPause,
     Press,
     Hold,
     Release,

@@ -182,6 +182,10 @@ void SessionRecording::OnAppPause(bool background) {
   Line(background ? "app background" : "app foreground");
 }
 
+void SessionRecording::OnPauseRequest() {
+  Line("app pause");
+}
+
 void SessionRecording::OnResize(int width, int height) {
   Line("resize " + std::to_string(width) + " " + std::to_string(height));
 }

@@ -52,6 +52,7 @@ class SessionRecording {
   void OnGamepadStart();
   void OnWindowClose();
   void OnAppPause(bool background);
+  void OnPauseRequest();
   void OnResize(int width, int height);
   void OnBanner(std::string_view text);
   // Ends the frame: its inputs so far run in a frame of `dt` seconds.

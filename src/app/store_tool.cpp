@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <ostream>
 
@@ -30,25 +29,6 @@ int Usage(std::ostream& err) {
   err << "usage: blockyard store [--store FILE] list | get KEY | set KEY int|float|text VALUE |"
          " delete KEY | clear | export FILE | import FILE\n";
   return 2;
-}
-
-// The whole file, or none when it cannot be read or holds more than `limit` bytes (a device such
-// as /dev/zero never ends).
-std::optional<std::string> ReadAtMost(const std::string& path, size_t limit, bool* tooLarge) {
-  *tooLarge = false;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::string text;
-  char chunk[65536];
-  while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
-    text.append(chunk, static_cast<size_t>(file.gcount()));
-    if (text.size() > limit) {
-      *tooLarge = true;
-      return std::nullopt;
-    }
-  }
-  if (file.bad()) return std::nullopt;
-  return text;
 }
 
 }  // namespace
@@ -150,7 +130,7 @@ int RunStoreTool(const std::string& storePath, const std::vector<std::string>& a
   if (verb == "import" && n == 2) {
     constexpr size_t kLargestImport = size_t{256} << 20;  // far above any saved game
     bool tooLarge = false;
-    const std::optional<std::string> text = ReadAtMost(args[1], kLargestImport, &tooLarge);
+    const std::optional<std::string> text = ReadFileAtMost(args[1], kLargestImport, &tooLarge);
     if (!text) {
       err << (tooLarge ? "will not import " : "could not read ") << args[1]
           << (tooLarge ? ": it is larger than 256 MB (the store is unchanged)" : "") << "\n";

@@ -7,10 +7,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/game_state.h"
 #include "core/kinds.h"
+#include "core/save_check.h"
 #include "core/sounds.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/objects/component.h"
@@ -148,6 +150,24 @@ class Controller : public Behaviour {
   void SettleSave();
   void LoadGame();
   void DeleteSaved();
+
+  // The menu's EXPORT: the store as the store tool exports it (its JSON, the saved world with the
+  // settings); none when the store holds no saved world.
+  std::optional<std::string> SavedWorldJson() const;
+  struct ImportResult {
+    bool ok = false;
+    std::string message;   // for the player: what was done, or why nothing was
+    std::string detail;    // the reason in full (the entry of the JSON, the store's error)
+    std::string setAside;  // where the world it replaced went; empty when there was none
+  };
+  // The menu's IMPORT of a file EXPORT wrote (or `blockyard store export`): its saved world must
+  // load whole, as LoadGame would check it (saveTemplates), or nothing changes. The saved world it
+  // replaces is first copied beside the store ("<store>.replaced-save-N.json", as a damaged
+  // save's copy); then the store takes the file's keys in one commit, keeping this device's
+  // settings (sound, autosave, hints, skin).
+  ImportResult ImportSavedWorld(std::string_view json);
+  // The templates a load makes the world from (set by the scene: the menu has none of its own).
+  SaveTemplates saveTemplates;
   void RefreshTime();
   // Puts the sound on one of the camera's sound sources, or of the figure's, and plays it (callers
   // decide whether sound is on). Nothing happens when either is missing.

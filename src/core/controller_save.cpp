@@ -17,6 +17,7 @@
 #include "core/loose_item.h"
 #include "core/player_items.h"
 #include "core/ripeness.h"
+#include "core/save_check.h"
 #include "core/saved_game.h"
 #include "core/world_records.h"
 #include "platform/objects/engine.h"
@@ -43,6 +44,21 @@ void KeepSettings(const GameState& s, const SettingsStore& store, SettingsStore:
   }
   b.SetInt("globalCoins", s.globalCoins);
   b.SetInt("globalColor", s.globalColor);
+}
+
+// Sets the key to the value, of its type.
+void Put(SettingsStore::Batch& b, std::string_view key, StoreValue&& value) {
+  switch (value.type) {
+    case StoreType::Int:
+      b.SetInt(key, value.i);
+      break;
+    case StoreType::Float:
+      b.SetFloat(key, value.f);
+      break;
+    case StoreType::Text:
+      b.TakeString(key, std::move(value.text));
+      break;
+  }
 }
 
 }  // namespace
@@ -183,6 +199,52 @@ void Controller::DeleteSaved() {
   b.SetInt("globalLoaded", 0);
   KeepSettings(state(), *store, b);
   store->Commit(std::move(b));
+}
+
+std::optional<std::string> Controller::SavedWorldJson() const {
+  const SettingsStore* store = engine().store();
+  if (!store || store->GetString("saveData", "").empty()) return std::nullopt;
+  return store->ExportJson();
+}
+
+Controller::ImportResult Controller::ImportSavedWorld(std::string_view json) {
+  ImportResult r;
+  auto refuse = [&r](const char* message, std::string detail = {}) {
+    r.message = message;
+    r.detail = std::move(detail);
+    return r;
+  };
+  SettingsStore* store = engine().store();
+  if (!store || store->readOnly() || !BrowserStorageProblem().empty())
+    return refuse("NOT IMPORTED - SAVING IS OFF");
+  const auto file = SettingsStore::OpenInMemory();
+  std::string error;
+  if (!file || !file->ImportJson(json, &error))
+    return refuse("NOT IMPORTED - NOT A SAVE FILE", error);
+  if (file->GetString("saveData", "").empty()) return refuse("NOT IMPORTED - NO SAVED WORLD IN IT");
+  if (const auto stop = SaveStopsAt(*file, saveTemplates))
+    return refuse("NOT IMPORTED - ITS WORLD IS DAMAGED",
+                  "the load would stop at record " + FormatInt(static_cast<int32_t>(*stop)));
+  // The world it replaces goes aside first; without a copy, nothing is replaced.
+  if (!store->GetString("saveData", "").empty()) {
+    const auto kept = store->WriteBackupBeside("replaced-save", &error);
+    if (!kept) return refuse("NOT IMPORTED - COULD NOT KEEP THE OLD WORLD", error);
+    r.setAside = *kept;
+  }
+  SettingsStore::Batch b;
+  b.DeleteAll();
+  for (auto& [key, value] : file->List()) Put(b, key, std::move(value));
+  // This device's settings stay as they are (those it has: an export here and an import back
+  // give the very same store).
+  for (const std::string_view key : {"globalSound", "globalAutoSave", "globalHints",
+                                     FirstGameHints::kDoneKey, "globalCoins", "globalColor"}) {
+    if (auto kept = store->Get(key)) Put(b, key, std::move(*kept));
+  }
+  if (!store->Commit(std::move(b), &error))
+    return refuse("NOT IMPORTED - THE STORE COULD NOT BE WRITTEN", error);
+  r.ok = true;
+  r.message = "SAVED WORLD IMPORTED - LOAD PLAYS IT";
+  return r;
 }
 
 bool Controller::RestoreFencePost(Kind post, float x, float y) {
@@ -334,29 +396,6 @@ void Controller::KeepDamagedSave(const SettingsStore& store) {
   }
   keptDamagedSave_ = kept.value_or("");
 }
-
-namespace {
-
-// Every checksum the save carries, of either form, must match; a save with none is from before
-// checksums.
-bool SaveMatchesChecksum(const SettingsStore& store) {
-  std::vector<std::pair<std::string, StoreValue>> all;  // read once, when there is a checksum
-  std::vector<std::pair<std::string_view, std::string_view>> texts;
-  for (const ChecksumForm form : {ChecksumForm::Xxh3, ChecksumForm::Fnv1a}) {
-    const auto checksum = store.Get(SaveChecksumKey(form));
-    if (!checksum) continue;
-    if (checksum->type != StoreType::Text) return false;
-    if (all.empty()) {
-      all = store.List();
-      for (const auto& [key, value] : all)
-        if (IsSaveText(key) && value.type == StoreType::Text) texts.emplace_back(key, value.text);
-    }
-    if (checksum->text != SaveChecksum(texts, form)) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 void Controller::LoadGame() {
   SettingsStore* store = engine().store();

@@ -50,8 +50,8 @@ void DesktopKeys::Update() {
   if (in.GetKeyDown(Key::Escape) || in.gamepadStartDown()) {
     if (PauseButton::Paused(engine())) {
       PauseButton::Resume(engine());
-    } else if (Object* button = Reachable("PauseButton")) {
-      if (auto* pause = button->GetComponent<PauseButton>()) pause->ButtonPause();
+    } else {
+      PauseButton::PauseAsPressed(engine());
     }
     return;  // the panel just shown or hidden decides what the other keys reach next frame
   }

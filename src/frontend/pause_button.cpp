@@ -5,6 +5,7 @@
 #include "platform/objects/engine.h"
 #include "platform/objects/object.h"
 #include "platform/objects/require.h"
+#include "platform/ui/ui.h"
 
 void PauseButton::ButtonPause() {
   if (Admob* ads = Admob::Find(engine())) ads->ShowInterstitial();
@@ -34,4 +35,20 @@ bool PauseButton::Paused(Engine& engine) {
   const Controller* c = Controller::Of(engine);
   const Object* panel = c ? c->pauseUI.get() : nullptr;
   return panel && panel->activeSelf();
+}
+
+bool PauseButton::PauseAsPressed(Engine& engine) {
+  if (Paused(engine)) return false;
+  Ui& ui = engine.ui();
+  Object* button = ui.FindByName("PauseButton");
+  if (!button || !button->activeInHierarchy()) return false;
+  // What a tap at its centre would meet: the button or one of its parts.
+  for (Object* o = ui.ObjectAt(ui.ScreenCenterOf(*button)); o; o = o->parent()) {
+    if (o != button) continue;
+    auto* pause = button->GetComponent<PauseButton>();
+    if (!pause) return false;
+    pause->ButtonPause();
+    return true;
+  }
+  return false;
 }

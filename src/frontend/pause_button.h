@@ -24,4 +24,9 @@ class PauseButton : public Component {
   static void Resume(Engine& engine);
   // The pause panel is shown.
   static bool Paused(Engine& engine);
+  // Pauses as a tap on the pause button would now (interstitial offer included): only while the
+  // button shows and nothing covers it (the loading cover, the game-end screen, the panel itself).
+  // For the app going to the background or coming back, and a page that cannot be seen. Returns
+  // whether it paused.
+  static bool PauseAsPressed(Engine& engine);
 };

@@ -10,6 +10,7 @@
 #include "frontend/desktop_keys.h"
 #include "frontend/menu_button.h"
 #include "frontend/skin_arrow.h"
+#include "inventory/inventory.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_source.h"
 #include "platform/objects/engine.h"
@@ -51,7 +52,8 @@ Object* Arrow(Engine& e, Object* panel, const std::string& name, const char* art
   return a;
 }
 
-// Settings: title, close, hint, then a label and a toggle for sound, autosave and hints.
+// Settings: title, close, hint, then a label and a toggle for sound, autosave and hints, then the
+// saved world's export and import with their status line.
 Object* BuildSettings(Engine& e, Object* canvas, const UiLayout& ui) {
   using M = MenuUi;
   Object* panel = MakeImage(e, canvas, "SettingsUI", Sprite{}, kPanel, ui[M::SettingsUI]);
@@ -68,6 +70,12 @@ Object* BuildSettings(Engine& e, Object* canvas, const UiLayout& ui) {
   MakeText(e, panel, "HintsLabel", "HINTS", ui[M::HintsLabel]);
   Placed(Toggle(e, panel, "HintsToggle", ui[M::HintsToggle], &MenuButton::HintsSettings),
          layout::settings_panel::kHintsToggle);
+  // The saved world as a file to take along, and what became of the last export or import.
+  MenuEntry(e, panel, "ExportSaveButton", "EXPORT", ui[M::ExportSaveButton],
+            &MenuButton::ExportSaveButton);
+  MenuEntry(e, panel, "ImportSaveButton", "IMPORT", ui[M::ImportSaveButton],
+            &MenuButton::ImportSaveButton);
+  MakeText(e, panel, "SaveFileStatus", "THE SAVED WORLD AS A FILE", ui[M::SaveFileStatus]);
   panel->SetActive(false);
   return panel;
 }
@@ -135,6 +143,17 @@ void BuildScenery(Engine& e) {
   }
 }
 
+// What IMPORT checks a save against: the templates the level makes its world from, as its load
+// sees them (a block's first collider, an item's loose form).
+SaveTemplates SaveTemplatesOf(const Content& content) {
+  SaveTemplates t;
+  for (const TemplateDef& b : content.blocks)
+    t.solidBlocks.push_back(b.collider && !b.collider->trigger && b.tag == "block");
+  for (const TemplateDef& i : content.items) t.looseItems.push_back(i.item.has_value());
+  t.inventorySlots = Inventory::kSlots;
+  return t;
+}
+
 }  // namespace
 
 void BuildMenu(Engine& e, GameState& state, const Content& content) {
@@ -151,6 +170,7 @@ void BuildMenu(Engine& e, GameState& state, const Content& content) {
   MakeSunAndMoon(e);
   c->stickColors = StickColors();
   c->onOff = {Art(e, "on"), Art(e, "off")};
+  c->saveTemplates = SaveTemplatesOf(content);
   BuildScenery(e);
 
   Object* canvas = MakeCanvas(e, "Canvas");

@@ -50,6 +50,9 @@ enum class UiKind { Box, Text, Grid };
   BOX(AutoSaveToggle)                      \
   TEXT(HintsLabel)                         \
   BOX(HintsToggle)                         \
+  BOX(ExportSaveButton)                    \
+  BOX(ImportSaveButton)                    \
+  TEXT(SaveFileStatus)                     \
   BOX(SkinUI)                              \
   TEXT(SkinTitle)                          \
   BOX(ExitSkinButton)                      \

@@ -108,3 +108,51 @@ TEST_F(PauseRun, TheGameStandsStillWhileAnAdCoversIt) {
   EXPECT_EQ(end["game"]["player"]["health"], 99);
   EXPECT_NEAR(stood(end), 5, 1.5 / 60);
 }
+
+// The app going to the background, coming back, and a page that cannot be seen (a phone held
+// upright) pause the game as its pause button would: the panel shows and time stands still until
+// the player plays on. During the loading cover the button cannot be tapped, so nothing pauses.
+// Before, the game ran on unseen and came back running.
+TEST_F(PauseRun, LeavingTheScreenPausesAsThePauseButtonWould) {
+  const struct {
+    const char* event;
+    const char* before;  // how long the level has run when it comes
+    bool pauses;
+  } cases[] = {
+      {"app background", "1.2", true}, {"app foreground", "1.2", true},  {"app pause", "1.2", true},
+      {"app pause", "0.3", false},     {"app background", "0.3", false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.event) + " after " + k.before + " s");
+    ImportSave(6, "", 0, 2.4f);
+    const std::string resume = k.pauses ? "press BG\n" : "";
+    ASSERT_TRUE(Play("wait " + std::string(k.before) + "\n" + k.event + "\nwait 0.1\ndump " +
+                     Path("a.json") + "\nwait 1\ndump " + Path("b.json") + "\n" + resume +
+                     "wait 0.5\n"));
+    const auto a = ReadJson("a.json"), b = ReadJson("b.json"), end = ReadJson("end.json");
+    EXPECT_EQ(a["game"]["panels"]["pauseUI"], k.pauses);
+    EXPECT_EQ(a["gameTime"] == b["gameTime"], k.pauses);
+    // A tap outside the panel plays on, as after the pause button.
+    EXPECT_EQ(end["game"]["panels"]["pauseUI"], false);
+    EXPECT_GT(end["gameTime"].get<double>(), b["gameTime"].get<double>());
+  }
+}
+
+// On a phone with ads, the pause button offers an interstitial: a pause for leaving the screen
+// offers the very same and shows the same panels (a tap takes two frames more to land).
+TEST_F(PauseRun, APauseForLeavingTheScreenOffersTheAdThePauseButtonWould) {
+  nlohmann::json runs[2];
+  const char* ways[] = {"press PauseButton", "app pause"};
+  for (int i = 0; i < 2; ++i) {
+    ImportSave(6, "", 0, 2.4f);
+    ASSERT_TRUE(Play(std::string("wait 40\n") + ways[i] + "\nwait 0.5\n", "end.json",
+                     " --platform android --ads simulated"));
+    runs[i] = ReadJson("end.json");
+  }
+  ASSERT_FALSE(runs[0]["ads"]["shown"].empty());  // else the comparison proves little
+  for (auto& run : runs) {
+    for (auto& shown : run["ads"]["shown"]) shown.erase("frame");
+  }
+  EXPECT_EQ(runs[1]["ads"], runs[0]["ads"]);
+  EXPECT_EQ(runs[1]["game"]["panels"], runs[0]["game"]["panels"]);
+}

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -76,6 +77,23 @@ bool ReplaceFile(const std::string& path, const std::function<bool(const std::st
     return false;
   }
   return true;
+}
+
+std::optional<std::string> ReadFileAtMost(const std::string& path, size_t limit, bool* tooLarge) {
+  *tooLarge = false;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::string text;
+  char chunk[65536];
+  while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+    text.append(chunk, static_cast<size_t>(file.gcount()));
+    if (text.size() > limit) {
+      *tooLarge = true;
+      return std::nullopt;
+    }
+  }
+  if (file.bad()) return std::nullopt;
+  return text;
 }
 
 bool WriteFileWhole(const std::string& path, std::string_view bytes, std::string* error) {

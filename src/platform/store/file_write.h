@@ -1,6 +1,8 @@
 #pragma once
 // Writing the program's output files (exports, screenshots, dumps) whole or not at all.
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +16,9 @@ bool ReplaceFile(const std::string& path, const std::function<bool(const std::st
                  std::string* error);
 // ReplaceFile with these bytes.
 bool WriteFileWhole(const std::string& path, std::string_view bytes, std::string* error);
+// The whole file, or none when it cannot be read or holds more than `limit` bytes (*tooLarge
+// then; a device such as /dev/zero never ends).
+std::optional<std::string> ReadFileAtMost(const std::string& path, size_t limit, bool* tooLarge);
 // Whether the two paths name the same existing file, however each is spelt (links, "..").
 bool SameFile(const std::string& a, const std::string& b);
 // Which of a store's own files the path names, however either is spelt (links, ".."), and whether

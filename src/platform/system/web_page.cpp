@@ -4,12 +4,23 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
 std::function<void(bool)>& VisibilityHandler() {
   static std::function<void(bool)> handler;
   return handler;
+}
+
+std::function<void()>& PauseHandler() {
+  static std::function<void()> handler;
+  return handler;
+}
+
+std::function<void(const std::string&)>& PickedFile() {
+  static std::function<void(const std::string&)> received;
+  return received;
 }
 
 std::function<std::string()>& StateDump() {
@@ -28,6 +39,16 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void blockyard_page_hidden(int hidden) {
   if (VisibilityHandler()) VisibilityHandler()(hidden != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void blockyard_page_pause() {
+  if (PauseHandler()) PauseHandler()();
+}
+
+EMSCRIPTEN_KEEPALIVE void blockyard_page_file(const char* text, int size) {
+  // Taken out first: the handler may ask for another file.
+  auto received = std::exchange(PickedFile(), {});
+  if (received) received(std::string(text, static_cast<size_t>(size)));
 }
 
 // The text stays valid until the next call.
@@ -58,6 +79,50 @@ EM_JS(void, ListenToPage, (), {
   document.addEventListener("visibilitychange", () => tell(document.visibilityState === "hidden"));
   window.addEventListener("pagehide", () => tell(true));
   window.addEventListener("pageshow", () => tell(document.visibilityState === "hidden"));
+});
+
+EM_JS(void, ExposePause, (), {
+  Module["blockyardPause"] = () => Module["_blockyard_page_pause"]();
+});
+
+EM_JS(void, DownloadText, (const char* name, const char* text, int size), {
+  const bytes = HEAPU8.slice(text, text + size);
+  const url = URL.createObjectURL(new Blob([bytes], {type: "application/json"}));
+  const link = document.createElement("a");
+  link.href = url;
+  link.download = UTF8ToString(name);
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+});
+
+// The browser opens the picker within a few seconds of the player's tap (its user activation),
+// which the frame that saw the tap is.
+EM_JS(void, OpenFilePicker, (), {
+  const input = document.createElement("input");
+  input.type = "file";
+  input.accept = ".json,application/json";
+  input.style.display = "none";
+  input.addEventListener("change", () => {
+    const file = input.files && input.files[0];
+    input.remove();
+    if (!file) return;
+    if (file.size > 256 * 1024 * 1024) {
+      if (Module["pageNotice"]) Module["pageNotice"](file.name + " is larger than 256 MB.", 8);
+      return;
+    }
+    file.arrayBuffer().then((buffer) => {
+      const bytes = new Uint8Array(buffer);
+      const copy = _malloc(bytes.length + 1);
+      HEAPU8.set(bytes, copy);
+      HEAPU8[copy + bytes.length] = 0;
+      Module["_blockyard_page_file"](copy, bytes.length);
+      _free(copy);
+    }, (error) => console.error("blockyard: " + file.name + " could not be read: " + error));
+  });
+  document.body.appendChild(input);
+  input.click();
 });
 
 EM_JS(void, ExposeStateDump, (), {
@@ -104,6 +169,22 @@ void SetPageVisibilityHandler(const std::function<void(bool hidden)>& handler) {
   const bool first = !VisibilityHandler();
   VisibilityHandler() = handler;
   if (first) ListenToPage();
+}
+
+void SetPagePauseHandler(const std::function<void()>& handler) {
+  PauseHandler() = handler;
+  ExposePause();
+}
+
+bool OfferPageDownload(const std::string& name, const std::string& text) {
+  DownloadText(name.c_str(), text.data(), static_cast<int>(text.size()));
+  return true;
+}
+
+bool PickPageFile(const std::function<void(const std::string& text)>& received) {
+  PickedFile() = received;
+  OpenFilePicker();
+  return true;
 }
 
 void SetPageStateDump(const std::function<std::string()>& dump) {
@@ -165,6 +246,13 @@ std::optional<std::array<int, 4>> PageSafeArea() {
 #else
 
 void SetPageVisibilityHandler(const std::function<void(bool hidden)>& /*handler*/) {}
+void SetPagePauseHandler(const std::function<void()>& /*handler*/) {}
+bool OfferPageDownload(const std::string& /*name*/, const std::string& /*text*/) {
+  return false;
+}
+bool PickPageFile(const std::function<void(const std::string& text)>& /*received*/) {
+  return false;
+}
 void SetPageStateDump(const std::function<std::string()>& /*dump*/) {}
 void SetPageQuery(const std::function<std::string(const std::string&)>& /*answer*/) {}
 int PersistBrowserStorage() {

@@ -10,6 +10,20 @@
 // browser's event, since a hidden page gets no more frames; each change is told once.
 void SetPageVisibilityHandler(const std::function<void(bool hidden)>& handler);
 
+// `handler()` when the page asks for the game to pause as its pause button would
+// (Module.blockyardPause(): the page cannot be seen, as when a phone is held upright and the page
+// asks to turn it).
+void SetPagePauseHandler(const std::function<void()>& handler);
+
+// Offers `text` to the player as a file download named `name` (a JSON file). False natively,
+// where there is no page to offer it.
+bool OfferPageDownload(const std::string& name, const std::string& text);
+
+// Asks the player for a file through the page's file picker; `received(text)` is called with its
+// contents once one is chosen and read (files over 256 MB are refused by the page), later, from
+// the browser's event. False natively, where there is no picker.
+bool PickPageFile(const std::function<void(const std::string& text)>& received);
+
 // Makes the page's Module.blockyardDump() return dump() (the state dump, for a test).
 void SetPageStateDump(const std::function<std::string()>& dump);
 
