@@ -14,9 +14,40 @@
 #include "core/kinds.h"
 #include "platform/objects/engine.h"
 #include "platform/objects/object.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/store/settings_store.h"
 #include "player/player.h"
 #include "scenes/scenes.h"
+
+// Loose items (top-level objects tagged "item") whose bodies are awake.
+inline size_t AwakeItems(const Engine& engine) {
+  size_t n = 0;
+  for (Object* o : engine.FindObjectsWithTag("item")) {
+    const auto* body = o->parent() ? nullptr : o->GetComponent<Rigidbody>();
+    n += body && body->isAwake() ? 1 : 0;
+  }
+  return n;
+}
+
+// A headless engine with the game's scenes registered (seed 7). `game` is the run's game state:
+// it must outlive the engine.
+inline std::unique_ptr<Engine> NewEngine(SettingsStore& store, GameState& game) {
+  EngineOptions o;
+  o.headless = true;
+  o.seed = 7;
+  auto engine = std::make_unique<Engine>(o);
+  engine->SetStore(&store);
+  SceneSetup setup;
+  setup.contentDir = BLOCKYARD_CONTENT_DIR;
+  setup.seed = 7;
+  setup.seedGiven = true;
+  std::string error;
+  if (!RegisterScenes(*engine, game, setup, &error)) {
+    std::fprintf(stderr, "cannot register the scenes: %s\n", error.c_str());
+    std::exit(1);
+  }
+  return engine;
+}
 
 class BenchLevel {
  public:

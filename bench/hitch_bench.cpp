@@ -119,25 +119,6 @@ void BM_FirstFrame(benchmark::State& state) {
   }
 }
 
-// `game` is the run's game state: it must outlive the engine.
-std::unique_ptr<Engine> NewEngine(SettingsStore& store, GameState& game) {
-  EngineOptions o;
-  o.headless = true;
-  o.seed = 7;
-  auto engine = std::make_unique<Engine>(o);
-  engine->SetStore(&store);
-  SceneSetup setup;
-  setup.contentDir = BLOCKYARD_CONTENT_DIR;
-  setup.seed = 7;
-  setup.seedGiven = true;
-  std::string error;
-  if (!RegisterScenes(*engine, game, setup, &error)) {
-    std::fprintf(stderr, "cannot register the scenes: %s\n", error.c_str());
-    std::exit(1);
-  }
-  return engine;
-}
-
 void BM_LoadedFirstSecond(benchmark::State& state) {
   const int blocks = static_cast<int>(state.range(0));
   auto store = SettingsStore::OpenInMemory();
@@ -208,14 +189,7 @@ class RestingWorld {
   }
   void Step() { level_.Step(); }
   Physics& physics() { return level_.engine().physics(); }
-  size_t awakeItems() {
-    size_t n = 0;
-    for (Object* o : level_.engine().FindObjectsWithTag("item")) {
-      const auto* body = o->parent() ? nullptr : o->GetComponent<Rigidbody>();
-      n += body && body->isAwake() ? 1 : 0;
-    }
-    return n;
-  }
+  size_t awakeItems() { return AwakeItems(level_.engine()); }
 
  private:
   BenchLevel level_;

@@ -55,14 +55,7 @@ class HeapWorld {
     return n;
   }
   // Loose items whose bodies are awake.
-  size_t awakeItems() {
-    size_t n = 0;
-    for (Object* o : level_.engine().FindObjectsWithTag("item")) {
-      const auto* body = o->parent() ? nullptr : o->GetComponent<Rigidbody>();
-      n += body && body->isAwake() ? 1 : 0;
-    }
-    return n;
-  }
+  size_t awakeItems() { return AwakeItems(level_.engine()); }
 
  private:
   BenchLevel level_;

@@ -42,25 +42,6 @@ void Ground(BenchLevel& level, int blocks) {
   level.StandOnGround(rows, 0);
 }
 
-// `game` is the run's game state: it must outlive the engine.
-std::unique_ptr<Engine> NewEngine(SettingsStore& store, GameState& game) {
-  EngineOptions o;
-  o.headless = true;
-  o.seed = 7;
-  auto engine = std::make_unique<Engine>(o);
-  engine->SetStore(&store);
-  SceneSetup setup;
-  setup.contentDir = BLOCKYARD_CONTENT_DIR;
-  setup.seed = 7;
-  setup.seedGiven = true;
-  std::string error;
-  if (!RegisterScenes(*engine, game, setup, &error)) {
-    std::fprintf(stderr, "cannot register the scenes: %s\n", error.c_str());
-    std::exit(1);
-  }
-  return engine;
-}
-
 void BM_NewLevelStart(benchmark::State& state) {
   auto store = SettingsStore::OpenInMemory();
   for ([[maybe_unused]] auto _ : state) {
