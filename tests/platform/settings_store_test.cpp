@@ -762,8 +762,13 @@ TEST_F(SettingsStoreTest, ExportKeepsEveryByteOfTextsThatAreNotUtf8) {
 }
 
 TEST_F(SettingsStoreTest, MalformedImportLeavesStoreUnchanged) {
+  // A file of nothing but brackets: no backup nests deeper than its entries' fields, and parsing
+  // millions of levels would take gigabytes.
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
   const std::pair<const char*, std::vector<const char*>> cases[] = {
       {"[{\"key\": \"a\", ", {"not valid JSON"}},
+      {deep.c_str(), {"nested too deeply"}},
+      {R"([{"key":"a","type":"text","value":[[["x"]]]}])", {"nested too deeply"}},
       {"{\"key\": \"a\"}", {"array"}},
       {"[1]", {"entry 1", "not an object"}},
       {R"([{"key":"a","type":"int","value":1},{"key":"b","type":"int"}])",

@@ -1025,11 +1025,23 @@ bool SettingsStore::ImportJson(std::string_view json, std::string* error) {
   Settle();
   std::string scratch;
   std::string& err = error ? *error : scratch;
+  // A backup is an array of flat entries. The parse stops at the first value nested deeper than
+  // that: a file of millions of brackets would otherwise take gigabytes of memory to read.
+  struct TooDeep {};
+  constexpr int kDeepest = 2;  // the array, an entry, a field's value
+  const auto shallow = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+    using E = nlohmann::json::parse_event_t;
+    if ((event == E::object_start || event == E::array_start) && depth > kDeepest) throw TooDeep{};
+    return true;
+  };
   nlohmann::json doc;
   try {
-    doc = nlohmann::json::parse(json.begin(), json.end());
+    doc = nlohmann::json::parse(json.begin(), json.end(), shallow);
   } catch (const nlohmann::json::exception& e) {
     err = std::string("the backup is not valid JSON: ") + e.what();
+    return false;
+  } catch (const TooDeep&) {
+    err = "the backup is nested too deeply to be a list of settings";
     return false;
   }
   if (!doc.is_array()) {
