@@ -275,6 +275,35 @@ TEST_F(StoreSafety, AStoreOnAReadOnlyDiskLoadsWithSavingOff) {
   EXPECT_EQ(files, std::vector<std::string>{"s.db"});
 }
 
+// A store on a full disk (no room for the log's index beside it) loads whole with saving off; the
+// store is not changed. Before, the game did not start at all. Needs root, for a scratch tmpfs.
+TEST_F(StoreSafety, AStoreOnAFullDiskLoadsWithSavingOff) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a scratch disk needs root";
+  MakeSave(Strip(30));
+  const std::string disk = Path("full");
+  fs::create_directory(disk);
+  if (RunShell("mount -t tmpfs -o size=1m tmpfs " + disk).status != 0)
+    GTEST_SKIP() << "no tmpfs to mount";
+  fs::copy_file(Path("s.db"), disk + "/s.db");
+  const std::string before = Bytes(disk + "/s.db");
+  RunShell("dd if=/dev/zero of=" + disk + "/filler bs=4k 2>/dev/null");  // until the disk is full
+  Write("play.txt", "wait 2\npress SaveButton\nwait 1\n");
+  const auto r = RunGame("--headless --seed 7 --store " + disk + "/s.db --scene Level --load " +
+                         "--script " + Path("play.txt") + " --dump-state " + Path("d.json"));
+  const std::string after = Bytes(disk + "/s.db");
+  RunShell("umount " + disk);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("the disk is full"), std::string::npos) << r.output;
+  const auto game = ReadJson("d.json")["game"];
+  EXPECT_EQ(game["loadStoppedAt"], -1);
+  EXPECT_EQ(game["world"].size(), 30u);
+  std::vector<std::string> messages;
+  for (const auto& n : game["notifications"]) messages.push_back(n["message"]);
+  EXPECT_EQ(messages, (std::vector<std::string>{"THE DISK IS FULL - SAVING IS OFF",
+                                                "GAME NOT SAVED - SAVING IS OFF"}));
+  EXPECT_EQ(after, before);
+}
+
 // Every output of the program aimed at the store or one of its own files, each spelt another
 // way, is refused with a message before anything is written, and every one of those files is as
 // it was.

@@ -327,6 +327,15 @@ bool OnReadOnlyDisk(const std::string& path) {
   return ::statvfs(folder.empty() ? "." : folder.c_str(), &disk) == 0 && (disk.f_flag & ST_RDONLY);
 }
 
+// Whether the disk that holds `path` has (next to) no room left for us.
+bool DiskFull(const std::string& path) {
+  struct statvfs disk {};
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  constexpr unsigned long long kRoom = 256 * 1024;  // what a save and its log need at the least
+  return ::statvfs(folder.empty() ? "." : folder.c_str(), &disk) == 0 &&
+         static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < kRoom;
+}
+
 // The file as an SQLite URI that nothing will change while it is open ("immutable"): how a store
 // in write-ahead-log mode is read where its -shm companion cannot be made.
 std::string ImmutableUri(const std::string& path) {
@@ -347,7 +356,8 @@ std::string ImmutableUri(const std::string& path) {
 }  // namespace
 
 std::unique_ptr<SettingsStore> SettingsStore::TryOpen(const std::string& path, bool readOnly,
-                                                      Fault* fault, std::string* reason) {
+                                                      Fault* fault, std::string* reason,
+                                                      bool asItIs) {
   *fault = Fault::Moment;
   const bool in_memory = path.empty();
   sqlite3* db = nullptr;
@@ -357,7 +367,8 @@ std::unique_ptr<SettingsStore> SettingsStore::TryOpen(const std::string& path, b
       SQLITE_OPEN_READWRITE | (readOnly ? 0 : SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
   // A disk mounted read-only takes no log beside the store: the store is read as it is, and the
   // game plays with saving off.
-  const bool frozen = !in_memory && OnReadOnlyDisk(path) && std::filesystem::is_regular_file(path);
+  const bool frozen =
+      !in_memory && (asItIs || OnReadOnlyDisk(path)) && std::filesystem::is_regular_file(path);
   int rc = frozen ? sqlite3_open_v2(ImmutableUri(path).c_str(), &db,
                                     SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
                                     nullptr)
@@ -614,6 +625,21 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path, std:
       msg = "The file " + Quoted(path) + " is not a Blockyard settings file (" + reason +
             "), so it is left as it is; give the game another file with --store.";
       return nullptr;
+    }
+    // A store on a full disk (no room for the log's index beside it) is read as it is, and the
+    // game plays with saving off. A log that still holds commits would be passed over that way:
+    // then the store is not opened at all.
+    if (fault == Fault::Moment && existed && !walHolds && !emptyDb && DiskFull(path)) {
+      Fault frozenFault = Fault::Moment;
+      std::string frozenReason;
+      store = TryOpen(path, false, &frozenFault, &frozenReason, /*asItIs=*/true);
+      if (store) {
+        msg = "The settings file " + Quoted(path) + " cannot be written: the disk is full (" +
+              reason + "). The game plays with saving off.";
+        store->unsavedReason_ = "THE DISK IS FULL - SAVING IS OFF";
+        store->lock_ = std::move(lock);
+        return store;
+      }
     }
     if (fault != Fault::Damaged || !existed) {
       msg = "The settings file " + Quoted(path) + " could not be opened (" + reason +

@@ -211,9 +211,11 @@ class SettingsStore {
   // it aside may help), or a database that is another program's.
   enum class Fault { Moment, Damaged, Foreign };
   // One attempt at opening path as a store (to read only: nothing is written, a fresh file is
-  // not made a store). On failure *fault says whose fault and *reason what went wrong.
+  // not made a store). On failure *fault says whose fault and *reason what went wrong. asItIs
+  // reads the file as it lies, with no log beside it (as on a disk mounted read-only).
   static std::unique_ptr<SettingsStore> TryOpen(const std::string& path, bool readOnly,
-                                                Fault* fault, std::string* reason);
+                                                Fault* fault, std::string* reason,
+                                                bool asItIs = false);
   // The in-memory copy takes what a commit would have written (a read-only store's writes).
   void ApplyToCache(Staged& staged);
   bool Prepare(std::string* error);
