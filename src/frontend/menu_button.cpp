@@ -147,6 +147,10 @@ void MenuButton::ImportSaveButton() {
   const SettingsStore* store = e.store();
   const std::string path = store ? ExportPathOf(*store) : std::string();
   if (path.empty()) return ShowSaveFileStatus(e, "NOTHING TO IMPORT");
+  // Only a file is read: a pipe or a device put there would block the game or never end.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec))
+    return ShowSaveFileStatus(e, "NO FILE TO IMPORT: " + FileName(path));
   bool tooLarge = false;
   const std::optional<std::string> text = ReadFileAtMost(path, kLargestImport, &tooLarge);
   if (!text) {

@@ -132,10 +132,17 @@ TEST_F(SaveFileRun, ADamagedImportIsRefusedAndTheWorldStays) {
   }
 }
 
-// With no file beside the store, IMPORT says so and changes nothing.
+// With no file beside the store, or something there that is not a file (a pipe, which nothing
+// writes to, would block the game for good; a folder), IMPORT says so and changes nothing.
 TEST_F(SaveFileRun, ImportWithoutAFileSaysSo) {
   ImportSave(6, "", 0, 2.4f);
   const std::string before = Exported();
+  EXPECT_EQ(Menu("ImportSaveButton"), "NO FILE TO IMPORT: s.db.export.json");
+  EXPECT_EQ(Exported(), before);
+  ASSERT_EQ(RunShell("mkfifo " + ExportFile()).status, 0);
+  EXPECT_EQ(Menu("ImportSaveButton"), "NO FILE TO IMPORT: s.db.export.json");
+  fs::remove(ExportFile());
+  fs::create_directory(ExportFile());
   EXPECT_EQ(Menu("ImportSaveButton"), "NO FILE TO IMPORT: s.db.export.json");
   EXPECT_EQ(Exported(), before);
 }
