@@ -331,7 +331,7 @@ bool OnReadOnlyDisk(const std::string& path) {
 bool DiskFull(const std::string& path) {
   struct statvfs disk {};
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  constexpr unsigned long long kRoom = 256 * 1024;  // what a save and its log need at the least
+  constexpr unsigned long long kRoom = 256ULL * 1024;  // what a save and its log need at the least
   return ::statvfs(folder.empty() ? "." : folder.c_str(), &disk) == 0 &&
          static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < kRoom;
 }
