@@ -189,6 +189,30 @@ TEST_F(StoreSafety, ALoadWaitsForABusyStoreOrRefusesAndTheSaveIsUnchanged) {
   }
 }
 
+// In a window, a --load that a store another program keeps busy past the wait cannot start says
+// so in the game's own UI, whose QUIT ends the run; the save is what it was.
+TEST_F(StoreSafety, AWindowedLoadOnABusyStoreSaysSoAndQuits) {
+  MakeSave(Strip(30));
+  const nlohmann::json before = SavedPart(Export());
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(Path("s.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  Write("quit.txt", "wait 0.3\ndump " + Path("window.json") + "\npress QuitButton\nwait 30\n");
+  const auto r = RunShell("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 {game} --store " +
+                          Path("s.db") + " --scene Level --load --script " + Path("quit.txt"));
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  if (r.status != 0 && r.output.find("window") != std::string::npos &&
+      !fs::exists(Path("window.json")))
+    GTEST_SKIP() << "no window on this machine: " << r.output;
+  EXPECT_EQ(r.status, 1) << r.output;
+  const auto window = ReadJson("window.json");
+  EXPECT_NE(window["texts"]["NoticeText"].get<std::string>().find("THE SAVE FILE IS BUSY"),
+            std::string::npos)
+      << window["texts"];
+  EXPECT_EQ(SavedPart(Export()), before);
+}
+
 // The menu's LOAD on a store another program keeps busy past the wait stays in the menu and says
 // so on the button, rather than starting a new world in place of the save.
 TEST_F(StoreSafety, TheMenusLoadOnABusyStoreStaysInTheMenu) {
