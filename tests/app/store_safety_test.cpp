@@ -70,6 +70,47 @@ class StoreSafety : public HeadlessRun {
     EXPECT_EQ(r.status, 0) << r.output;
     return Bytes(Path("export.json"));
   }
+  // A 30-cell save played from a scratch tmpfs of `size` mounted in the test's folder, after
+  // `prepare` ran on it ({disk} names the folder): save is pressed once, the state dumped to
+  // d.json. The store's bytes before and after and the disk's files come back with the run.
+  struct DiskRun {
+    bool mounted = false;
+    RunResult run;
+    std::string before, after;
+    std::vector<std::string> files;
+  };
+  DiskRun PlayOnScratchDisk(const std::string& size, const std::string& prepare) {
+    DiskRun d;
+    MakeSave(Strip(30));
+    const std::string disk = Path("disk");
+    fs::create_directory(disk);
+    if (RunShell("mount -t tmpfs -o size=" + size + " tmpfs " + disk).status != 0) return d;
+    d.mounted = true;
+    fs::copy_file(Path("s.db"), disk + "/s.db");
+    d.before = Bytes(disk + "/s.db");
+    std::string command = prepare;
+    for (size_t at; (at = command.find("{disk}")) != std::string::npos;)
+      command.replace(at, 6, disk);
+    RunShell(command);
+    Write("play.txt", "wait 2\npress SaveButton\nwait 1\n");
+    d.run = RunGame("--headless --seed 7 --store " + disk + "/s.db --scene Level --load " +
+                    "--script " + Path("play.txt") + " --dump-state " + Path("d.json"));
+    for (const auto& e : fs::directory_iterator(disk))
+      if (e.path().filename() != "filler") d.files.push_back(e.path().filename().string());
+    d.after = Bytes(disk + "/s.db");
+    RunShell("umount " + disk);
+    return d;
+  }
+  // The dump (d.json) of a run that loaded the 30-cell save whole, whose banners said `why` and
+  // then that the save button saved nothing.
+  void ExpectWholeWithSavingOff(const std::string& why) {
+    const auto game = ReadJson("d.json")["game"];
+    EXPECT_EQ(game["loadStoppedAt"], -1);
+    EXPECT_EQ(game["world"].size(), 30u);
+    std::vector<std::string> messages;
+    for (const auto& n : game["notifications"]) messages.push_back(n["message"]);
+    EXPECT_EQ(messages, (std::vector<std::string>{why, "GAME NOT SAVED - SAVING IS OFF"}));
+  }
   // The text the shell printed after `marker`, up to the end of its line.
   static std::string After(const std::string& output, const std::string& marker) {
     const size_t at = output.find(marker);
@@ -254,13 +295,7 @@ TEST_F(StoreSafety, AReadOnlyStoreLoadsWithSavingOffAndIsNeverWritten) {
                Path("play.txt") + " --dump-state " + Path("d.json"));
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("read-only"), std::string::npos) << r.output;
-  const auto game = ReadJson("d.json")["game"];
-  EXPECT_EQ(game["loadStoppedAt"], -1);
-  EXPECT_EQ(game["world"].size(), 30u);
-  std::vector<std::string> messages;
-  for (const auto& n : game["notifications"]) messages.push_back(n["message"]);
-  EXPECT_EQ(messages, (std::vector<std::string>{"THE SAVE FILE IS READ-ONLY - SAVING IS OFF",
-                                                "GAME NOT SAVED - SAVING IS OFF"}));
+  ExpectWholeWithSavingOff("THE SAVE FILE IS READ-ONLY - SAVING IS OFF");
   EXPECT_EQ(Bytes(Path("s.db")), before);
   for (const auto& e : fs::directory_iterator(dir_)) {
     EXPECT_EQ(e.path().filename().string().find(".damaged"), std::string::npos) << e.path();
@@ -272,60 +307,25 @@ TEST_F(StoreSafety, AReadOnlyStoreLoadsWithSavingOffAndIsNeverWritten) {
 // for a scratch tmpfs mounted inside the test's own folder.
 TEST_F(StoreSafety, AStoreOnAReadOnlyDiskLoadsWithSavingOff) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting a scratch disk needs root";
-  MakeSave(Strip(30));
-  const std::string disk = Path("disk");
-  fs::create_directory(disk);
-  if (RunShell("mount -t tmpfs -o size=4m tmpfs " + disk).status != 0)
-    GTEST_SKIP() << "no tmpfs to mount";
-  fs::copy_file(Path("s.db"), disk + "/s.db");
-  const std::string before = Bytes(disk + "/s.db");
-  ASSERT_EQ(RunShell("mount -o remount,ro " + disk).status, 0);
-  Write("play.txt", "wait 2\npress SaveButton\nwait 1\n");
-  const auto r = RunGame("--headless --seed 7 --store " + disk + "/s.db --scene Level --load " +
-                         "--script " + Path("play.txt") + " --dump-state " + Path("d.json"));
-  std::vector<std::string> files;
-  for (const auto& e : fs::directory_iterator(disk)) files.push_back(e.path().filename().string());
-  const std::string after = Bytes(disk + "/s.db");
-  RunShell("umount " + disk);
-  ASSERT_EQ(r.status, 0) << r.output;
-  const auto game = ReadJson("d.json")["game"];
-  EXPECT_EQ(game["loadStoppedAt"], -1);
-  EXPECT_EQ(game["world"].size(), 30u);
-  std::vector<std::string> messages;
-  for (const auto& n : game["notifications"]) messages.push_back(n["message"]);
-  EXPECT_EQ(messages, (std::vector<std::string>{"THE SAVE FILE IS READ-ONLY - SAVING IS OFF",
-                                                "GAME NOT SAVED - SAVING IS OFF"}));
-  EXPECT_EQ(after, before);
-  EXPECT_EQ(files, std::vector<std::string>{"s.db"});
+  const DiskRun d = PlayOnScratchDisk("4m", "mount -o remount,ro {disk}");
+  if (!d.mounted) GTEST_SKIP() << "no tmpfs to mount";
+  ASSERT_EQ(d.run.status, 0) << d.run.output;
+  ExpectWholeWithSavingOff("THE SAVE FILE IS READ-ONLY - SAVING IS OFF");
+  EXPECT_EQ(d.after, d.before);
+  EXPECT_EQ(d.files, std::vector<std::string>{"s.db"});
 }
 
 // A store on a full disk (no room for the log's index beside it) loads whole with saving off; the
 // store is not changed. Before, the game did not start at all. Needs root, for a scratch tmpfs.
 TEST_F(StoreSafety, AStoreOnAFullDiskLoadsWithSavingOff) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting a scratch disk needs root";
-  MakeSave(Strip(30));
-  const std::string disk = Path("full");
-  fs::create_directory(disk);
-  if (RunShell("mount -t tmpfs -o size=1m tmpfs " + disk).status != 0)
-    GTEST_SKIP() << "no tmpfs to mount";
-  fs::copy_file(Path("s.db"), disk + "/s.db");
-  const std::string before = Bytes(disk + "/s.db");
-  RunShell("dd if=/dev/zero of=" + disk + "/filler bs=4k 2>/dev/null");  // until the disk is full
-  Write("play.txt", "wait 2\npress SaveButton\nwait 1\n");
-  const auto r = RunGame("--headless --seed 7 --store " + disk + "/s.db --scene Level --load " +
-                         "--script " + Path("play.txt") + " --dump-state " + Path("d.json"));
-  const std::string after = Bytes(disk + "/s.db");
-  RunShell("umount " + disk);
-  ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("the disk is full"), std::string::npos) << r.output;
-  const auto game = ReadJson("d.json")["game"];
-  EXPECT_EQ(game["loadStoppedAt"], -1);
-  EXPECT_EQ(game["world"].size(), 30u);
-  std::vector<std::string> messages;
-  for (const auto& n : game["notifications"]) messages.push_back(n["message"]);
-  EXPECT_EQ(messages, (std::vector<std::string>{"THE DISK IS FULL - SAVING IS OFF",
-                                                "GAME NOT SAVED - SAVING IS OFF"}));
-  EXPECT_EQ(after, before);
+  // Filled until no block is left.
+  const DiskRun d = PlayOnScratchDisk("1m", "dd if=/dev/zero of={disk}/filler bs=4k 2>/dev/null");
+  if (!d.mounted) GTEST_SKIP() << "no tmpfs to mount";
+  ASSERT_EQ(d.run.status, 0) << d.run.output;
+  EXPECT_NE(d.run.output.find("the disk is full"), std::string::npos) << d.run.output;
+  ExpectWholeWithSavingOff("THE DISK IS FULL - SAVING IS OFF");
+  EXPECT_EQ(d.after, d.before);
 }
 
 // Every output of the program aimed at the store or one of its own files, each spelt another

@@ -320,20 +320,25 @@ bool SettingsStore::LoadCache(std::string* error, bool* damaged) {
 
 namespace {
 
-// Whether the folder of `path` lies on a disk mounted read-only.
-bool OnReadOnlyDisk(const std::string& path) {
+// The disk that holds the folder of `path`, as statvfs sees it; nullopt when it cannot say.
+std::optional<struct statvfs> DiskOf(const std::string& path) {
   struct statvfs disk {};
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  return ::statvfs(folder.empty() ? "." : folder.c_str(), &disk) == 0 && (disk.f_flag & ST_RDONLY);
+  if (::statvfs(folder.empty() ? "." : folder.c_str(), &disk) != 0) return std::nullopt;
+  return disk;
+}
+
+// Whether the folder of `path` lies on a disk mounted read-only.
+bool OnReadOnlyDisk(const std::string& path) {
+  const auto disk = DiskOf(path);
+  return disk && (disk->f_flag & ST_RDONLY);
 }
 
 // Whether the disk that holds `path` has (next to) no room left for us.
 bool DiskFull(const std::string& path) {
-  struct statvfs disk {};
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   constexpr unsigned long long kRoom = 256ULL * 1024;  // what a save and its log need at the least
-  return ::statvfs(folder.empty() ? "." : folder.c_str(), &disk) == 0 &&
-         static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < kRoom;
+  const auto disk = DiskOf(path);
+  return disk && static_cast<unsigned long long>(disk->f_bavail) * disk->f_frsize < kRoom;
 }
 
 // The file as an SQLite URI that nothing will change while it is open ("immutable"): how a store
