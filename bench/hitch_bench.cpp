@@ -56,6 +56,21 @@ double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
+// The median of 600 steps of a bare Box2D copy of the world (the same bodies and settings), after
+// ten to settle, in nanoseconds.
+double BareMedianStepNs(Physics& physics) {
+  BareBox2DCopy copy(physics);
+  for (int i = 0; i < 10; ++i) copy.Step(kDt);
+  std::vector<double> steps;
+  for (int i = 0; i < 600; ++i) {
+    const auto b = Clock::now();
+    copy.Step(kDt);
+    steps.push_back(Seconds(b));
+  }
+  std::sort(steps.begin(), steps.end());
+  return steps[steps.size() / 2] * 1e9;
+}
+
 // A ground `blocks` strong, 250 (50k) or 200 columns wide: grass, dirt, then stone.
 void Ground(BenchLevel& level, int blocks, int cols) {
   const int rows = blocks / cols;
@@ -206,16 +221,7 @@ void BM_Resting(benchmark::State& state) {
   }
   state.counters["awake"] = static_cast<double>(world.awakeItems());
   // The bare step of the same bodies (the chickens walk, the items rest as static fixtures).
-  BareBox2DCopy copy(world.physics());
-  for (int i = 0; i < 10; ++i) copy.Step(kDt);
-  std::vector<double> steps;
-  for (int i = 0; i < 600; ++i) {
-    const auto b = Clock::now();
-    copy.Step(kDt);
-    steps.push_back(Seconds(b));
-  }
-  std::sort(steps.begin(), steps.end());
-  bareRestingNs[k] = steps[steps.size() / 2] * 1e9;
+  bareRestingNs[k] = BareMedianStepNs(world.physics());
 }
 
 void BM_Landing(benchmark::State& state) {
@@ -281,18 +287,7 @@ void BM_Chickens(benchmark::State& state) {
     level.Step();
     state.SetIterationTime(Seconds(start));
   }
-  {
-    BareBox2DCopy copy(level.engine().physics());
-    for (int i = 0; i < 10; ++i) copy.Step(kDt);
-    std::vector<double> steps;
-    for (int i = 0; i < 600; ++i) {
-      const auto b = Clock::now();
-      copy.Step(kDt);
-      steps.push_back(Seconds(b));
-    }
-    std::sort(steps.begin(), steps.end());
-    bareChickenNs[static_cast<int>(state.range(0))] = steps[steps.size() / 2] * 1e9;
-  }
+  bareChickenNs[static_cast<int>(state.range(0))] = BareMedianStepNs(level.engine().physics());
 }
 
 void BM_Stones(benchmark::State& state) {

@@ -21,6 +21,20 @@
 
 namespace {
 
+// Starts a "Level" with the hint steps done so far (storedDone, a bit per step; -1 for none kept),
+// hints on or off, and a new or a loaded game, and plays three frames.
+void StartLevel(RealLevelFixture& f, int storedDone, bool on, bool loaded) {
+  if (storedDone >= 0) f.store->SetInt(FirstGameHints::kDoneKey, storedDone);
+  f.store->SetInt("globalHints", on ? 1 : 0);
+  if (loaded) {
+    f.store->SetInt("globalLoaded", 1);
+    f.store->SetString("saveData", "0|0|0");
+    f.store->SetString("savePlayer", "0|2");
+  }
+  f.Load("Level");
+  f.Frames(3);
+}
+
 struct Hints : RealLevelFixture {
   explicit Hints(int storedDone = -1, bool hintsOn = true) {
     if (storedDone >= 0) store->SetInt(FirstGameHints::kDoneKey, storedDone);
@@ -84,15 +98,7 @@ TEST(FirstGameHints, NoHintsInALoadedGameWithTheSettingOffOrWhenAllAreDone) {
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
     RealLevelFixture f;
-    if (k.storedDone >= 0) f.store->SetInt(FirstGameHints::kDoneKey, k.storedDone);
-    f.store->SetInt("globalHints", k.on ? 1 : 0);
-    if (k.loaded) {
-      f.store->SetInt("globalLoaded", 1);
-      f.store->SetString("saveData", "0|0|0");
-      f.store->SetString("savePlayer", "0|2");
-    }
-    f.Load("Level");
-    f.Frames(3);
+    StartLevel(f, k.storedDone, k.on, k.loaded);
     Object* bar = f.c->firstGameHints ? &f.c->firstGameHints->object() : nullptr;
     ASSERT_NE(bar, nullptr);
     const bool shown = bar->activeSelf();
@@ -245,15 +251,7 @@ TEST(FirstGameHints, ThePagesBarHintShowsOnlyWhileTheDragIsToDo) {
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
     RealLevelFixture f;
-    if (k.storedDone >= 0) f.store->SetInt(FirstGameHints::kDoneKey, k.storedDone);
-    f.store->SetInt("globalHints", k.on ? 1 : 0);
-    if (k.loaded) {
-      f.store->SetInt("globalLoaded", 1);
-      f.store->SetString("saveData", "0|0|0");
-      f.store->SetString("savePlayer", "0|2");
-    }
-    f.Load("Level");
-    f.Frames(3);
+    StartLevel(f, k.storedDone, k.on, k.loaded);
     f.engine->FindByName("MoreItemButton")->GetComponent<MoreButton>()->ButtonMore();
     f.Frames(1);
     EXPECT_EQ(f.c->longInventory->child(layout::long_page::kHint)->activeSelf(), k.shown);
