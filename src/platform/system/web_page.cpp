@@ -158,10 +158,14 @@ EM_JS(char*, StorageText, (int error), {
 
 EM_JS(void, KeepStorage, (), { Module["blockyardStorage"].keep(); });
 
-// index.html's Module.blockyardSafeArea(): the insets in device pixels; false without it.
-EM_JS(int, SafeAreaInset, (int side), {
+// index.html's Module.blockyardSafeArea(): the four insets in device pixels into out[0..3];
+// false without it.
+EM_JS(bool, SafeAreaInsets, (int* out), {
   const insets = Module["blockyardSafeArea"] ? Module["blockyardSafeArea"]() : null;
-  return insets ? Math.max(0, Math.round(insets[side])) : -1;
+  if (!insets) return false;
+  for (let side = 0; side < 4; ++side)
+    HEAP32[(out >> 2) + side] = Math.max(0, Math.round(insets[side]));
+  return true;
 });
 // clang-format on
 
@@ -236,10 +240,7 @@ void KeepBrowserStorage() {
 
 std::optional<std::array<int, 4>> PageSafeArea() {
   std::array<int, 4> out{};
-  for (int side = 0; side < 4; ++side) {
-    out[static_cast<size_t>(side)] = SafeAreaInset(side);
-    if (out[static_cast<size_t>(side)] < 0) return std::nullopt;
-  }
+  if (!SafeAreaInsets(out.data())) return std::nullopt;
   return out;
 }
 
