@@ -169,8 +169,8 @@ def main():
             raise Failure(f"{folder}/{name} is missing: run tools/web.sh first")
     with tempfile.TemporaryDirectory(prefix="blockyard-web-bench-") as scratch:
         store = make_store(args.binary, args.blocks, scratch)
-        server = web_test.serve(folder)
-        url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+        server = web_test.Server(folder)
+        url = f"http://127.0.0.1:{server.port}/index.html"
         profile = tempfile.mkdtemp(prefix="blockyard-chromium-")
         process = None
         try:
@@ -178,8 +178,11 @@ def main():
             page = web_test.open_page(port)
             page.call("Page.enable")
             page.call("Runtime.enable")
+            page.call("Network.enable")
             try:
                 r = run(page, url, store, args)
+                # What came over the network, compressed as served.
+                size = sum(n for _, n in web_test.arrivals(page).values())
             except Failure:
                 web_test.print_console(page)
                 raise
@@ -196,9 +199,7 @@ def main():
     print(f"  all main-thread tasks (TaskDuration) a frame: {r['task']:.2f} ms")
     print(f"  long tasks while walking: {len(over)} over 50 ms"
           + (f" (longest {max(over):.0f} ms)" if over else "") + " (goal: none)")
-    size = web_test.download_size(folder)
-    print(f"  download {size / 1e6:.3f} MB compressed (gzip -9 of wasm, js, data, page; "
-          f"goal <= 1.5 MB)")
+    print(f"  download {size / 1e6:.3f} MB (as served, compressed; goal <= 1.5 MB)")
 
 
 if __name__ == "__main__":
