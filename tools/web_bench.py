@@ -164,9 +164,7 @@ def main():
     parser.add_argument("folder", nargs="?", default=os.path.join(web_test.ROOT, "build-web"))
     args = parser.parse_args()
     folder = os.path.abspath(args.folder)
-    for name in ("index.html", "blockyard.js", "blockyard.wasm", "blockyard.data"):
-        if not os.path.exists(os.path.join(folder, name)):
-            raise Failure(f"{folder}/{name} is missing: run tools/web.sh first")
+    web_test.require_build(folder)
     with tempfile.TemporaryDirectory(prefix="blockyard-web-bench-") as scratch:
         store = make_store(args.binary, args.blocks, scratch)
         server = web_test.Server(folder)

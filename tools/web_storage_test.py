@@ -415,9 +415,7 @@ def two_tabs(first, browser_port, url, shots, **faults):
 def main():
     folder = os.path.abspath(sys.argv[1] if len(sys.argv) > 1
                              else os.path.join(web_test.ROOT, "build-web"))
-    for name in ("index.html", "blockyard.js", "blockyard.wasm", "blockyard.data"):
-        if not os.path.exists(os.path.join(folder, name)):
-            raise Failure(f"{folder}/{name} is missing: run tools/web.sh first")
+    web_test.require_build(folder)
     shots = os.path.join(folder, "artefacts")
     os.makedirs(shots, exist_ok=True)
     started = time.monotonic()

@@ -857,6 +857,13 @@ def print_console(page):
 
 
 
+def require_build(folder):
+    """Stops with a message when the folder holds no browser build."""
+    for name in ("index.html", "blockyard.js", "blockyard.wasm", "blockyard.data"):
+        if not os.path.exists(os.path.join(folder, name)):
+            raise Failure(f"{folder}/{name} is missing: run tools/web.sh first")
+
+
 def stop(process, server, profile):
     """Ends Chromium, the server and the scratch profile of a run."""
     if process:
@@ -870,9 +877,7 @@ def stop(process, server, profile):
 
 def main():
     folder = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build-web"))
-    for name in ("index.html", "blockyard.js", "blockyard.wasm", "blockyard.data"):
-        if not os.path.exists(os.path.join(folder, name)):
-            raise Failure(f"{folder}/{name} is missing: run tools/web.sh first")
+    require_build(folder)
     shots = os.path.join(folder, "artefacts")
     shutil.rmtree(shots, ignore_errors=True)  # only this run's screenshots
     os.makedirs(shots)
